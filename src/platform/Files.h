@@ -1,0 +1,103 @@
+// File and folder operations: the one way the program reaches the file system.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Error.h"
+
+namespace platform {
+
+/// File attribute bits, with the values the Windows file system gives them.
+namespace attr {
+inline constexpr uint32_t ReadOnly = 0x1;
+inline constexpr uint32_t Hidden = 0x2;
+inline constexpr uint32_t System = 0x4;
+inline constexpr uint32_t Directory = 0x10;
+inline constexpr uint32_t Archive = 0x20;
+inline constexpr uint32_t Normal = 0x80;
+/// A symbolic link or junction: never followed by a folder walk.
+inline constexpr uint32_t ReparsePoint = 0x400;
+}  // namespace attr
+
+/// One entry of a folder listing ("." and ".." are never listed).
+struct DirectoryEntry {
+  std::string name;     ///< the entry's own name, UTF-8
+  uint32_t attributes;  ///< attr:: bits; a link has ReparsePoint and is not reported as Directory
+  uint64_t size;        ///< bytes; 0 for folders
+  bool IsDirectory() const { return (attributes & attr::Directory) != 0; }
+  bool IsLink() const { return (attributes & attr::ReparsePoint) != 0; }
+};
+
+/// Paths are UTF-8 texts in the platform's own form (drive and backslashes on
+/// Windows and in the fake, slashes on Linux). Failures are base::Error values whose
+/// numbers are the run-time errors the program reports: 53 file not found,
+/// 76 path not found, 70 permission denied, 75 path/file access error, 61 disk full.
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  /// The separator between a folder and a name: '\\' on Windows and in the fake, '/' on Linux.
+  virtual char Separator() const = 0;
+
+  /// Reads up to buffer.size() bytes from `offset`; returns how many were read (fewer
+  /// at the end of the file, 0 at or beyond it). Fails when the file cannot be opened
+  /// for reading (missing, a folder, locked, no rights) or the read fails.
+  virtual base::Expected<size_t> ReadAt(std::string_view path, uint64_t offset,
+                                        std::span<uint8_t> buffer) = 0;
+
+  /// The whole content of a file.
+  virtual base::Expected<std::vector<uint8_t>> ReadAll(std::string_view path) = 0;
+
+  /// Replaces (or creates) the file with `content` atomically: the bytes go to a
+  /// temporary file in the same folder, which is then renamed over the target. On any
+  /// failure the target is unchanged and no temporary file is left behind. A read-only
+  /// target is a failure (70).
+  virtual base::Expected<void> WriteAllAtomic(std::string_view path,
+                                              std::span<const uint8_t> content) = 0;
+
+  /// Appends bytes at the end of a file, creating it when missing.
+  virtual base::Expected<void> Append(std::string_view path, std::span<const uint8_t> content) = 0;
+
+  /// True when a file or folder exists at the path.
+  virtual bool Exists(std::string_view path) = 0;
+
+  /// True when the path names an existing folder.
+  virtual bool IsDirectory(std::string_view path) = 0;
+
+  /// The attr:: bits of a file or folder; none when it does not exist. On Linux
+  /// ReadOnly means no write permission for the owner, Hidden a name starting with '.'.
+  virtual std::optional<uint32_t> GetAttributes(std::string_view path) = 0;
+
+  /// Sets ReadOnly, Hidden, System and Archive as given (other bits are ignored).
+  /// Linux keeps only ReadOnly (as the owner's write permission).
+  virtual base::Expected<void> SetAttributes(std::string_view path, uint32_t attributes) = 0;
+
+  /// The size of a file in bytes; none when it does not exist or is a folder.
+  virtual std::optional<uint64_t> FileSize(std::string_view path) = 0;
+
+  /// Deletes a file. A read-only file is refused (70), on every platform alike.
+  virtual base::Expected<void> Delete(std::string_view path) = 0;
+
+  /// Deletes a file even when it is read-only. A missing or locked file fails.
+  virtual base::Expected<void> ForceDelete(std::string_view path) = 0;
+
+  /// Renames a file or folder; an existing target is a failure (58) and is left untouched.
+  virtual base::Expected<void> Rename(std::string_view from, std::string_view to) = 0;
+
+  /// The entries of a folder, in the file system's order. Fails (76) for a missing
+  /// folder or a path that is not a folder.
+  virtual base::Expected<std::vector<DirectoryEntry>> ListFolder(std::string_view path) = 0;
+
+  /// Creates a folder (its parent must exist). An existing folder is success.
+  virtual base::Expected<void> CreateFolder(std::string_view path) = 0;
+};
+
+/// `folder` + separator + `name`, with no doubled separator when `folder` already ends in one.
+std::string JoinPath(const Files& files, std::string_view folder, std::string_view name);
+
+}  // namespace platform

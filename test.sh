@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds every preset and runs every test level: native unit, contract and
+# integration tests; the Windows test programs under wine64; each fuzz target briefly.
+set -uo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh || exit 1
+
+failed=0
+step() { echo; echo "=== $*"; }
+jobs=$(nproc)
+
+for preset in linux win64 win32 fuzz; do
+  step "configure + build: $preset"
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"; }; then
+    echo "BUILD FAILED: $preset"; failed=1
+  fi
+done
+
+run_ctest() {  # preset: prints failures and ctest's summary lines
+  local log=build/$1/ctest.log
+  ctest --preset "$1" -j "$jobs" >"$log" 2>&1
+  local rc=$?
+  grep -E -A 30 '^(The following tests FAILED|[0-9]+% tests passed)' "$log" || tail -n 40 "$log"
+  [ "$rc" -eq 0 ] || { echo "ctest $1 exit $rc (full log: $log)"; failed=1; }
+}
+
+step "native tests (linux)"
+run_ctest linux
+
+step "Windows tests (win64 under wine64)"
+run_ctest win64
+WINEPREFIX=$PWD/build/win64/wineprefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+
+step "fuzz targets"
+./scripts/run-fuzz.sh build/fuzz "${FUZZ_SECONDS:-20}" || failed=1
+
+echo
+if [ "$failed" -ne 0 ]; then echo "test.sh: FAILED"; exit 1; fi
+echo "test.sh: all passed"
