@@ -5,6 +5,7 @@ namespace base {
 
 std::string RuntimeErrorText(int number) {
   switch (number) {
+    case errc::InvalidProcedureCall: return "Invalid procedure call or argument";
     case errc::Overflow: return "Overflow";
     case errc::SubscriptOutOfRange: return "Subscript out of range";
     case errc::BadFileNameOrNumber: return "Bad file name or number";

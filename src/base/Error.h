@@ -11,6 +11,7 @@ namespace base {
 
 /// Run-time error numbers that the program reports in its boxes.
 namespace errc {
+inline constexpr int InvalidProcedureCall = 5;
 inline constexpr int Overflow = 6;
 inline constexpr int SubscriptOutOfRange = 9;
 inline constexpr int BadFileNameOrNumber = 52;

@@ -2,6 +2,7 @@
 #include "base/Text.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace base::text {
 namespace {
@@ -139,6 +140,23 @@ std::string Utf16ToUtf8Lossy(std::u16string_view utf16) {
   char32_t c;
   while (i < utf16.size()) {
     AppendUtf8(out, DecodeUtf16(utf16, i, c) ? c : kReplacement);
+  }
+  return out;
+}
+
+std::string Utf8ToCp936Replacing(std::string_view utf8) {
+  if (auto whole = Utf8ToCp936(utf8)) return std::move(*whole);
+  std::string out;
+  size_t i = 0;
+  char32_t c;
+  while (i < utf8.size()) {
+    const size_t start = i;
+    if (!DecodeUtf8(utf8, i, c)) {
+      out += '?';
+      continue;
+    }
+    auto one = Utf8ToCp936(utf8.substr(start, i - start));
+    out += one ? *one : std::string("?");
   }
   return out;
 }

@@ -13,6 +13,10 @@ namespace base::text {
 /// input that is not valid UTF-8, is an error (never a silent '?').
 Expected<std::string> Utf8ToCp936(std::string_view utf8);
 
+/// UTF-8 to code page 936 bytes as the system's ANSI conversion does it: each
+/// character that the code page cannot hold (and each invalid sequence) becomes '?'.
+std::string Utf8ToCp936Replacing(std::string_view utf8);
+
 /// Code page 936 bytes to UTF-8. A byte sequence that is not valid code page 936
 /// is an error.
 Expected<std::string> Cp936ToUtf8(std::string_view bytes);

@@ -1,0 +1,129 @@
+// Global options and dispatch to the commands.
+#include "cli/Cli.h"
+
+#include <array>
+
+#include "cli/Commands.h"
+#include "signatures/ModSignature.h"
+
+namespace cli {
+namespace {
+
+constexpr std::string_view kToolUsage = "usage: kestrix-cli [--app-dir DIR] [--db FILE] COMMAND [ARGS...]";
+
+constexpr std::array kCommands = {
+    Command{"fingerprint", "usage: kestrix-cli fingerprint FILE...",
+            "Prints the fingerprint of each FILE, then a space and the FILE as given.\n", RunFingerprint},
+    Command{"container", "usage: kestrix-cli container encode|decode SRC DST",
+            "encode  compresses SRC into the quarantine container DST\n"
+            "decode  restores the content of the container SRC into DST\n"
+            "DST is replaced only when the whole result is ready. Exit 0 on success,\n"
+            "2 with the failure's text on standard error.\n",
+            RunContainer},
+    Command{"sig", "usage: kestrix-cli sig list | sig add THREATNAME FINGERPRINT [AUXTEXT]",
+            "list  prints count=<records> date=<yyyy-mm-dd>, then each record's five\n"
+            "      fields separated by tabs\n"
+            "add   appends a record to the signature database and dates it today;\n"
+            "      FINGERPRINT is 1 to 8 upper-case hexadecimal digits, no leading zero\n",
+            RunSig},
+};
+
+bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+
+void ToolHelp(Context& context) {
+  context.Out(kToolUsage);
+  context.Out("");
+  context.Out("Options:");
+  context.Out("  --app-dir DIR  the program's data folder (default: the executable's folder)");
+  context.Out("  --db FILE      the signature database (default: Signature.ZEQGuard in the data folder)");
+  context.Out("");
+  context.Out("Commands:");
+  for (const Command& command : kCommands) context.Out("  " + std::string(command.usage.substr(7)));
+  context.Out("");
+  context.Out("Run kestrix-cli COMMAND --help for a command's help.");
+  context.Out("Exit codes: 0 success (nothing found), 1 something found, 2 error.");
+}
+
+}  // namespace
+
+void Context::Out(std::string_view line) const {
+  std::string text(line);
+  text += '\n';
+  console.Out(text);
+}
+
+void Context::Err(std::string_view line) const {
+  std::string text(line);
+  text += '\n';
+  console.Err(text);
+}
+
+const Command& CommandNamed(std::string_view name) {
+  for (const Command& command : kCommands) {
+    if (command.name == name) return command;
+  }
+  return kCommands.front();
+}
+
+int UsageError(Context& context, const Command& command, std::string_view problem) {
+  context.Err("kestrix-cli " + std::string(command.name) + ": " + std::string(problem));
+  context.Err(command.usage);
+  return kExitError;
+}
+
+int RunCli(std::span<const std::string> args, platform::Platform& platform, platform::Console& console) {
+  Context context{platform, console, {}};
+  std::string dbOption;
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (IsHelp(arg)) {
+      ToolHelp(context);
+      return kExitOk;
+    }
+    if (arg == "--app-dir" || arg == "--db") {
+      if (i + 1 >= args.size()) {
+        context.Err("kestrix-cli: " + arg + " needs a value");
+        context.Err(kToolUsage);
+        return kExitError;
+      }
+      if (arg == "--app-dir") platform.system().SetApplicationFolder(args[++i]);
+      else dbOption = args[++i];
+      continue;
+    }
+    if (!arg.empty() && arg[0] == '-') {
+      context.Err("kestrix-cli: unknown option " + arg);
+      context.Err(kToolUsage);
+      return kExitError;
+    }
+    break;
+  }
+  if (i >= args.size()) {
+    context.Err("kestrix-cli: no command given");
+    context.Err(kToolUsage);
+    return kExitError;
+  }
+  context.databasePath = dbOption.empty()
+                             ? signatures::DefaultDatabasePath(platform.files(), platform.system())
+                             : dbOption;
+
+  const std::string& name = args[i];
+  for (const Command& command : kCommands) {
+    if (command.name != name) continue;
+    const auto rest = args.subspan(i + 1);
+    for (const std::string& arg : rest) {
+      if (IsHelp(arg)) {
+        context.Out(command.usage);
+        context.Out("");
+        context.console.Out(command.help);
+        return kExitOk;
+      }
+    }
+    return command.run(context, rest);
+  }
+  context.Err("kestrix-cli: unknown command " + name);
+  context.Err(kToolUsage);
+  return kExitError;
+}
+
+}  // namespace cli

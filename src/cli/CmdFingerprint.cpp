@@ -1,0 +1,15 @@
+// kestrix-cli fingerprint FILE...
+#include "cli/Commands.h"
+#include "signatures/Fingerprint.h"
+
+namespace cli {
+
+int RunFingerprint(Context& context, std::span<const std::string> args) {
+  if (args.empty()) return UsageError(context, CommandNamed("fingerprint"), "no FILE given");
+  for (const std::string& path : args) {
+    context.Out(signatures::GetFileFingerprint(context.platform.files(), path) + " " + path);
+  }
+  return kExitOk;
+}
+
+}  // namespace cli

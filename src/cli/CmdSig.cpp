@@ -1,0 +1,72 @@
+// kestrix-cli sig list | sig add THREATNAME FINGERPRINT [AUXTEXT]
+#include <cstdio>
+
+#include "base/OleDate.h"
+#include "cli/Commands.h"
+#include "signatures/ModSignature.h"
+
+namespace cli {
+namespace {
+
+std::string IsoDate(double serial) {
+  const base::DateTime date = base::FromOleDate(serial);
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return buffer;
+}
+
+// Fingerprints are written without leading zeros, so any other form could never match.
+bool IsFingerprint(std::string_view text) {
+  if (text.empty() || text.size() > 8 || (text.size() > 1 && text[0] == '0')) return false;
+  for (char ch : text) {
+    if (!((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F'))) return false;
+  }
+  return true;
+}
+
+int List(Context& context, signatures::ModSignature& store) {
+  if (auto loaded = store.LoadSignatures(); !loaded) {
+    context.Err(signatures::LoadFailureText(loaded.error()));
+    return kExitError;
+  }
+  const signatures::SignatureHeader& header = store.Header();
+  context.Out("count=" + std::to_string(header.RecordCount) + " date=" + IsoDate(header.ReleaseDate));
+  for (const signatures::SignatureRecord& r : store.Records()) {
+    context.Out(r.ThreatName + "\t" + r.AuxText1 + "\t" + r.Fingerprint + "\t" + r.AuxText2 + "\t" + r.AuxText3);
+  }
+  return kExitOk;
+}
+
+int Add(Context& context, signatures::ModSignature& store, std::span<const std::string> args) {
+  const Command& command = CommandNamed("sig");
+  if (args.size() < 2 || args.size() > 3) return UsageError(context, command, "add needs THREATNAME FINGERPRINT [AUXTEXT]");
+  if (args[0].empty()) return UsageError(context, command, "THREATNAME is empty");
+  if (!IsFingerprint(args[1])) return UsageError(context, command, "bad FINGERPRINT " + args[1]);
+
+  // A database that does not exist yet is started; any other load failure stops
+  // here, so that a damaged file is never overwritten with what little was read.
+  if (auto loaded = store.LoadSignatures(); !loaded) {
+    if (loaded.error().number != base::errc::FileNotFound) {
+      context.Err(signatures::LoadFailureText(loaded.error()));
+      return kExitError;
+    }
+  }
+  const std::string aux = args.size() == 3 ? args[2] : std::string();
+  if (auto added = store.AppendSignature(args[0], aux, args[1]); !added) {
+    context.Err(signatures::AppendFailureText(added.error()));
+    return kExitError;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunSig(Context& context, std::span<const std::string> args) {
+  const Command& command = CommandNamed("sig");
+  signatures::ModSignature store(context.platform.files(), context.platform.system(), context.databasePath);
+  if (!args.empty() && args[0] == "list" && args.size() == 1) return List(context, store);
+  if (!args.empty() && args[0] == "add") return Add(context, store, args.subspan(1));
+  return UsageError(context, command, args.empty() ? "expected list or add" : "bad arguments");
+}
+
+}  // namespace cli

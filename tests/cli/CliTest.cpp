@@ -1,0 +1,120 @@
+// kestrix-cli's commands, output and exit codes, on real files.
+#include "cli/Cli.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TempFolder.h"
+
+namespace {
+
+class CaptureConsole final : public platform::Console {
+ public:
+  void Out(std::string_view text) override { out += text; }
+  void Err(std::string_view text) override { err += text; }
+  std::string out;
+  std::string err;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  int Run(std::vector<std::string> args) {
+    console_ = {};
+    std::vector<std::string> all = {"--app-dir", folder_.Path()};
+    all.insert(all.end(), args.begin(), args.end());
+    return cli::RunCli(all, *platform_, console_);
+  }
+  std::unique_ptr<platform::Platform> platform_ = platform::CreateNativePlatform();
+  testing_support::TempFolder folder_;
+  CaptureConsole console_;
+};
+
+TEST_F(CliTest, FingerprintPrintsOneLinePerFileAsGiven) {
+  folder_.Write("a.bin", std::vector<uint8_t>(23000, 'A'));
+  const std::string a = folder_ / "a.bin";
+  const std::string missing = folder_ / "missing";
+  EXPECT_EQ(Run({"fingerprint", a, missing}), 0);
+  EXPECT_EQ(console_.out, "260EC047 " + a + "\n17FFF7AB " + missing + "\n");
+}
+
+TEST_F(CliTest, ContainerEncodeWritesTheNineteenByteContainerOfAbc) {
+  folder_.Write("abc", std::string("abc"));
+  ASSERT_EQ(Run({"container", "encode", folder_ / "abc", folder_ / "abc.zeq"}), 0) << console_.err;
+  EXPECT_EQ(folder_.Read("abc.zeq"), (std::vector<uint8_t>{0x48, 0x45, 0x33, 0x0D, 0x60, 0x03, 0x00, 0x00, 0x00, 0x03,
+                                                           0x00, 0x61, 0x02, 0x62, 0x02, 0x63, 0x01, 0x0D, 0x0D}));
+  ASSERT_EQ(Run({"container", "decode", folder_ / "abc.zeq", folder_ / "abc.out"}), 0) << console_.err;
+  EXPECT_EQ(folder_.Read("abc.out"), folder_.Read("abc"));
+}
+
+TEST_F(CliTest, ContainerFailuresExitTwoWithOneLineOfText) {
+  folder_.Write("bad.zeq", std::string("HE9\rxxxx"));
+  EXPECT_EQ(Run({"container", "decode", folder_ / "bad.zeq", folder_ / "out"}), 2);
+  EXPECT_EQ(console_.err,
+            "HuffmanDecode(): The data either was not compressed with HE3 or is corrupt (identification string not "
+            "found)\n");
+  EXPECT_FALSE(folder_.Exists("out"));
+  EXPECT_EQ(Run({"container", "encode", folder_ / "missing", folder_ / "out"}), 2);
+  EXPECT_EQ(std::count(console_.err.begin(), console_.err.end(), '\n'), 1);
+}
+
+TEST_F(CliTest, SigAddThenListRoundTripsChineseNames) {
+  ASSERT_EQ(Run({"sig", "add", "木马.灰鸽子", "1A2B", "后门"}), 0) << console_.err;
+  ASSERT_EQ(Run({"sig", "add", "Test.Kestrix-Test-File", "260EC047"}), 0) << console_.err;
+  ASSERT_EQ(Run({"sig", "list"}), 0) << console_.err;
+  const std::string out = console_.out;
+  ASSERT_EQ(out.rfind("count=2 date=", 0), 0u) << out;
+  EXPECT_NE(out.find("\n木马.灰鸽子\t后门\t1A2B\t\t\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nTest.Kestrix-Test-File\t\t260EC047\t\t\n"), std::string::npos) << out;
+  // The date is today's, as yyyy-mm-dd.
+  const base::DateTime today = platform_->system().Now();
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "date=%04d-%02d-%02d\n", today.year, today.month, today.day);
+  EXPECT_NE(out.find(expected), std::string::npos) << out;
+}
+
+TEST_F(CliTest, DbOptionOverridesTheDatabasePath) {
+  const std::string db = folder_ / "other.db";
+  ASSERT_EQ(Run({"--db", db, "sig", "add", "A.B", "1"}), 0) << console_.err;
+  EXPECT_TRUE(folder_.Exists("other.db"));
+  EXPECT_FALSE(folder_.Exists("Signature.ZEQGuard"));
+}
+
+TEST_F(CliTest, SigListOfAMissingDatabaseShowsTheLoadError) {
+  EXPECT_EQ(Run({"sig", "list"}), 2);
+  EXPECT_EQ(console_.err, "Error 53 (File not found) in procedure GetData of Form Database\n");
+}
+
+TEST_F(CliTest, BadInvocationsExitTwoWithAUsageLine) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"--bogus", "sig", "list"},
+      {"fingerprint"},
+      {"container", "encode", "x"},
+      {"container", "squash", "x", "y"},
+      {"sig"},
+      {"sig", "add", "Name"},
+      {"sig", "add", "Name", "01AB"},
+      {"sig", "add", "Name", "abc"},
+      {"sig", "add", "Name", "123456789"},
+      {"sig", "add", "", "1"},
+  };
+  for (const auto& args : cases) {
+    EXPECT_EQ(Run(args), 2) << ::testing::PrintToString(args);
+    EXPECT_NE(console_.err.find("usage: kestrix-cli"), std::string::npos) << ::testing::PrintToString(args);
+  }
+  // A damaged database is never overwritten by add.
+  folder_.Write("Signature.ZEQGuard", std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(Run({"sig", "add", "A", "1"}), 2);
+  EXPECT_EQ(folder_.Read("Signature.ZEQGuard").size(), 12u);
+}
+
+TEST_F(CliTest, HelpForTheToolAndEachCommand) {
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_NE(console_.out.find("fingerprint FILE..."), std::string::npos);
+  for (const char* command : {"fingerprint", "container", "sig"}) {
+    EXPECT_EQ(Run({command, "--help"}), 0) << command;
+    EXPECT_EQ(console_.out.rfind(std::string("usage: kestrix-cli ") + command, 0), 0u) << console_.out;
+  }
+}
+
+}  // namespace
