@@ -54,7 +54,7 @@ enum class GradientAxis {
 ///   SetPixel outside the surface do nothing (GetPixel returns nothing).
 /// - Text is drawn with a transparent background: only the glyphs' pixels change.
 ///   Which font draws it is the implementation's: text pixels are not part of the
-///   agreement between implementations; MeasureText and DrawText agree with each
+///   agreement between implementations; MeasureText and DrawString agree with each
 ///   other within one implementation.
 /// - Drawing never throws; a failing platform call leaves the pixels it would have
 ///   changed as they were.
@@ -91,8 +91,8 @@ class Canvas {
   /// cannot be measured.
   virtual Size MeasureText(std::string_view text, const Font& font) const = 0;
   /// Draws `text` (UTF-8, one line) with its top-left at `topLeft`, transparent
-  /// background.
-  virtual void DrawText(Point topLeft, std::string_view text, const Font& font, Color c) = 0;
+  /// background. (Not named DrawText: windows.h makes that name a macro.)
+  virtual void DrawString(Point topLeft, std::string_view text, const Font& font, Color c) = 0;
 
   /// A two-pixel edge inside `r` in the system's 3D colours (button highlight,
   /// light, shadow, dark shadow), as the Windows edge drawing lays it out.
@@ -121,6 +121,12 @@ class Canvas {
   /// One-pixel outline of `region`: each covered pixel with a 4-neighbour that is
   /// not covered.
   void FrameRegion(const Region& region, Color c);
+
+ protected:
+  /// DrawEdge's layout built from DrawLine in Colors()' 3D colours: the outer
+  /// ring's top and left lines, then its bottom and right lines (which own the
+  /// bottom-left and top-right corners), then the inner ring likewise.
+  void DrawEdgeByLines(const Rect& r, EdgeStyle style);
 
  private:
   const SystemColors* colors_;
