@@ -53,11 +53,18 @@ std::shared_ptr<const TextRenderer> DefaultTextRenderer() {
       r = OpenFontFile(env);
     }
     // A font with the Chinese glyphs first: every caption of the program is Chinese.
-    for (const char* path : {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
-                             "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
+    // Face 2 of WenQuanYi Zen Hei ("Sharp") carries hand-tuned bitmaps for the
+    // small sizes, which read like the bitmap glyphs Windows shows at 9 points.
+    struct Candidate {
+      const char* path;
+      int face;
+    };
+    for (const Candidate& c : {Candidate{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 2},
+                               Candidate{"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0},
+                               Candidate{"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0},
+                               Candidate{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0}}) {
       if (r) break;
-      r = OpenFontFile(path);
+      r = OpenFontFile(c.path, c.face);
     }
     return r ? r : BuiltinTextRenderer();
   }();
