@@ -12,10 +12,11 @@ namespace gfx {
 class Image {
  public:
   Image() = default;
-  /// A width × height picture filled with `fill`; a negative side counts as 0.
+  /// A width × height picture filled with `fill`; when either side is 0 or
+  /// negative the picture is empty (0 × 0).
   Image(int width, int height, Color fill = colors::White)
-      : width_(width > 0 ? width : 0),
-        height_(height > 0 ? height : 0),
+      : width_(width > 0 && height > 0 ? width : 0),
+        height_(width > 0 && height > 0 ? height : 0),
         pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
 
   int Width() const { return width_; }
