@@ -46,7 +46,9 @@ enum class GradientAxis {
 ///   are exclusive. An empty or inverted rectangle paints nothing.
 /// - DrawLine paints from its start point up to, but not including, its end point
 ///   (so lines chain without painting the joint twice); a line whose end equals its
-///   start paints nothing.
+///   start paints nothing. One pixel is painted per step along the longer axis, at
+///   the exact position rounded; halfway between two pixels the smaller
+///   coordinate wins (GDI's rule).
 /// - Colours may be RGB values or system colours (top bit set); a system colour is
 ///   resolved through Colors() when it is drawn. GetPixel returns RGB.
 /// - Everything drawn is clipped to the surface and, when one is set, to the clip

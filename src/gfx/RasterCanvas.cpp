@@ -11,13 +11,19 @@ namespace {
 
 // The 8 × 8 hatch patterns, one byte per row, 0x80 the leftmost pixel.
 constexpr std::uint8_t kHatches[6][8] = {
-    {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00},  // horizontal
+    {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00},  // horizontal
     {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},  // vertical
     {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // forward diagonal
     {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // backward diagonal
-    {0x08, 0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08},  // cross
+    {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08},  // cross
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
 };
+
+long long FloorDiv(long long a, long long b) {
+  long long q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
 
 int PositiveMod(int a, int m) {
   const int r = a % m;
@@ -80,24 +86,23 @@ void RasterCanvas::FillRect(const Rect& r, Color c) {
 
 void RasterCanvas::DrawLine(Point from, Point to, Color c) {
   const Color rgb = Resolve(c);
-  // Bresenham; the end point is left out, as GDI's LineTo leaves it out.
-  const int dx = std::abs(to.x - from.x);
-  const int dy = -std::abs(to.y - from.y);
-  const int sx = from.x < to.x ? 1 : -1;
-  const int sy = from.y < to.y ? 1 : -1;
-  int err = dx + dy;
-  int x = from.x;
-  int y = from.y;
-  while (x != to.x || y != to.y) {
-    Plot(x, y, rgb);
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
+  const int dx = to.x - from.x;
+  const int dy = to.y - from.y;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int steps = xMajor ? std::abs(dx) : std::abs(dy);
+  const int dMinor = xMajor ? dy : dx;
+  // One pixel per step along the major axis, the end point left out as LineTo
+  // leaves it out; on the minor axis the exact position rounded, a tie going to
+  // the smaller coordinate as GDI's line drawing does.
+  for (int k = 0; k < steps; ++k) {
+    const long long num = 2LL * k * dMinor - steps;
+    const long long den = 2LL * steps;
+    const int offset = static_cast<int>(-FloorDiv(-num, den));
+    const int major = k * (((xMajor ? dx : dy) > 0) ? 1 : -1);
+    if (xMajor) {
+      Plot(from.x + major, from.y + offset, rgb);
+    } else {
+      Plot(from.x + offset, from.y + major, rgb);
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct LineCase {
   const char* picture;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << "(" << c.from.x << "," << c.from.y << ")->(" << c.to.x << "," << c.to.y << ")";
+}
+
 class LineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(LineTest, EndPointIsNotPainted) {
@@ -48,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{{2, 2}, {2, 0}, ".....\n..#..\n..#..\n"},
                       LineCase{{0, 0}, {3, 3}, "#....\n.#...\n..#..\n"},
                       LineCase{{1, 1}, {1, 1}, ".....\n.....\n.....\n"},
+                      // Halfway between two rows the smaller one is painted, as GDI does.
+                      LineCase{{0, 0}, {4, 2}, "##...\n..##.\n.....\n"},
+                      LineCase{{4, 2}, {0, 0}, ".#...\n..##.\n....#\n"},
                       // Lines leaving the surface are clipped, never an error.
                       LineCase{{-5, 2}, {50, 2}, ".....\n.....\n#####\n"}));
 
@@ -172,11 +180,11 @@ TEST(RasterCanvasTest, CrossHatchIsAlignedToTheSurfaceOrigin) {
   RasterCanvas c(Size{10, 10});
   c.FillHatch(Rect{2, 2, 10, 10}, HatchStyle::Cross, K, R);
   EXPECT_EQ(c.GetPixel(Point{1, 4}), W);  // outside the rectangle
-  EXPECT_EQ(c.GetPixel(Point{4, 4}), K);  // the horizontal line is row 4 of every 8
-  EXPECT_EQ(c.GetPixel(Point{9, 4}), K);
+  EXPECT_EQ(c.GetPixel(Point{3, 3}), K);  // the horizontal line is row 3 of every 8
+  EXPECT_EQ(c.GetPixel(Point{9, 3}), K);
   EXPECT_EQ(c.GetPixel(Point{4, 2}), K);  // the vertical line is column 4 of every 8
   EXPECT_EQ(c.GetPixel(Point{4, 9}), K);
-  EXPECT_EQ(c.GetPixel(Point{3, 3}), R);
+  EXPECT_EQ(c.GetPixel(Point{3, 4}), R);
   EXPECT_EQ(c.GetPixel(Point{5, 9}), R);
 }
 
