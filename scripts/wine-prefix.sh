@@ -11,11 +11,13 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver
 
+# Wine's processes must not inherit the lock's descriptor: the persistent server
+# would hold the lock for as long as it lives. Hence 9>&- on every call below.
 (
   flock 9
   if [ ! -f "$prefix/.kestrix-ready" ]; then
-    "$wine" wineboot -i >/dev/null 2>&1
-    "$server" -w
+    "$wine" wineboot -i >/dev/null 2>&1 9>&-
+    "$server" -w 9>&-
     reg="$prefix/kestrix.reg"
     {
       printf 'Windows Registry Editor Version 5.00\r\n\r\n'
@@ -29,14 +31,18 @@ server=/usr/lib/wine/wineserver
       printf '"SimSun"="WenQuanYi Zen Hei"\r\n"宋体"="WenQuanYi Zen Hei"\r\n"NSimSun"="WenQuanYi Zen Hei"\r\n'
       printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n'
     } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
-    "$wine" regedit /S "$reg" >/dev/null 2>&1 || "$wine" regedit "$reg" >/dev/null 2>&1
+    "$wine" regedit /S "$reg" >/dev/null 2>&1 9>&- || "$wine" regedit "$reg" >/dev/null 2>&1 9>&-
     mkdir -p "$prefix/drive_c/windows/Fonts"
     cp -f /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
-    "$server" -w
+    "$server" -w 9>&-
     touch "$prefix/.kestrix-ready"
   fi
-  # A persistent server: without it every program waits for the last one's server to exit.
-  if ! pgrep -u "$(id -u)" -f "wineserver -p" >/dev/null 2>&1 || [ ! -S "$(ls -d /tmp/.wine-$(id -u)/server-* 2>/dev/null | head -1)/socket" ]; then
-    "$server" -p >/dev/null 2>&1 || true
+  # A persistent server: without it every program waits for the last one's server to
+  # exit. "wineserver -p" exits 0 when it started one, 2 when one runs already.
+  # Wine's services (winedevice) live as long as the server: started here they get
+  # /dev/null for their output, while started by a test program they would inherit
+  # its pipes and keep ctest waiting for the end of its output.
+  if "$server" -p >/dev/null 2>&1 9>&-; then
+    "$wine" wineboot >/dev/null 2>&1 </dev/null 9>&- || true
   fi
 ) 9>"$prefix.lock"
