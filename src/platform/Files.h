@@ -36,7 +36,10 @@ struct DirectoryEntry {
 /// Paths are UTF-8 texts in the platform's own form (drive and backslashes on
 /// Windows and in the fake, slashes on Linux). Failures are base::Error values whose
 /// numbers are the run-time errors the program reports: 53 file not found,
-/// 76 path not found, 70 permission denied, 75 path/file access error, 61 disk full.
+/// 76 path not found, 70 permission denied, 75 path/file access error, 61 disk full,
+/// 58 file already exists, 52 bad file name (an empty path, a NUL inside it, or on
+/// Windows text that is not UTF-8). A file held open by another program without
+/// sharing is 70, like missing rights. A folder given where a file is expected is 75.
 class Files {
  public:
   virtual ~Files() = default;
@@ -46,7 +49,8 @@ class Files {
 
   /// Reads up to buffer.size() bytes from `offset`; returns how many were read (fewer
   /// at the end of the file, 0 at or beyond it). Fails when the file cannot be opened
-  /// for reading (missing, a folder, locked, no rights) or the read fails.
+  /// for reading (missing, a folder, locked, no rights) or the read fails. Only files
+  /// are read: devices, pipes and sockets are refused (75) rather than waited on.
   virtual base::Expected<size_t> ReadAt(std::string_view path, uint64_t offset,
                                         std::span<uint8_t> buffer) = 0;
 
@@ -56,44 +60,58 @@ class Files {
   /// Replaces (or creates) the file with `content` atomically: the bytes go to a
   /// temporary file in the same folder, which is then renamed over the target. On any
   /// failure the target is unchanged and no temporary file is left behind. A read-only
-  /// target is a failure (70).
+  /// target is a failure (70), a missing folder 76, a folder at the path 75. The new
+  /// file keeps the marks of the one it replaces (attributes on Windows, permissions
+  /// on Linux).
   virtual base::Expected<void> WriteAllAtomic(std::string_view path,
                                               std::span<const uint8_t> content) = 0;
 
-  /// Appends bytes at the end of a file, creating it when missing.
+  /// Appends bytes at the end of a file, creating it when missing. A read-only file is
+  /// refused (70); a failed append leaves the file as it was.
   virtual base::Expected<void> Append(std::string_view path, std::span<const uint8_t> content) = 0;
 
-  /// True when a file or folder exists at the path.
+  /// True when a file, folder or link exists at the path (a link counts even when
+  /// its target is gone).
   virtual bool Exists(std::string_view path) = 0;
 
-  /// True when the path names an existing folder.
+  /// True when the path names an existing folder. Follows links: true for a link to a
+  /// folder, which can be listed through its name.
   virtual bool IsDirectory(std::string_view path) = 0;
 
-  /// The attr:: bits of a file or folder; none when it does not exist. On Linux
+  /// The attr:: bits of a file or folder; none when it does not exist. They describe
+  /// the entry itself: a link has ReparsePoint and never Directory. On Linux
   /// ReadOnly means no write permission for the owner, Hidden a name starting with '.'.
   virtual std::optional<uint32_t> GetAttributes(std::string_view path) = 0;
 
   /// Sets ReadOnly, Hidden, System and Archive as given (other bits are ignored).
-  /// Linux keeps only ReadOnly (as the owner's write permission).
+  /// Linux keeps only ReadOnly: setting it removes every write permission, clearing it
+  /// gives the owner's back; a link there has no permissions, so ReadOnly on it fails (75).
   virtual base::Expected<void> SetAttributes(std::string_view path, uint32_t attributes) = 0;
 
-  /// The size of a file in bytes; none when it does not exist or is a folder.
+  /// The size of a file in bytes (through a link: its target's); none when it does not
+  /// exist or is a folder.
   virtual std::optional<uint64_t> FileSize(std::string_view path) = 0;
 
-  /// Deletes a file. A read-only file is refused (70), on every platform alike.
+  /// Deletes a file. A read-only file is refused (70), on every platform alike; a
+  /// folder is refused (75); a link is removed, never its target.
   virtual base::Expected<void> Delete(std::string_view path) = 0;
 
-  /// Deletes a file even when it is read-only. A missing or locked file fails.
+  /// Deletes a file even when it is read-only. A missing or locked file fails; a file
+  /// that survives keeps its read-only mark.
   virtual base::Expected<void> ForceDelete(std::string_view path) = 0;
 
   /// Renames a file or folder; an existing target is a failure (58) and is left untouched.
+  /// A missing source is 53, a missing target folder 76; another drive or file system,
+  /// or a folder into itself, is 75. A read-only file can be renamed.
   virtual base::Expected<void> Rename(std::string_view from, std::string_view to) = 0;
 
   /// The entries of a folder, in the file system's order. Fails (76) for a missing
-  /// folder or a path that is not a folder.
+  /// folder or a path that is not a folder. Links are listed, never entered. On Linux
+  /// a name is the bytes the file system holds, so that it always joins back to a path.
   virtual base::Expected<std::vector<DirectoryEntry>> ListFolder(std::string_view path) = 0;
 
-  /// Creates a folder (its parent must exist). An existing folder is success.
+  /// Creates a folder (its parent must exist, else 76). An existing folder is success;
+  /// a file in the way is 58.
   virtual base::Expected<void> CreateFolder(std::string_view path) = 0;
 };
 

@@ -1,0 +1,447 @@
+// An in-memory file system with Windows semantics: drives, case-insensitive names,
+// attributes, links and locks that tests script.
+#include "platform/fake/FakeFiles.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "base/Text.h"
+#include "platform/fake/CaseFold.h"
+
+namespace platform::fake {
+
+using base::Error;
+using base::Expected;
+namespace errc = base::errc;
+
+struct FakeFiles::Node {
+  enum class Kind { File, Folder, Link };
+  Kind kind = Kind::File;
+  std::string name;
+  uint32_t attributes = 0;  ///< only ReadOnly, Hidden, System and Archive are kept
+  std::vector<uint8_t> data;
+  std::string target;  ///< a link's target path
+  bool locked = false;
+  std::map<std::string, std::unique_ptr<Node>> children;  ///< by FoldName of the name
+
+  bool IsFile() const { return kind == Kind::File; }
+  bool IsFolder() const { return kind == Kind::Folder; }
+  bool IsLink() const { return kind == Kind::Link; }
+};
+
+struct FakeFiles::Drive {
+  Node root{Node::Kind::Folder};
+  std::optional<uint64_t> capacity;
+};
+
+struct FakeFiles::Lookup {
+  char drive = 'C';
+  Node* parent = nullptr;  ///< null for a drive's root
+  Node* node = nullptr;    ///< null when nothing exists at the path
+  std::string name;        ///< the last name as written in the path
+  std::string key;         ///< its FoldName
+};
+
+namespace {
+
+using Node = FakeFiles::Node;
+
+constexpr uint32_t kSettable = attr::ReadOnly | attr::Hidden | attr::System | attr::Archive;
+// Windows gives up on a chain of links this long.
+constexpr int kMaxLinkDepth = 31;
+
+Error Runtime(int number) { return Error::Runtime(number); }
+
+struct ParsedPath {
+  char drive;
+  std::vector<std::string> names;
+};
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsValidName(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || std::strchr("<>:\"|?*", c) != nullptr;
+  });
+}
+
+Expected<ParsedPath> Parse(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos || !base::text::IsValidUtf8(path)) {
+    return Runtime(errc::BadFileNameOrNumber);
+  }
+  const auto letter = static_cast<unsigned char>(path[0]);
+  if (path.size() < 2 || !std::isalpha(letter) || letter >= 0x80 || path[1] != ':' ||
+      (path.size() > 2 && !IsSeparator(path[2]))) {
+    // Relative and drive-relative paths: the fake has no current folder.
+    return Runtime(errc::PathNotFound);
+  }
+  ParsedPath out{static_cast<char>(std::toupper(letter)), {}};
+  size_t i = 2;
+  while (i < path.size()) {
+    while (i < path.size() && IsSeparator(path[i])) ++i;
+    size_t end = i;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    const std::string_view name = path.substr(i, end - i);
+    i = end;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (!out.names.empty()) out.names.pop_back();
+      continue;
+    }
+    if (!IsValidName(name)) return Runtime(errc::BadFileNameOrNumber);
+    out.names.emplace_back(name);
+  }
+  return out;
+}
+
+std::string Format(char drive, const std::vector<std::string>& names, size_t count) {
+  std::string out{drive, ':', '\\'};
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) out += '\\';
+    out += names[i];
+  }
+  return out;
+}
+
+uint32_t AttributesOf(const Node& node) {
+  switch (node.kind) {
+    case Node::Kind::Folder: return node.attributes | attr::Directory;
+    case Node::Kind::Link: return node.attributes | attr::ReparsePoint;
+    case Node::Kind::File: break;
+  }
+  return node.attributes == 0 ? attr::Normal : node.attributes;
+}
+
+bool HoldsLock(const Node& node) {
+  if (node.locked) return true;
+  return std::any_of(node.children.begin(), node.children.end(),
+                     [](const auto& child) { return HoldsLock(*child.second); });
+}
+
+bool Contains(const Node& folder, const Node* wanted) {
+  if (&folder == wanted) return true;
+  return std::any_of(folder.children.begin(), folder.children.end(),
+                     [&](const auto& child) { return Contains(*child.second, wanted); });
+}
+
+uint64_t ContentBytes(const Node& node) {
+  uint64_t total = node.data.size();
+  for (const auto& [key, child] : node.children) total += ContentBytes(*child);
+  return total;
+}
+
+std::unique_ptr<Node> NewFile(std::string name, std::vector<uint8_t> data) {
+  auto node = std::make_unique<Node>();
+  node->kind = Node::Kind::File;
+  node->name = std::move(name);
+  node->attributes = attr::Archive;
+  node->data = std::move(data);
+  return node;
+}
+
+std::unique_ptr<Node> NewFolder(std::string name) {
+  auto node = std::make_unique<Node>();
+  node->kind = Node::Kind::Folder;
+  node->name = std::move(name);
+  return node;
+}
+
+}  // namespace
+
+FakeFiles::FakeFiles() { AddDrive('C'); }
+FakeFiles::~FakeFiles() = default;
+
+Expected<FakeFiles::Lookup> FakeFiles::Find(std::string_view path, Follow follow, int depth) {
+  if (depth > kMaxLinkDepth) return Runtime(errc::PathFileAccessError);
+  auto parsed = Parse(path);
+  if (!parsed) return parsed.error();
+  const auto drive = drives_.find(parsed->drive);
+  if (drive == drives_.end()) return Runtime(errc::PathNotFound);
+  Lookup out;
+  out.drive = parsed->drive;
+  const auto& names = parsed->names;
+  if (names.empty()) {
+    out.node = &drive->second->root;
+    return out;
+  }
+  Node* folder = &drive->second->root;
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
+    const auto child = folder->children.find(FoldName(names[i]));
+    if (child == folder->children.end()) return Runtime(errc::PathNotFound);
+    Node* next = child->second.get();
+    if (next->IsLink()) {
+      auto resolved = Find(next->target, Follow::Final, depth + 1);
+      if (!resolved) return resolved.error().number == errc::PathFileAccessError
+                                ? resolved.error()
+                                : Runtime(errc::PathNotFound);
+      next = resolved->node;
+      out.drive = resolved->drive;
+    }
+    if (next == nullptr || !next->IsFolder()) return Runtime(errc::PathNotFound);
+    folder = next;
+  }
+  out.parent = folder;
+  out.name = names.back();
+  out.key = FoldName(out.name);
+  const auto found = folder->children.find(out.key);
+  out.node = found == folder->children.end() ? nullptr : found->second.get();
+  if (out.node != nullptr && out.node->IsLink() && follow == Follow::Final) {
+    return Find(out.node->target, Follow::Final, depth + 1);
+  }
+  return out;
+}
+
+Expected<FakeFiles::Node*> FakeFiles::FindFileForRead(std::string_view path) {
+  auto found = Find(path, Follow::Final);
+  if (!found) return found.error();
+  if (found->node == nullptr) return Runtime(errc::FileNotFound);
+  if (!found->node->IsFile()) return Runtime(errc::PathFileAccessError);
+  if (found->node->locked) return Runtime(errc::PermissionDenied);
+  return found->node;
+}
+
+Expected<void> FakeFiles::CheckSpace(char drive, uint64_t adding, uint64_t freeing) const {
+  const auto& d = *drives_.at(drive);
+  if (!d.capacity) return {};
+  const uint64_t used = ContentBytes(d.root);
+  const uint64_t after = used - std::min(used, freeing);
+  if (adding > *d.capacity || after > *d.capacity - adding) return Runtime(errc::DiskFull);
+  return {};
+}
+
+Expected<size_t> FakeFiles::ReadAt(std::string_view path, uint64_t offset, std::span<uint8_t> buffer) {
+  auto file = FindFileForRead(path);
+  if (!file) return file.error();
+  const auto& data = (*file)->data;
+  if (offset >= data.size()) return size_t{0};
+  const size_t count = std::min<size_t>(buffer.size(), data.size() - static_cast<size_t>(offset));
+  std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(offset), count, buffer.begin());
+  return count;
+}
+
+Expected<std::vector<uint8_t>> FakeFiles::ReadAll(std::string_view path) {
+  auto file = FindFileForRead(path);
+  if (!file) return file.error();
+  return (*file)->data;
+}
+
+Expected<void> FakeFiles::WriteAllAtomic(std::string_view path, std::span<const uint8_t> content) {
+  auto found = Find(path, Follow::NotFinal);
+  if (!found) return found.error();
+  if (found->parent == nullptr) return Runtime(errc::PathFileAccessError);
+  Node* old = found->node;
+  if (old != nullptr) {
+    if (old->IsFolder()) return Runtime(errc::PathFileAccessError);
+    if (old->locked || (old->attributes & attr::ReadOnly) != 0) return Runtime(errc::PermissionDenied);
+  }
+  // The temporary copy needs room while the old content still exists.
+  if (auto space = CheckSpace(found->drive, content.size(), 0); !space) return space;
+  auto file = NewFile(found->name, std::vector<uint8_t>(content.begin(), content.end()));
+  // Like the native replace, the new content keeps the old file's attributes.
+  if (old != nullptr && old->IsFile()) file->attributes = old->attributes;
+  found->parent->children[found->key] = std::move(file);
+  return {};
+}
+
+Expected<void> FakeFiles::Append(std::string_view path, std::span<const uint8_t> content) {
+  auto found = Find(path, Follow::Final);
+  if (!found) return found.error();
+  if (found->parent == nullptr) return Runtime(errc::PathFileAccessError);
+  Node* node = found->node;
+  if (node != nullptr) {
+    if (!node->IsFile()) return Runtime(errc::PathFileAccessError);
+    if (node->locked || (node->attributes & attr::ReadOnly) != 0) return Runtime(errc::PermissionDenied);
+  }
+  if (auto space = CheckSpace(found->drive, content.size(), 0); !space) return space;
+  if (node == nullptr) {
+    found->parent->children[found->key] = NewFile(found->name, {});
+    node = found->parent->children[found->key].get();
+  }
+  node->data.insert(node->data.end(), content.begin(), content.end());
+  return {};
+}
+
+bool FakeFiles::Exists(std::string_view path) {
+  auto found = Find(path, Follow::NotFinal);
+  return found && found->node != nullptr;
+}
+
+bool FakeFiles::IsDirectory(std::string_view path) {
+  auto found = Find(path, Follow::Final);
+  return found && found->node != nullptr && found->node->IsFolder();
+}
+
+std::optional<uint32_t> FakeFiles::GetAttributes(std::string_view path) {
+  auto found = Find(path, Follow::NotFinal);
+  if (!found || found->node == nullptr) return std::nullopt;
+  return AttributesOf(*found->node);
+}
+
+Expected<void> FakeFiles::SetAttributes(std::string_view path, uint32_t attributes) {
+  auto found = Find(path, Follow::NotFinal);
+  if (!found) return found.error();
+  if (found->node == nullptr) return Runtime(errc::FileNotFound);
+  found->node->attributes = attributes & kSettable;
+  return {};
+}
+
+std::optional<uint64_t> FakeFiles::FileSize(std::string_view path) {
+  auto found = Find(path, Follow::Final);
+  if (!found || found->node == nullptr || !found->node->IsFile()) return std::nullopt;
+  return found->node->data.size();
+}
+
+Expected<void> FakeFiles::Delete(std::string_view path) {
+  auto found = Find(path, Follow::NotFinal);
+  if (!found) return found.error();
+  if (found->node == nullptr) return Runtime(errc::FileNotFound);
+  if ((found->node->attributes & attr::ReadOnly) != 0 && !found->node->IsFolder()) {
+    return Runtime(errc::PermissionDenied);
+  }
+  return ForceDelete(path);
+}
+
+Expected<void> FakeFiles::ForceDelete(std::string_view path) {
+  auto found = Find(path, Follow::NotFinal);
+  if (!found) return found.error();
+  Node* node = found->node;
+  if (node == nullptr) return Runtime(errc::FileNotFound);
+  if (node->IsFolder()) return Runtime(errc::PathFileAccessError);
+  if (node->locked) return Runtime(errc::PermissionDenied);
+  found->parent->children.erase(found->key);
+  return {};
+}
+
+Expected<void> FakeFiles::Rename(std::string_view from, std::string_view to) {
+  auto source = Find(from, Follow::NotFinal);
+  if (!source) return source.error();
+  if (source->node == nullptr) return Runtime(errc::FileNotFound);
+  if (source->parent == nullptr) return Runtime(errc::PathFileAccessError);
+  auto target = Find(to, Follow::NotFinal);
+  if (!target) return target.error();
+  if (target->parent == nullptr) return Runtime(errc::FileAlreadyExists);
+  // A change of case only is a rename of the entry onto itself, which Windows allows.
+  if (target->node != nullptr && target->node != source->node) return Runtime(errc::FileAlreadyExists);
+  if (HoldsLock(*source->node)) return Runtime(errc::PermissionDenied);
+  if (source->drive != target->drive) return Runtime(errc::PathFileAccessError);
+  if (Contains(*source->node, target->parent)) return Runtime(errc::PathFileAccessError);
+  auto moving = std::move(source->parent->children[source->key]);
+  source->parent->children.erase(source->key);
+  moving->name = target->name;
+  target->parent->children[target->key] = std::move(moving);
+  return {};
+}
+
+Expected<std::vector<DirectoryEntry>> FakeFiles::ListFolder(std::string_view path) {
+  auto found = Find(path, Follow::Final);
+  if (!found) return found.error().number == errc::BadFileNameOrNumber ? found.error()
+                                                                      : Runtime(errc::PathNotFound);
+  if (found->node == nullptr || !found->node->IsFolder()) return Runtime(errc::PathNotFound);
+  std::vector<DirectoryEntry> entries;
+  entries.reserve(found->node->children.size());
+  for (const auto& [key, child] : found->node->children) {
+    entries.push_back(
+        DirectoryEntry{child->name, AttributesOf(*child), child->IsFile() ? child->data.size() : 0});
+  }
+  return entries;
+}
+
+Expected<void> FakeFiles::CreateFolder(std::string_view path) {
+  auto found = Find(path, Follow::NotFinal);
+  if (!found) return found.error();
+  if (found->node != nullptr) {
+    if (found->node->IsFolder()) return {};
+    // A link to a folder is a folder for this purpose, as it is for the native calls.
+    if (found->node->IsLink() && IsDirectory(path)) return {};
+    return Runtime(errc::FileAlreadyExists);
+  }
+  found->parent->children[found->key] = NewFolder(found->name);
+  return {};
+}
+
+void FakeFiles::AddDrive(char letter) {
+  const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  if (drive < 'A' || drive > 'Z' || drives_.contains(drive)) return;
+  drives_[drive] = std::make_unique<Drive>();
+}
+
+std::vector<char> FakeFiles::Drives() const {
+  std::vector<char> out;
+  for (const auto& [letter, drive] : drives_) out.push_back(letter);
+  return out;
+}
+
+Expected<void> FakeFiles::AddFolder(std::string_view path) {
+  auto parsed = Parse(path);
+  if (!parsed) return parsed.error();
+  for (size_t count = 1; count <= parsed->names.size(); ++count) {
+    if (auto made = CreateFolder(Format(parsed->drive, parsed->names, count)); !made) return made;
+  }
+  auto found = Find(path, Follow::NotFinal);
+  if (!found) return found.error();
+  return {};
+}
+
+Expected<void> FakeFiles::AddFile(std::string_view path, std::span<const uint8_t> content) {
+  auto parsed = Parse(path);
+  if (!parsed) return parsed.error();
+  if (parsed->names.empty()) return Runtime(errc::PathFileAccessError);
+  if (auto folder = AddFolder(Format(parsed->drive, parsed->names, parsed->names.size() - 1)); !folder) {
+    return folder;
+  }
+  auto found = Find(path, Follow::NotFinal);
+  if (!found) return found.error();
+  if (Node* old = found->node; old != nullptr) {
+    if (old->IsFolder()) return Runtime(errc::PathFileAccessError);
+    if (old->locked || (old->attributes & attr::ReadOnly) != 0) return Runtime(errc::PermissionDenied);
+  }
+  found->parent->children[found->key] =
+      NewFile(found->name, std::vector<uint8_t>(content.begin(), content.end()));
+  return {};
+}
+
+Expected<void> FakeFiles::AddFile(std::string_view path, std::string_view content) {
+  return AddFile(path, std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+}
+
+Expected<void> FakeFiles::AddLink(std::string_view path, std::string_view target) {
+  if (auto parsedTarget = Parse(target); !parsedTarget) return parsedTarget.error();
+  auto found = Find(path, Follow::NotFinal);
+  if (!found) return found.error();
+  if (found->parent == nullptr || found->node != nullptr) return Runtime(errc::FileAlreadyExists);
+  auto link = std::make_unique<Node>();
+  link->kind = Node::Kind::Link;
+  link->name = found->name;
+  link->target = std::string(target);
+  found->parent->children[found->key] = std::move(link);
+  return {};
+}
+
+Expected<void> FakeFiles::Lock(std::string_view path) {
+  auto found = Find(path, Follow::NotFinal);
+  if (!found) return found.error();
+  if (found->node == nullptr) return Runtime(errc::FileNotFound);
+  found->node->locked = true;
+  return {};
+}
+
+Expected<void> FakeFiles::Unlock(std::string_view path) {
+  auto found = Find(path, Follow::NotFinal);
+  if (!found) return found.error();
+  if (found->node == nullptr) return Runtime(errc::FileNotFound);
+  found->node->locked = false;
+  return {};
+}
+
+void FakeFiles::SetDriveCapacity(char letter, std::optional<uint64_t> bytes) {
+  const auto drive = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  if (drive != drives_.end()) drive->second->capacity = bytes;
+}
+
+uint64_t FakeFiles::UsedBytes(char letter) const {
+  const auto drive = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  return drive == drives_.end() ? 0 : ContentBytes(drive->second->root);
+}
+
+}  // namespace platform::fake

@@ -1,0 +1,399 @@
+// Files over POSIX calls: errno mapped to the run-time error numbers at this boundary.
+#include "platform/posix/Files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <random>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::posix {
+namespace {
+
+using base::Error;
+using base::Expected;
+namespace errc = base::errc;
+
+Error Runtime(int number) { return Error::Runtime(number); }
+
+// The path as the C calls need it; none for an empty path or one with a NUL inside,
+// which the C calls would silently cut short to name some other file.
+std::optional<std::string> ToCPath(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
+  return std::string(path);
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  const size_t slash = path.rfind('/', end - 1);
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string_view BaseNameOf(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// ENOENT means "file not found" only when the folder part exists; otherwise the
+// path itself is wrong, which Windows reports as "path not found".
+Error FromErrno(int err, const std::string& path) {
+  switch (err) {
+    case ENOENT:
+      return Runtime(FolderExists(ParentOf(path)) ? errc::FileNotFound : errc::PathNotFound);
+    case ENOTDIR:
+    case ELOOP:
+      return Runtime(errc::PathNotFound);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return Runtime(errc::PermissionDenied);
+    case ENOSPC:
+    case EDQUOT:
+      return Runtime(errc::DiskFull);
+    case EEXIST:
+      return Runtime(errc::FileAlreadyExists);
+    default:
+      return Runtime(errc::PathFileAccessError);
+  }
+}
+
+bool IsHiddenName(std::string_view name) {
+  return name.size() > 1 && name[0] == '.' && name != "..";
+}
+
+uint32_t AttributesOf(const struct stat& st, std::string_view name) {
+  uint32_t a = 0;
+  if (S_ISLNK(st.st_mode)) {
+    a |= attr::ReparsePoint;
+  } else {
+    if (S_ISDIR(st.st_mode)) a |= attr::Directory;
+    if ((st.st_mode & S_IWUSR) == 0) a |= attr::ReadOnly;
+  }
+  if (IsHiddenName(name)) a |= attr::Hidden;
+  return a == 0 ? attr::Normal : a;
+}
+
+bool IsReadOnlyFile(const struct stat& st) {
+  return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { Close(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
+  /// Closes now; false when close reports a failure (a late write error).
+  bool Close() {
+    if (fd_ < 0) return true;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Opens a regular file for reading. O_NONBLOCK keeps a FIFO in a scanned folder from
+// hanging the caller; anything but a regular file (folder, device, FIFO, socket) is
+// refused, since reading it is never what a caller of these functions means.
+Expected<void> OpenRegularForRead(const std::string& path, Descriptor& fd) {
+  fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return FromErrno(errno, path);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return FromErrno(errno, path);
+  if (!S_ISREG(st.st_mode)) return Runtime(errc::PathFileAccessError);
+  return {};
+}
+
+bool WriteFully(int fd, std::span<const uint8_t> content) {
+  size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A name that no other writer picks: a random part drawn once per process plus a counter.
+std::string TemporaryNameIn(const std::string& folder) {
+  static const uint64_t seed = [] {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device() ^ static_cast<uint64_t>(::getpid());
+  }();
+  static uint64_t counter = 0;
+  char name[64];
+  std::snprintf(name, sizeof name, ".kx-%016llx-%llu.tmp", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(++counter));
+  return folder == "/" ? "/" + std::string(name) : folder + "/" + name;
+}
+
+}  // namespace
+
+Expected<size_t> Files::ReadAt(std::string_view path, uint64_t offset, std::span<uint8_t> buffer) {
+  const auto cpath = ToCPath(path);
+  if (!cpath) return Runtime(errc::BadFileNameOrNumber);
+  Descriptor fd(-1);
+  if (auto opened = OpenRegularForRead(*cpath, fd); !opened) return opened.error();
+  constexpr auto kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+  size_t done = 0;
+  while (done < buffer.size() && offset <= kMaxOffset - done) {
+    const ssize_t n = ::pread(fd.get(), buffer.data() + done, buffer.size() - done,
+                              static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno, *cpath);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+Expected<std::vector<uint8_t>> Files::ReadAll(std::string_view path) {
+  const auto cpath = ToCPath(path);
+  if (!cpath) return Runtime(errc::BadFileNameOrNumber);
+  Descriptor fd(-1);
+  if (auto opened = OpenRegularForRead(*cpath, fd); !opened) return opened.error();
+  struct stat st {};
+  std::vector<uint8_t> content;
+  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
+  // Read to the end rather than trusting the size: the file may grow meanwhile.
+  uint8_t chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno, *cpath);
+    }
+    if (n == 0) break;
+    content.insert(content.end(), chunk, chunk + n);
+  }
+  return content;
+}
+
+Expected<void> Files::WriteAllAtomic(std::string_view path, std::span<const uint8_t> content) {
+  const auto cpath = ToCPath(path);
+  if (!cpath) return Runtime(errc::BadFileNameOrNumber);
+  struct stat target {};
+  const bool exists = ::lstat(cpath->c_str(), &target) == 0;
+  if (exists && S_ISDIR(target.st_mode)) return Runtime(errc::PathFileAccessError);
+  // rename(2) would replace a read-only file without a word; Windows refuses it.
+  if (exists && IsReadOnlyFile(target)) return Runtime(errc::PermissionDenied);
+
+  const std::string folder = ParentOf(*cpath);
+  std::string temporary;
+  Descriptor fd(-1);
+  for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+    temporary = TemporaryNameIn(folder);
+    fd.Reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd.valid() && errno != EEXIST) return FromErrno(errno, *cpath);
+  }
+  if (!fd.valid()) return Runtime(errc::PathFileAccessError);
+
+  auto fail = [&](int err) {
+    fd.Close();
+    ::unlink(temporary.c_str());
+    return Expected<void>(FromErrno(err, *cpath));
+  };
+  if (!WriteFully(fd.get(), content)) return fail(errno);
+  // The replacement keeps the permissions of the file it replaces.
+  if (exists && S_ISREG(target.st_mode)) (void)::fchmod(fd.get(), target.st_mode & 07777);
+  // Without fsync a crash after the rename can leave an empty file in place of both.
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (!fd.Close()) return fail(errno);
+  if (::rename(temporary.c_str(), cpath->c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temporary.c_str());
+    return FromErrno(err, *cpath);
+  }
+  // Make the rename itself durable; the replace has happened, so a failure here is not reported.
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) (void)::fsync(dir.get());
+  return {};
+}
+
+Expected<void> Files::Append(std::string_view path, std::span<const uint8_t> content) {
+  const auto cpath = ToCPath(path);
+  if (!cpath) return Runtime(errc::BadFileNameOrNumber);
+  struct stat st {};
+  const bool existed = ::stat(cpath->c_str(), &st) == 0;
+  if (existed && S_ISDIR(st.st_mode)) return Runtime(errc::PathFileAccessError);
+  if (existed && IsReadOnlyFile(st)) return Runtime(errc::PermissionDenied);
+  Descriptor fd(::open(cpath->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (!fd.valid()) return FromErrno(errno, *cpath);
+  if (::fstat(fd.get(), &st) != 0) return FromErrno(errno, *cpath);
+  if (!S_ISREG(st.st_mode)) return Runtime(errc::PathFileAccessError);
+  const off_t originalSize = st.st_size;
+  if (!WriteFully(fd.get(), content)) {
+    const int err = errno;
+    // A failed append leaves the file as it was, not with a partial record at its end.
+    if (existed) {
+      (void)::ftruncate(fd.get(), originalSize);
+    } else {
+      ::unlink(cpath->c_str());
+    }
+    return FromErrno(err, *cpath);
+  }
+  if (!fd.Close()) return FromErrno(errno, *cpath);
+  return {};
+}
+
+bool Files::Exists(std::string_view path) {
+  const auto cpath = ToCPath(path);
+  struct stat st {};
+  return cpath && ::lstat(cpath->c_str(), &st) == 0;
+}
+
+bool Files::IsDirectory(std::string_view path) {
+  const auto cpath = ToCPath(path);
+  return cpath && FolderExists(*cpath);
+}
+
+std::optional<uint32_t> Files::GetAttributes(std::string_view path) {
+  const auto cpath = ToCPath(path);
+  struct stat st {};
+  if (!cpath || ::lstat(cpath->c_str(), &st) != 0) return std::nullopt;
+  return AttributesOf(st, BaseNameOf(*cpath));
+}
+
+Expected<void> Files::SetAttributes(std::string_view path, uint32_t attributes) {
+  const auto cpath = ToCPath(path);
+  if (!cpath) return Runtime(errc::BadFileNameOrNumber);
+  struct stat st {};
+  if (::lstat(cpath->c_str(), &st) != 0) return FromErrno(errno, *cpath);
+  const bool readOnly = (attributes & attr::ReadOnly) != 0;
+  if (S_ISLNK(st.st_mode)) {
+    // A link has no permissions of its own on Linux: it can only be writable.
+    return readOnly ? Expected<void>(Runtime(errc::PathFileAccessError)) : Expected<void>();
+  }
+  mode_t mode = st.st_mode & 07777;
+  // Read-only takes every write permission away; clearing it gives back the owner's only.
+  mode = readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+  if (mode == (st.st_mode & 07777)) return {};
+  if (::chmod(cpath->c_str(), mode) != 0) return FromErrno(errno, *cpath);
+  return {};
+}
+
+std::optional<uint64_t> Files::FileSize(std::string_view path) {
+  const auto cpath = ToCPath(path);
+  struct stat st {};
+  if (!cpath || ::stat(cpath->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+Expected<void> Files::Delete(std::string_view path) {
+  const auto cpath = ToCPath(path);
+  if (!cpath) return Runtime(errc::BadFileNameOrNumber);
+  struct stat st {};
+  if (::lstat(cpath->c_str(), &st) != 0) return FromErrno(errno, *cpath);
+  if (S_ISDIR(st.st_mode)) return Runtime(errc::PathFileAccessError);
+  if (IsReadOnlyFile(st)) return Runtime(errc::PermissionDenied);
+  if (::unlink(cpath->c_str()) != 0) return FromErrno(errno, *cpath);
+  return {};
+}
+
+Expected<void> Files::ForceDelete(std::string_view path) {
+  const auto cpath = ToCPath(path);
+  if (!cpath) return Runtime(errc::BadFileNameOrNumber);
+  struct stat st {};
+  if (::lstat(cpath->c_str(), &st) != 0) return FromErrno(errno, *cpath);
+  if (S_ISDIR(st.st_mode)) return Runtime(errc::PathFileAccessError);
+  const bool clearedReadOnly = IsReadOnlyFile(st);
+  if (clearedReadOnly && ::chmod(cpath->c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
+    return FromErrno(errno, *cpath);
+  }
+  if (::unlink(cpath->c_str()) != 0) {
+    const int err = errno;
+    // A file that survives keeps the protection it had.
+    if (clearedReadOnly) (void)::chmod(cpath->c_str(), st.st_mode & 07777);
+    return FromErrno(err, *cpath);
+  }
+  return {};
+}
+
+Expected<void> Files::Rename(std::string_view from, std::string_view to) {
+  const auto cfrom = ToCPath(from);
+  const auto cto = ToCPath(to);
+  if (!cfrom || !cto) return Runtime(errc::BadFileNameOrNumber);
+  struct stat st {};
+  if (::lstat(cfrom->c_str(), &st) != 0) return FromErrno(errno, *cfrom);
+  // RENAME_NOREPLACE makes "refuse an existing target" atomic. File systems without
+  // it (EINVAL) get a check followed by rename(2), which another writer could race.
+  int rc = ::renameat2(AT_FDCWD, cfrom->c_str(), AT_FDCWD, cto->c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+    struct stat existing {};
+    if (::lstat(cto->c_str(), &existing) == 0) return Runtime(errc::FileAlreadyExists);
+    rc = ::rename(cfrom->c_str(), cto->c_str());
+  }
+  if (rc != 0) return FromErrno(errno, errno == ENOENT ? *cto : *cfrom);
+  return {};
+}
+
+Expected<std::vector<DirectoryEntry>> Files::ListFolder(std::string_view path) {
+  const auto cpath = ToCPath(path);
+  if (!cpath) return Runtime(errc::BadFileNameOrNumber);
+  DIR* dir = ::opendir(cpath->c_str());
+  if (dir == nullptr) {
+    if (errno == ENOENT || errno == ENOTDIR) return Runtime(errc::PathNotFound);
+    return FromErrno(errno, *cpath);
+  }
+  std::vector<DirectoryEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* item = ::readdir(dir);
+    if (item == nullptr) {
+      const int err = errno;
+      ::closedir(dir);
+      if (err != 0) return FromErrno(err, *cpath);
+      break;
+    }
+    const std::string_view name = item->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    // An entry removed since readdir saw it is simply no longer listed.
+    if (::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    entries.push_back(DirectoryEntry{std::string(name), AttributesOf(st, name), size});
+  }
+  return entries;
+}
+
+Expected<void> Files::CreateFolder(std::string_view path) {
+  const auto cpath = ToCPath(path);
+  if (!cpath) return Runtime(errc::BadFileNameOrNumber);
+  if (::mkdir(cpath->c_str(), 0777) == 0) return {};
+  const int err = errno;
+  if (err == EEXIST) {
+    return FolderExists(*cpath) ? Expected<void>() : Expected<void>(Runtime(errc::FileAlreadyExists));
+  }
+  if (err == ENOENT) return Runtime(errc::PathNotFound);
+  return FromErrno(err, *cpath);
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,35 @@
+// Files over POSIX calls: the Linux stand-in for the Windows file functions.
+#pragma once
+
+#include "platform/Files.h"
+
+namespace platform::posix {
+
+/// Paths are UTF-8 byte strings with '/' separators. Attributes are derived from the
+/// mode and the name (see platform::Files::GetAttributes); read-only protection is
+/// enforced by these calls themselves, so it holds for root as well. Only regular
+/// files are read; a FIFO, device or socket is refused (75) and has no FileSize.
+/// Rename refuses an existing target atomically with renameat2(RENAME_NOREPLACE); on
+/// a file system without it, by a check before rename(2).
+class Files final : public platform::Files {
+ public:
+  char Separator() const override { return '/'; }
+  base::Expected<size_t> ReadAt(std::string_view path, uint64_t offset,
+                                std::span<uint8_t> buffer) override;
+  base::Expected<std::vector<uint8_t>> ReadAll(std::string_view path) override;
+  base::Expected<void> WriteAllAtomic(std::string_view path,
+                                      std::span<const uint8_t> content) override;
+  base::Expected<void> Append(std::string_view path, std::span<const uint8_t> content) override;
+  bool Exists(std::string_view path) override;
+  bool IsDirectory(std::string_view path) override;
+  std::optional<uint32_t> GetAttributes(std::string_view path) override;
+  base::Expected<void> SetAttributes(std::string_view path, uint32_t attributes) override;
+  std::optional<uint64_t> FileSize(std::string_view path) override;
+  base::Expected<void> Delete(std::string_view path) override;
+  base::Expected<void> ForceDelete(std::string_view path) override;
+  base::Expected<void> Rename(std::string_view from, std::string_view to) override;
+  base::Expected<std::vector<DirectoryEntry>> ListFolder(std::string_view path) override;
+  base::Expected<void> CreateFolder(std::string_view path) override;
+};
+
+}  // namespace platform::posix

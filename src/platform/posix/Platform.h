@@ -1,0 +1,20 @@
+// The Linux platform: POSIX files and the process's own facts.
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/posix/Files.h"
+#include "platform/posix/System.h"
+
+namespace platform::posix {
+
+class Platform final : public platform::Platform {
+ public:
+  platform::Files& files() override { return files_; }
+  platform::System& system() override { return system_; }
+
+ private:
+  Files files_;
+  System system_;
+};
+
+}  // namespace platform::posix

@@ -1,0 +1,56 @@
+// Facts about the running program and the clock, from /proc and the C library.
+#include "platform/posix/System.h"
+
+#include <ctime>
+#include <vector>
+
+#include <limits.h>
+#include <unistd.h>
+
+namespace platform::posix {
+namespace {
+
+// Drops trailing '/' except from the root itself.
+std::string WithoutTrailingSeparator(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+std::optional<std::string> ExecutableFolder() {
+  std::vector<char> buffer(PATH_MAX);
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<size_t>(n) < buffer.size()) {
+      std::string path(buffer.data(), static_cast<size_t>(n));
+      const size_t slash = path.rfind('/');
+      if (slash == std::string::npos) return std::nullopt;
+      return slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace
+
+std::string System::ApplicationFolder() {
+  if (applicationFolder_) return *applicationFolder_;
+  if (auto folder = ExecutableFolder()) return *folder;
+  std::vector<char> cwd(PATH_MAX);
+  if (::getcwd(cwd.data(), cwd.size()) != nullptr) return cwd.data();
+  return ".";
+}
+
+void System::SetApplicationFolder(std::string folder) {
+  applicationFolder_ = WithoutTrailingSeparator(std::move(folder));
+}
+
+base::DateTime System::Now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local {};
+  if (::localtime_r(&now, &local) == nullptr) return base::DateTime{};
+  return base::DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                        local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+}  // namespace platform::posix

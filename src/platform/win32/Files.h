@@ -1,0 +1,33 @@
+// Files over the Windows W functions, with UTF-16 paths at the boundary.
+#pragma once
+
+#include "platform/Files.h"
+
+namespace platform::win32 {
+
+/// Paths are UTF-8, converted to UTF-16 for the W functions (never through the ANSI
+/// code page), so every name the file system holds can be reached. Read-only protection
+/// is checked by these calls themselves, so it holds under Wine running as root too.
+/// Only disk files are read: devices and pipes (CON, \\.\ names) are refused (75).
+class Files final : public platform::Files {
+ public:
+  char Separator() const override { return '\\'; }
+  base::Expected<size_t> ReadAt(std::string_view path, uint64_t offset,
+                                std::span<uint8_t> buffer) override;
+  base::Expected<std::vector<uint8_t>> ReadAll(std::string_view path) override;
+  base::Expected<void> WriteAllAtomic(std::string_view path,
+                                      std::span<const uint8_t> content) override;
+  base::Expected<void> Append(std::string_view path, std::span<const uint8_t> content) override;
+  bool Exists(std::string_view path) override;
+  bool IsDirectory(std::string_view path) override;
+  std::optional<uint32_t> GetAttributes(std::string_view path) override;
+  base::Expected<void> SetAttributes(std::string_view path, uint32_t attributes) override;
+  std::optional<uint64_t> FileSize(std::string_view path) override;
+  base::Expected<void> Delete(std::string_view path) override;
+  base::Expected<void> ForceDelete(std::string_view path) override;
+  base::Expected<void> Rename(std::string_view from, std::string_view to) override;
+  base::Expected<std::vector<DirectoryEntry>> ListFolder(std::string_view path) override;
+  base::Expected<void> CreateFolder(std::string_view path) override;
+};
+
+}  // namespace platform::win32

@@ -1,0 +1,20 @@
+// The Windows platform: the W functions behind the interfaces.
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/win32/Files.h"
+#include "platform/win32/System.h"
+
+namespace platform::win32 {
+
+class Platform final : public platform::Platform {
+ public:
+  platform::Files& files() override { return files_; }
+  platform::System& system() override { return system_; }
+
+ private:
+  Files files_;
+  System system_;
+};
+
+}  // namespace platform::win32

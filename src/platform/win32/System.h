@@ -1,0 +1,22 @@
+// Facts about the running program and the clock, from Windows.
+#pragma once
+
+#include <optional>
+
+#include "platform/System.h"
+
+namespace platform::win32 {
+
+class System final : public platform::System {
+ public:
+  /// The folder of the executable (GetModuleFileNameW) unless set.
+  std::string ApplicationFolder() override;
+  void SetApplicationFolder(std::string folder) override;
+  /// The local time from GetLocalTime.
+  base::DateTime Now() override;
+
+ private:
+  std::optional<std::string> applicationFolder_;
+};
+
+}  // namespace platform::win32
