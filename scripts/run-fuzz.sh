@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# run-fuzz.sh BUILD_DIR SECONDS — runs each libFuzzer target for SECONDS on a copy of
+# its seed corpus. A finding is saved under BUILD_DIR/fuzz-findings/<target>/ and
+# fails the run; crashing inputs worth keeping belong in fuzz/regression/<target>/.
+set -uo pipefail
+build=$1
+seconds=${2:-20}
+root=$(cd "$(dirname "$0")/.." && pwd)
+status=0
+for exe in "$build"/fuzz/fuzz_*; do
+  [ -x "$exe" ] || continue
+  name=$(basename "$exe"); name=${name#fuzz_}
+  work="$build/fuzz-corpus/$name"; findings="$build/fuzz-findings/$name"
+  mkdir -p "$work" "$findings"
+  log="$build/fuzz-$name.log"
+  "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -artifact_prefix="$findings/" "$work" "$root/fuzz/corpus/$name" "$root/fuzz/regression/$name" >"$log" 2>&1
+  rc=$?
+  runs=$(grep -o 'Done [0-9]* runs' "$log" | tail -1)
+  if [ $rc -eq 0 ]; then
+    echo "fuzz $name: no finding (${runs:-?} in ${seconds}s)"
+  else
+    echo "fuzz $name: FINDING (exit $rc), see $log and $findings"; tail -n 30 "$log"; status=1
+  fi
+done
+exit $status
