@@ -2,6 +2,8 @@
 #include "platform/Files.h"
 #include "platform/System.h"
 
+#include <cstdio>
+
 namespace platform {
 
 std::string JoinPath(const Files& files, std::string_view folder, std::string_view name) {
@@ -11,6 +13,30 @@ std::string JoinPath(const Files& files, std::string_view folder, std::string_vi
   out += name;
   return out;
 }
+
+std::string Files::DisplayTitle(std::string_view path) const {
+  const size_t separator = Separator() == '\\' ? path.find_last_of("\\/") : path.rfind(Separator());
+  return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
+std::string System::ShortDateText(const base::DateTime& when) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", when.year, when.month, when.day);
+  return text;
+}
+
+std::string System::TimeText(const base::DateTime& when) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", when.hour, when.minute, when.second);
+  return text;
+}
+
+std::string System::AbbreviatedDayName(int dayOfWeek) {
+  static constexpr const char* kNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  return dayOfWeek >= 0 && dayOfWeek < 7 ? kNames[dayOfWeek] : "";
+}
+
+std::string System::DateSeparator() { return "/"; }
 
 double Today(System& system) {
   base::DateTime now = system.Now();

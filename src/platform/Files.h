@@ -113,6 +113,12 @@ class Files {
   /// Creates a folder (its parent must exist, else 76). An existing folder is success;
   /// a file in the way is 58.
   virtual base::Expected<void> CreateFolder(std::string_view path) = 0;
+
+  /// The name of a file as the shell shows it to the user, without its folder: on
+  /// Windows GetFileTitle's answer (without the extension when the user hides known
+  /// extensions); elsewhere the last part of the path. Never fails: when the system
+  /// gives no title, the last part of the path serves.
+  virtual std::string DisplayTitle(std::string_view path) const;
 };
 
 /// `folder` + separator + `name`, with no doubled separator when `folder` already ends in one.

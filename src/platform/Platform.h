@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Files.h"
+#include "platform/Processes.h"
 #include "platform/System.h"
 
 namespace platform {
@@ -14,6 +15,7 @@ class Platform {
   virtual ~Platform() = default;
   virtual Files& files() = 0;
   virtual System& system() = 0;
+  virtual Processes& processes() = 0;
 };
 
 /// The implementation for the platform the program was built for.

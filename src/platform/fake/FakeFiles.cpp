@@ -444,4 +444,13 @@ uint64_t FakeFiles::UsedBytes(char letter) const {
   return drive == drives_.end() ? 0 : ContentBytes(drive->second->root);
 }
 
+std::string FakeFiles::DisplayTitle(std::string_view path) const {
+  std::string title = platform::Files::DisplayTitle(path);
+  if (hideExtensions_) {
+    const size_t dot = title.rfind('.');
+    if (dot != std::string::npos && dot != 0) title.resize(dot);
+  }
+  return title;
+}
+
 }  // namespace platform::fake

@@ -54,6 +54,8 @@ class FakeFiles final : public platform::Files {
   base::Expected<void> Rename(std::string_view from, std::string_view to) override;
   base::Expected<std::vector<DirectoryEntry>> ListFolder(std::string_view path) override;
   base::Expected<void> CreateFolder(std::string_view path) override;
+  /// The last part of the path; without its extension while SetHideExtensions is on.
+  std::string DisplayTitle(std::string_view path) const override;
 
   // --- Scripting -------------------------------------------------------------------
 
@@ -84,6 +86,10 @@ class FakeFiles final : public platform::Files {
   /// Bytes of file content stored on a drive (0 for a missing drive).
   uint64_t UsedBytes(char letter) const;
 
+  /// The shell's "hide extensions" setting for DisplayTitle (off at first): on, a
+  /// title loses its last ".extension" (a name that starts with its only dot keeps it).
+  void SetHideExtensions(bool hide) { hideExtensions_ = hide; }
+
   struct Node;
 
  private:
@@ -96,6 +102,7 @@ class FakeFiles final : public platform::Files {
   base::Expected<void> CheckSpace(char drive, uint64_t adding, uint64_t freeing) const;
 
   std::map<char, std::unique_ptr<Drive>> drives_;
+  bool hideExtensions_ = false;
 };
 
 }  // namespace platform::fake

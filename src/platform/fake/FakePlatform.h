@@ -1,26 +1,33 @@
-// The in-memory platform for tests and demos: a fake file system and a settable clock.
+// The in-memory platform for tests and demos: a fake file system, a settable clock and
+// a scriptable process table.
 #pragma once
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeFiles.h"
+#include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeSystem.h"
 
 namespace platform::fake {
 
-/// A machine with drive C: holding the empty ApplicationFolder C:\Kestrix.
+/// A machine with drive C: holding the empty ApplicationFolder C:\Kestrix, and no
+/// processes. A process's executable is held locked while it runs (FakeProcesses).
 class FakePlatform final : public platform::Platform {
  public:
   FakePlatform();
   platform::Files& files() override { return files_; }
   platform::System& system() override { return system_; }
+  platform::Processes& processes() override { return processes_; }
 
   /// The same objects with their scripting functions.
   FakeFiles& fakeFiles() { return files_; }
   FakeSystem& fakeSystem() { return system_; }
+  FakeProcesses& fakeProcesses() { return processes_; }
 
  private:
   FakeFiles files_;
   FakeSystem system_;
+  // After files_: it releases the images it holds in files_ when destroyed.
+  FakeProcesses processes_{&files_};
 };
 
 }  // namespace platform::fake

@@ -1,6 +1,8 @@
 // A program and clock under the test's control.
 #include "platform/fake/FakeSystem.h"
 
+#include <cstdio>
+
 namespace platform::fake {
 namespace {
 
@@ -39,6 +41,24 @@ void FakeSystem::SetApplicationFolder(std::string folder) {
     folder.pop_back();
   }
   applicationFolder_ = std::move(folder);
+}
+
+std::string FakeSystem::ShortDateText(const base::DateTime& when) {
+  if (locale_ == FakeLocale::Iso) return platform::System::ShortDateText(when);
+  return std::to_string(when.year) + "/" + std::to_string(when.month) + "/" + std::to_string(when.day);
+}
+
+std::string FakeSystem::TimeText(const base::DateTime& when) {
+  if (locale_ == FakeLocale::Iso) return platform::System::TimeText(when);
+  char text[32];
+  std::snprintf(text, sizeof text, "%d:%02d:%02d", when.hour, when.minute, when.second);
+  return text;
+}
+
+std::string FakeSystem::AbbreviatedDayName(int dayOfWeek) {
+  if (locale_ == FakeLocale::Iso) return platform::System::AbbreviatedDayName(dayOfWeek);
+  static constexpr const char* kNames[] = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
+  return dayOfWeek >= 0 && dayOfWeek < 7 ? kNames[dayOfWeek] : "";
 }
 
 void FakeSystem::Advance(int64_t seconds) {

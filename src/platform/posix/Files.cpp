@@ -118,12 +118,14 @@ class Descriptor {
 // Opens a regular file for reading. O_NONBLOCK keeps a FIFO in a scanned folder from
 // hanging the caller; anything but a regular file (folder, device, FIFO, socket) is
 // refused, since reading it is never what a caller of these functions means.
-Expected<void> OpenRegularForRead(const std::string& path, Descriptor& fd) {
+// Opens a regular file for reading; `size` receives its size at the time of opening.
+Expected<void> OpenRegularForRead(const std::string& path, Descriptor& fd, uint64_t& size) {
   fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) return FromErrno(errno, path);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return FromErrno(errno, path);
   if (!S_ISREG(st.st_mode)) return Runtime(errc::PathFileAccessError);
+  size = static_cast<uint64_t>(st.st_size);
   return {};
 }
 
@@ -150,7 +152,11 @@ std::string TemporaryNameIn(const std::string& folder) {
   char name[64];
   std::snprintf(name, sizeof name, ".kx-%016llx-%llu.tmp", static_cast<unsigned long long>(seed),
                 static_cast<unsigned long long>(++counter));
-  return folder == "/" ? "/" + std::string(name) : folder + "/" + name;
+  // Appended step by step: GCC 12 warns falsely (-Wrestrict) on "/" + std::string&&.
+  std::string path = folder;
+  if (path != "/") path += '/';
+  path += name;
+  return path;
 }
 
 }  // namespace
@@ -159,11 +165,15 @@ Expected<size_t> Files::ReadAt(std::string_view path, uint64_t offset, std::span
   const auto cpath = ToCPath(path);
   if (!cpath) return Runtime(errc::BadFileNameOrNumber);
   Descriptor fd(-1);
-  if (auto opened = OpenRegularForRead(*cpath, fd); !opened) return opened.error();
+  uint64_t size = 0;
+  if (auto opened = OpenRegularForRead(*cpath, fd, size); !opened) return opened.error();
   constexpr auto kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+  // Reading stops at the size seen when opening: asking again at the end of the file
+  // would cost a system call per file, which a folder walk pays for every file it meets.
+  const uint64_t wanted = offset >= size ? 0 : std::min<uint64_t>(buffer.size(), size - offset);
   size_t done = 0;
-  while (done < buffer.size() && offset <= kMaxOffset - done) {
-    const ssize_t n = ::pread(fd.get(), buffer.data() + done, buffer.size() - done,
+  while (done < wanted && offset <= kMaxOffset - done) {
+    const ssize_t n = ::pread(fd.get(), buffer.data() + done, wanted - done,
                               static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -179,10 +189,10 @@ Expected<std::vector<uint8_t>> Files::ReadAll(std::string_view path) {
   const auto cpath = ToCPath(path);
   if (!cpath) return Runtime(errc::BadFileNameOrNumber);
   Descriptor fd(-1);
-  if (auto opened = OpenRegularForRead(*cpath, fd); !opened) return opened.error();
-  struct stat st {};
+  uint64_t size = 0;
+  if (auto opened = OpenRegularForRead(*cpath, fd, size); !opened) return opened.error();
   std::vector<uint8_t> content;
-  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) content.reserve(static_cast<size_t>(st.st_size));
+  content.reserve(static_cast<size_t>(size));
   // Read to the end rather than trusting the size: the file may grow meanwhile.
   uint8_t chunk[65536];
   for (;;) {

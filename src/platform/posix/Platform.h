@@ -3,6 +3,7 @@
 
 #include "platform/Platform.h"
 #include "platform/posix/Files.h"
+#include "platform/posix/Processes.h"
 #include "platform/posix/System.h"
 
 namespace platform::posix {
@@ -11,9 +12,11 @@ class Platform final : public platform::Platform {
  public:
   platform::Files& files() override { return files_; }
   platform::System& system() override { return system_; }
+  platform::Processes& processes() override { return processes_; }
 
  private:
   Files files_;
+  Processes processes_;
   System system_;
 };
 

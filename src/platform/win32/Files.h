@@ -28,6 +28,8 @@ class Files final : public platform::Files {
   base::Expected<void> Rename(std::string_view from, std::string_view to) override;
   base::Expected<std::vector<DirectoryEntry>> ListFolder(std::string_view path) override;
   base::Expected<void> CreateFolder(std::string_view path) override;
+  /// GetFileTitleW, which follows the user's setting for known extensions.
+  std::string DisplayTitle(std::string_view path) const override;
 };
 
 }  // namespace platform::win32

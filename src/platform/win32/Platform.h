@@ -3,6 +3,7 @@
 
 #include "platform/Platform.h"
 #include "platform/win32/Files.h"
+#include "platform/win32/Processes.h"
 #include "platform/win32/System.h"
 
 namespace platform::win32 {
@@ -11,9 +12,11 @@ class Platform final : public platform::Platform {
  public:
   platform::Files& files() override { return files_; }
   platform::System& system() override { return system_; }
+  platform::Processes& processes() override { return processes_; }
 
  private:
   Files files_;
+  Processes processes_;
   System system_;
 };
 

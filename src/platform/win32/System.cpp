@@ -33,7 +33,59 @@ std::wstring ExecutablePath() {
   }
 }
 
+SYSTEMTIME ToSystemTime(const base::DateTime& when) {
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(when.year);
+  st.wMonth = static_cast<WORD>(when.month);
+  st.wDay = static_cast<WORD>(when.day);
+  st.wHour = static_cast<WORD>(when.hour);
+  st.wMinute = static_cast<WORD>(when.minute);
+  st.wSecond = static_cast<WORD>(when.second);
+  return st;
+}
+
+// The result of a *FormatEx or GetLocaleInfoEx call that wrote `length` characters
+// including the terminating NUL; none when it failed.
+std::optional<std::string> Written(const wchar_t* buffer, int length) {
+  if (length <= 0) return std::nullopt;
+  return FromWide(std::wstring_view(buffer, static_cast<size_t>(length - 1)));
+}
+
+std::optional<std::string> LocaleText(LCTYPE type) {
+  wchar_t buffer[128];
+  return Written(buffer, GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buffer, 128));
+}
+
 }  // namespace
+
+std::string System::ShortDateText(const base::DateTime& when) {
+  const SYSTEMTIME st = ToSystemTime(when);
+  wchar_t buffer[128];
+  const int length = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buffer, 128, nullptr);
+  if (auto text = Written(buffer, length)) return *text;
+  return platform::System::ShortDateText(when);
+}
+
+std::string System::TimeText(const base::DateTime& when) {
+  const SYSTEMTIME st = ToSystemTime(when);
+  wchar_t buffer[128];
+  const int length = GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &st, nullptr, buffer, 128);
+  if (auto text = Written(buffer, length)) return *text;
+  return platform::System::TimeText(when);
+}
+
+std::string System::AbbreviatedDayName(int dayOfWeek) {
+  if (dayOfWeek < 0 || dayOfWeek > 6) return {};
+  // The locale's day names start on Monday (LOCALE_SABBREVDAYNAME1).
+  const LCTYPE type = LOCALE_SABBREVDAYNAME1 + static_cast<LCTYPE>((dayOfWeek + 6) % 7);
+  if (auto text = LocaleText(type)) return *text;
+  return platform::System::AbbreviatedDayName(dayOfWeek);
+}
+
+std::string System::DateSeparator() {
+  if (auto text = LocaleText(LOCALE_SDATE)) return *text;
+  return platform::System::DateSeparator();
+}
 
 std::string System::ApplicationFolder() {
   if (applicationFolder_) return *applicationFolder_;

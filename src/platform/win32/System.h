@@ -14,6 +14,11 @@ class System final : public platform::System {
   void SetApplicationFolder(std::string folder) override;
   /// The local time from GetLocalTime.
   base::DateTime Now() override;
+  /// GetDateFormatEx / GetTimeFormatEx / GetLocaleInfoEx with the user's locale.
+  std::string ShortDateText(const base::DateTime& when) override;
+  std::string TimeText(const base::DateTime& when) override;
+  std::string AbbreviatedDayName(int dayOfWeek) override;
+  std::string DateSeparator() override;
 
  private:
   std::optional<std::string> applicationFolder_;

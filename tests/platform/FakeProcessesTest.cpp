@@ -1,0 +1,73 @@
+// What the fake process table adds to the contract: scripted facts, protected
+// processes, exit codes, and the image lock of a running program.
+#include <gtest/gtest.h>
+
+#include "ContractTarget.h"
+#include "platform/fake/FakePlatform.h"
+
+namespace platform::fake {
+namespace {
+
+using contract::ErrorOf;
+namespace errc = base::errc;
+
+class FakeProcessesTest : public ::testing::Test {
+ protected:
+  FakePlatform fake_;
+  FakeProcesses& processes() { return fake_.fakeProcesses(); }
+  FakeFiles& files() { return fake_.fakeFiles(); }
+};
+
+TEST_F(FakeProcessesTest, TheWalkGivesTheScriptedFactsInIdOrder) {
+  FakeProcesses::Options options;
+  options.parentId = 4;
+  options.threadCount = 7;
+  options.basePriority = 13;
+  const uint32_t first = processes().Start("C:\\Windows\\explorer.exe", options);
+  const uint32_t second = processes().Start("D:/tools/Tool.EXE");
+  auto snapshot = processes().Snapshot();
+  ASSERT_TRUE(snapshot.ok());
+  ASSERT_EQ(snapshot->size(), 2u);
+  EXPECT_EQ((*snapshot)[0], (ProcessEntry{first, 4, 7, 13, "explorer.exe"}));
+  EXPECT_EQ((*snapshot)[1], (ProcessEntry{second, 0, 1, 8, "Tool.EXE"}));
+  EXPECT_LT(first, second);
+}
+
+TEST_F(FakeProcessesTest, AProtectedProcessRefusesBothPathAndTermination) {
+  FakeProcesses::Options options;
+  options.accessDenied = true;
+  const uint32_t id = processes().Start("C:\\Windows\\System32\\csrss.exe", options);
+  EXPECT_EQ(ErrorOf(processes().MainExecutablePath(id)), errc::PermissionDenied);
+  EXPECT_EQ(ErrorOf(processes().Terminate(id, 0)), errc::PermissionDenied);
+  EXPECT_TRUE(processes().IsRunning(id));
+}
+
+TEST_F(FakeProcessesTest, TerminateRecordsTheExitCode) {
+  const uint32_t id = processes().Start("C:\\a.exe");
+  EXPECT_FALSE(processes().ExitCodeOf(id).has_value());
+  ASSERT_TRUE(processes().Terminate(id, 3).ok());
+  EXPECT_EQ(processes().ExitCodeOf(id), 3u);
+  EXPECT_EQ(processes().RunningCount(), 0u);
+}
+
+TEST_F(FakeProcessesTest, ARunningImageIsHeldUntilItsLastProcessEnds) {
+  ASSERT_TRUE(files().AddFile("C:\\Apps\\tool.exe", "MZ").ok());
+  const uint32_t first = processes().Start("C:\\Apps\\tool.exe");
+  const uint32_t second = processes().Start("c:\\apps\\TOOL.exe");
+  EXPECT_EQ(ErrorOf(files().Delete("C:\\Apps\\tool.exe")), errc::PermissionDenied);
+  ASSERT_TRUE(processes().Terminate(first, 0).ok());
+  EXPECT_EQ(ErrorOf(files().Delete("C:\\Apps\\tool.exe")), errc::PermissionDenied);
+  ASSERT_TRUE(processes().Terminate(second, 0).ok());
+  EXPECT_EQ(ErrorOf(files().Delete("C:\\Apps\\tool.exe")), 0);
+}
+
+TEST_F(FakeProcessesTest, AFailingWalkIsAnError) {
+  processes().Start("C:\\a.exe");
+  processes().SetSnapshotFails(true);
+  EXPECT_EQ(ErrorOf(processes().Snapshot()), errc::PathFileAccessError);
+  processes().SetSnapshotFails(false);
+  EXPECT_TRUE(processes().Snapshot().ok());
+}
+
+}  // namespace
+}  // namespace platform::fake
