@@ -26,6 +26,29 @@ constexpr std::array kCommands = {
             "add   appends a record to the signature database and dates it today;\n"
             "      FINGERPRINT is 1 to 8 upper-case hexadecimal digits, no leading zero\n",
             RunSig},
+    Command{"scan", "usage: kestrix-cli scan [--quarantine] PATH",
+            "Scans the folder tree at PATH as the scan panel does: every entry whose type\n"
+            "is scanned is fingerprinted and looked up in the signature database.\n"
+            "Prints one line per detection, in the order found:\n"
+            "  <path>: <ThreatName> FOUND\n"
+            "then the counts of scanned objects, folders and infected files.\n"
+            "--quarantine  moves each detected file into the quarantine folder and adds\n"
+            "              \", quarantined as <item>\" or \", quarantine failed\" to its line\n"
+            "Exit 0 when nothing was found, 1 when something was, 2 on an error.\n",
+            RunScan},
+    Command{"quarantine", "usage: kestrix-cli quarantine list | restore ITEM | delete ITEM | delete-all",
+            "list        prints the items of the quarantine folder, one per line\n"
+            "restore     restores ITEM into the quarantine folder under its name less\n"
+            "            .zeq (a free name when that is taken) and deletes the item\n"
+            "delete      deletes ITEM\n"
+            "delete-all  deletes every item\n"
+            "Restore and delete are written to Log\\ZEQ_log.txt as the panel writes them.\n",
+            RunQuarantine},
+    Command{"testfile", "usage: kestrix-cli testfile DIR",
+            "Writes the harmless Kestrix test files into DIR (created when missing) and\n"
+            "prints their paths. The demo signature database lists them, so a scan of DIR\n"
+            "reports them.\n",
+            RunTestFile},
 };
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }

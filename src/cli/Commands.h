@@ -19,6 +19,9 @@ struct Command {
 int RunFingerprint(Context& context, std::span<const std::string> args);
 int RunContainer(Context& context, std::span<const std::string> args);
 int RunSig(Context& context, std::span<const std::string> args);
+int RunScan(Context& context, std::span<const std::string> args);
+int RunQuarantine(Context& context, std::span<const std::string> args);
+int RunTestFile(Context& context, std::span<const std::string> args);
 
 /// Reports a bad invocation: the usage line on standard error; returns kExitError.
 int UsageError(Context& context, const Command& command, std::string_view problem);

@@ -261,7 +261,40 @@ void ClsHuffman::EncodeByte(std::vector<uint8_t>& buffer, size_t length) {
     }
     tree.Flush();
   }
-  {
+  const size_t dataOffset = out.size();
+  out.resize(dataOffset + payloadBytes + 8);  // 8 spare bytes for whole-word stores
+  int longest = 0;
+  std::array<uint64_t, 256> pattern{};
+  for (int v = 0; v < 256; ++v) {
+    longest = std::max<int>(longest, codes[v].count);
+    pattern[v] = codes[v].bits[0];
+  }
+  if (longest <= 32) {
+    // At most 31 pending bits plus a code of at most 32 always fit in 64.
+    uint8_t* dst = out.data() + dataOffset;
+    uint64_t acc = 0;
+    int used = 0;
+    for (size_t start = 0; start < n; start += 10000) {
+      Report(static_cast<int16_t>(static_cast<double>(start) / static_cast<double>(n) * 88 + 12));
+      const size_t end = std::min(n, start + 10000);
+      for (size_t i = start; i < end; ++i) {
+        acc |= pattern[in[i]] << used;
+        used += codes[in[i]].count;
+        if (used >= 32) {
+          const auto word = static_cast<uint32_t>(acc);
+          dst[0] = static_cast<uint8_t>(word);
+          dst[1] = static_cast<uint8_t>(word >> 8);
+          dst[2] = static_cast<uint8_t>(word >> 16);
+          dst[3] = static_cast<uint8_t>(word >> 24);
+          dst += 4;
+          acc >>= 32;
+          used -= 32;
+        }
+      }
+    }
+    for (; used > 0; used -= 8, acc >>= 8) *dst++ = static_cast<uint8_t>(acc);
+  } else {
+    out.resize(dataOffset);
     BitWriter data(out);
     for (size_t start = 0; start < n; start += 10000) {
       Report(static_cast<int16_t>(static_cast<double>(start) / static_cast<double>(n) * 88 + 12));
@@ -270,6 +303,7 @@ void ClsHuffman::EncodeByte(std::vector<uint8_t>& buffer, size_t length) {
     }
     data.Flush();
   }
+  out.resize(dataOffset + payloadBytes);
   buffer = std::move(out);
   ReportFinal();
 }
@@ -345,33 +379,58 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
   // container's size whatever length the header claims.
   const size_t dataBytes = m - dataStart;
   const size_t target = static_cast<size_t>(n);
-  std::vector<uint8_t> out;
-  out.reserve(std::min<uint64_t>(target, uint64_t{dataBytes} * 8));
+  std::vector<uint8_t> out(static_cast<size_t>(std::min<uint64_t>(target, uint64_t{dataBytes} * 8)));
+  const size_t limit = out.size();
+  uint8_t* const o = out.data();
+  size_t produced = 0;
 
-  // Table decoding: for every 12-bit window the walk from the root is precomputed,
-  // ending at a value, at a missing child, or at an inner node after 12 bits.
-  constexpr int kLookupBits = 12;
+  // Table decoding: for every 11-bit window the walk from the root is precomputed,
+  // ending at a value, at a missing child, or at an inner node after 11 bits. When
+  // the first code leaves room, the window's second code is decoded too: short
+  // codes (text) then cost half a lookup each.
+  constexpr int kLookupBits = 11;
+  constexpr uint64_t kLookupMask = (uint64_t{1} << kLookupBits) - 1;
+  enum : uint8_t { kOne, kTwo, kMissingChild, kLonger };
   struct Entry {
-    int16_t node;   // node reached (valued node, or inner node after kLookupBits)
-    uint8_t used;   // bits consumed
-    uint8_t kind;   // 0 value, 1 missing child, 2 walk continues
+    uint8_t value;   // the first decoded byte (kOne, kTwo)
+    uint8_t value2;  // the second (kTwo)
+    uint8_t used;    // bits of the first code, or of the walk so far
+    uint8_t used2;   // bits of both codes (kTwo)
+    uint8_t kind;
+    int16_t node;    // where the walk stands (kLonger)
   };
-  std::vector<Entry> lookup(size_t{1} << kLookupBits);
-  for (size_t index = 0; index < lookup.size(); ++index) {
+  // Walks from the root over bits first..kLookupBits-1 of index; returns the node with
+  // a value, -1 for a missing child, or -2 - node when the bits run out first.
+  auto walk = [&](size_t index, int first, int& used) -> int {
     int at = 0;
-    Entry entry{0, 0, 2};
-    for (int k = 0; k < kLookupBits; ++k) {
+    for (int k = first; k < kLookupBits; ++k) {
       const int16_t child = ((index >> k) & 1) ? nodes[at].right : nodes[at].left;
-      if (child == -1) {
-        entry = {static_cast<int16_t>(at), static_cast<uint8_t>(k + 1), 1};
-        break;
-      }
+      used = k - first + 1;
+      if (child == -1) return -1;
       at = child;
-      if (nodes[at].value >= 0) {
-        entry = {static_cast<int16_t>(at), static_cast<uint8_t>(k + 1), 0};
-        break;
+      if (nodes[at].value >= 0) return at;
+    }
+    return -2 - at;
+  };
+  std::array<Entry, size_t{1} << kLookupBits> lookup;
+  for (size_t index = 0; index < lookup.size(); ++index) {
+    int used = 0;
+    const int end = walk(index, 0, used);
+    Entry entry{0, 0, static_cast<uint8_t>(used), 0, kLonger, 0};
+    if (end == -1) {
+      entry.kind = kMissingChild;
+    } else if (end <= -2) {
+      entry.node = static_cast<int16_t>(-2 - end);
+    } else {
+      entry.kind = kOne;
+      entry.value = static_cast<uint8_t>(nodes[end].value);
+      int used2 = 0;
+      const int second = used < kLookupBits ? walk(index, used, used2) : -1;
+      if (second >= 0) {
+        entry.kind = kTwo;
+        entry.value2 = static_cast<uint8_t>(nodes[second].value);
+        entry.used2 = static_cast<uint8_t>(used + used2);
       }
-      entry = {static_cast<int16_t>(at), static_cast<uint8_t>(k + 1), 2};
     }
     lookup[index] = entry;
   }
@@ -382,12 +441,37 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
   size_t bit = 0;  // position in the data bits
   auto missingChild = [] { return DecodeFailure("The data is corrupt (a code leads nowhere)"); };
 
-  while (out.size() < target && bit < totalBits) {
+  while (produced < limit && bit < totalBits) {
     if (dataStart + bit / 8 >= nextProgressByte) {
       // Looked at every 10000th container byte.
       Report(static_cast<int16_t>(static_cast<double>(nextProgressByte) / static_cast<double>(m) * 89));
       nextProgressByte += 10000;
       continue;
+    }
+    if (bit + 64 <= totalBits) {
+      // One load gives at least 57 bits: five windows of up to 11 bits each.
+      uint64_t window;
+      std::memcpy(&window, data + bit / 8, 8);
+      window >>= bit % 8;
+      unsigned used = 0;
+      bool slow = false;
+      for (int k = 0; k < 5; ++k) {
+        const Entry& entry = lookup[(window >> used) & kLookupMask];
+        if (entry.kind >= kMissingChild) {
+          slow = true;
+          break;
+        }
+        o[produced++] = entry.value;
+        if (entry.kind == kTwo && produced < limit) {
+          o[produced++] = entry.value2;
+          used += entry.used2;
+        } else {
+          used += entry.used;
+        }
+        if (produced == limit) break;
+      }
+      bit += used;
+      if (!slow || produced == limit) continue;
     }
     int at = 0;
     if (totalBits - bit >= kLookupBits) {
@@ -398,29 +482,29 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
       } else {
         for (size_t i = byte; i < dataBytes; ++i) window |= uint32_t{data[i]} << (8 * (i - byte));
       }
-      const Entry entry = lookup[(window >> (bit % 8)) & ((1u << kLookupBits) - 1)];
+      const Entry entry = lookup[(window >> (bit % 8)) & kLookupMask];
       bit += entry.used;
-      if (entry.kind == 0) {
-        out.push_back(static_cast<uint8_t>(nodes[entry.node].value));
+      if (entry.kind == kOne || entry.kind == kTwo) {
+        o[produced++] = entry.value;
         continue;
       }
-      if (entry.kind == 1) return missingChild();
+      if (entry.kind == kMissingChild) return missingChild();
       at = entry.node;
     }
     // A code longer than the table's window, or the last few bits: one bit at a time.
-    for (;;) {
-      if (bit >= totalBits) break;  // the data ends inside a code
+    while (bit < totalBits) {  // the data may end inside a code
       const bool one = ((data[bit / 8] >> (bit % 8)) & 1) != 0;
       const int16_t child = one ? nodes[at].right : nodes[at].left;
       if (child == -1) return missingChild();
       at = child;
       ++bit;
       if (nodes[at].value >= 0) {
-        out.push_back(static_cast<uint8_t>(nodes[at].value));
+        o[produced++] = static_cast<uint8_t>(nodes[at].value);
         break;
       }
     }
   }
+  out.resize(produced);
 
   uint8_t checksum = 0;
   const size_t count = out.size();

@@ -1,0 +1,85 @@
+// The quarantine store: the items of the quarantine folder, putting a file into it,
+// and the panel's restore, delete and delete all. Each operation returns what the
+// caller must show; nothing is shown here.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "quarantine/ClsHuffman.h"
+#include "quarantine/Notice.h"
+
+namespace quarantine {
+
+struct QuarantineOutcome {
+  bool quarantined = false;
+  std::string itemName;  ///< the container's name in the quarantine folder, when quarantined
+  Notice notice;         ///< the success or the failure box
+};
+
+struct RestoreOutcome {
+  bool restored = false;
+  std::string restoredName;     ///< the restored file's name in the quarantine folder
+  std::vector<Notice> notices;  ///< the boxes to show, in order (none on a plain success)
+};
+
+struct DeleteOutcome {
+  std::vector<Notice> notices;
+};
+
+class QuarantineStore {
+ public:
+  explicit QuarantineStore(platform::Platform& platform);
+
+  /// The quarantine folder; created (with the Log folder) by the operations that write.
+  std::string Folder() const;
+
+  /// The items as the panel's file list shows them: the folder's files whose names end
+  /// in ".zeq" (in any letter case), hidden and system files left out, sorted by name
+  /// ignoring letter case. A folder that is missing or cannot be listed gives none.
+  std::vector<std::string> ListItems();
+
+  /// True when `item` is a plain name (no folder part) listed by ListItems.
+  bool IsListedItem(std::string_view item);
+
+  /// Puts the file at `source` into quarantine: clears its attributes, lets `yield`
+  /// run pending events, ends the programs with its title, writes the container under
+  /// a free item name (never over an existing item), decodes the container back and
+  /// compares it with the file, and only then empties and deletes the file. Any
+  /// failure before that (a missing or empty file, a read or write failure, a
+  /// container that does not decode to the same bytes) keeps the file, writes no item
+  /// and gives "病毒标识失败 !". Writes no log line.
+  QuarantineOutcome QuarantineFile(std::string_view source, const std::function<void()>& yield = {});
+
+  /// Restores an item (after the panel's confirmation) into the quarantine folder
+  /// under its name less ".zeq", or under the first free name of RestoredName when
+  /// that is taken (saying which); then logs the restore and deletes the item. An item
+  /// name without ".zeq" in this letter case is refused and kept. A missing or empty
+  /// item gives "病毒标识错误 !", a container that fails to decode "还原失败: …"; in
+  /// both cases nothing is written, logged or deleted.
+  RestoreOutcome Restore(std::string_view item);
+
+  /// Logs the delete, then deletes the item (ending programs with its title first).
+  /// A name with a folder part is refused with the no-selection box, unlogged.
+  DeleteOutcome DeleteItem(std::string_view item);
+
+  /// Deletes every listed item, read-only ones too; nothing is logged. Gives
+  /// "所有对象已经清除." or, when some survive, "有 N 个文件无法删除。".
+  DeleteOutcome DeleteAll();
+
+ private:
+  std::string ItemPath(std::string_view item) const;
+  /// A fresh name for a file being written in the quarantine folder, hidden from lists.
+  std::string StagingPath() const;
+  /// Moves `staging` to the first name of `nameFor(1, 2, …)` that is free; the name
+  /// taken, or an empty text on failure (the staging file is then removed).
+  std::string Publish(const std::string& staging, const std::function<std::string(int)>& nameFor);
+
+  platform::Platform& platform_;
+  ClsHuffman huffman_;
+};
+
+}  // namespace quarantine

@@ -1,0 +1,34 @@
+// Formats of the scan panel's labels and result rows.
+#include "scanner/ScanTexts.h"
+
+#include <cstdio>
+
+#include "base/Number.h"
+
+namespace scanner {
+
+std::string CountsText(uint64_t objects, uint64_t folders) {
+  return std::to_string(objects) + " [ " + std::to_string(folders) + " ]";
+}
+
+std::string ThreatCountText(uint64_t rows) { return std::to_string(rows) + " 病毒"; }
+
+std::string DetectionTimeText(platform::System& system, const base::DateTime& when) {
+  const std::string separator = system.DateSeparator();
+  char day[8];
+  char month[8];
+  char year[16];
+  char time[32];
+  std::snprintf(day, sizeof day, "%02d", when.day);
+  std::snprintf(month, sizeof month, "%02d", when.month);
+  std::snprintf(year, sizeof year, "%04d", when.year);
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", when.hour, when.minute, when.second);
+  return system.AbbreviatedDayName(base::DayOfWeek(when.year, when.month, when.day)) + ", " + day + separator +
+         month + separator + year + " " + time;
+}
+
+std::string SizeText(uint64_t bytes) {
+  return base::ShortestDecimal(base::RoundHalfUp(static_cast<double>(bytes) / 1024.0, 2)) + " KB";
+}
+
+}  // namespace scanner
