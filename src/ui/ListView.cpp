@@ -216,6 +216,11 @@ void ListView::CheckedByUser(int row, bool checked) {
   Raise(onItemCheck, row);
 }
 
+void ListView::ClickReportedByBackend(int row) {
+  if (Valid(row)) Raise(onItemClick, row);
+  Raise(onClick);
+}
+
 void ListView::SelectionChangedByUser(int row, bool selected) {
   if (!Valid(row)) return;
   items_[static_cast<std::size_t>(row)].selected = selected;

@@ -110,8 +110,12 @@ class ListView : public Control, private ImageListObserver {
   void RowClickedByUser(int row, bool extend = false);
   /// The user ticked or cleared a row's check box; raises onItemCheck.
   void CheckedByUser(int row, bool checked);
-  /// The selection changed on screen (keyboard, rubber band): no events but Selection.
+  /// The selection changed on screen (keyboard, rubber band): no events.
   void SelectionChangedByUser(int row, bool selected);
+  /// The backend saw a click whose selection it already reported: raises
+  /// onItemClick (for a row) and onClick.
+  void ClickReportedByBackend(int row);
+  void DoubleClickReportedByBackend() { Raise(onDblClick); }
 
  private:
   void ImageListChanged(ImageList&) override { Notify(Property::ImageLists); }

@@ -43,6 +43,8 @@ class TrayIcon {
   void Add();
   void Remove();
   bool IsAdded() const { return peer_ != nullptr; }
+  /// The backend's side while the icon is added.
+  TrayPeer* Peer() const { return peer_.get(); }
 
   std::function<void(TrayMouse message)> onMouse;
   /// A mouse message over the icon (from the backend, or a test).
