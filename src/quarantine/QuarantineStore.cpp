@@ -46,7 +46,8 @@ std::vector<std::string> QuarantineStore::ListItems() {
   auto listing = platform_.files().ListFolder(Folder());
   if (!listing) return items;
   for (const platform::DirectoryEntry& entry : *listing) {
-    if (entry.IsDirectory() || (entry.attributes & (platform::attr::Hidden | platform::attr::System)) != 0) continue;
+    // Hidden items are listed too: on Linux a source named with a leading dot gives one.
+    if (entry.IsDirectory()) continue;
     if (EndsWithZeqAnyCase(entry.name)) items.push_back(entry.name);
   }
   std::sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {

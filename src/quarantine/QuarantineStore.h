@@ -38,8 +38,8 @@ class QuarantineStore {
   std::string Folder() const;
 
   /// The items as the panel's file list shows them: the folder's files whose names end
-  /// in ".zeq" (in any letter case), hidden and system files left out, sorted by name
-  /// ignoring letter case. A folder that is missing or cannot be listed gives none.
+  /// in ".zeq" (in any letter case), sorted by name ignoring letter case. A folder that
+  /// is missing or cannot be listed gives none.
   std::vector<std::string> ListItems();
 
   /// True when `item` is a plain name (no folder part) listed by ListItems.

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "base/Number.h"
 
 namespace scanner {
 
@@ -28,7 +27,17 @@ std::string DetectionTimeText(platform::System& system, const base::DateTime& wh
 }
 
 std::string SizeText(uint64_t bytes) {
-  return base::ShortestDecimal(base::RoundHalfUp(static_cast<double>(bytes) / 1024.0, 2)) + " KB";
+  // In whole hundredths, exactly: a double's rounding of bytes / 1024 misjudges halves
+  // for large files.
+  const uint64_t remainder = bytes % 1024;
+  const uint64_t hundredths = bytes / 1024 * 100 + (remainder * 100 + 512) / 1024;
+  std::string text = std::to_string(hundredths / 100);
+  if (const uint64_t fraction = hundredths % 100; fraction != 0) {
+    text += '.';
+    text += static_cast<char>('0' + fraction / 10);
+    if (fraction % 10 != 0) text += static_cast<char>('0' + fraction % 10);
+  }
+  return text + " KB";
 }
 
 }  // namespace scanner

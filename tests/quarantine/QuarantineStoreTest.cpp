@@ -1,0 +1,334 @@
+// The quarantine store on the fake machine: item names, verified containers, ending
+// the programs that run a file, restore, delete, delete all and the log.
+#include "quarantine/QuarantineStore.h"
+
+#include <gtest/gtest.h>
+
+#include "base/Text.h"
+#include "platform/fake/FakePlatform.h"
+#include "quarantine/ModPublic.h"
+#include "quarantine/ModQuarantine.h"
+#include "quarantine/QuarantineTexts.h"
+
+namespace quarantine {
+namespace {
+
+constexpr const char* kQ = "C:\\Kestrix\\Quarantine";
+
+std::string Q(const std::string& name) { return std::string(kQ) + "\\" + name; }
+
+class QuarantineStoreTest : public ::testing::Test {
+ protected:
+  void AddFile(const std::string& path, const std::string& content) {
+    ASSERT_TRUE(fake_.fakeFiles().AddFile(path, content).ok()) << path;
+  }
+  std::string Read(const std::string& path) {
+    auto bytes = fake_.files().ReadAll(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<unreadable>");
+  }
+  std::string LogText() {
+    auto bytes = fake_.files().ReadAll(LogFilePath(fake_));
+    if (!bytes) return {};
+    return base::text::Cp936ToUtf8Lossy(std::string(bytes->begin(), bytes->end()));
+  }
+  /// Every name in the quarantine folder, items or not (staging files included).
+  std::vector<std::string> FolderNames() {
+    std::vector<std::string> names;
+    if (auto listing = fake_.files().ListFolder(kQ)) {
+      for (const auto& entry : *listing) names.push_back(entry.name);
+    }
+    return names;
+  }
+
+  platform::fake::FakePlatform fake_;
+  QuarantineStore store_{fake_};
+};
+
+TEST_F(QuarantineStoreTest, QuarantineWritesAVerifiedItemThenDestroysTheOriginal) {
+  AddFile("C:\\Downloads\\tool.exe", "MZ malicious payload, compressible compressible compressible");
+  const QuarantineOutcome outcome = store_.QuarantineFile("C:\\Downloads\\tool.exe");
+  EXPECT_TRUE(outcome.quarantined);
+  EXPECT_EQ(outcome.itemName, "tool.exe.exe.zeq");
+  EXPECT_EQ(outcome.notice, kQuarantinedNotice);
+  EXPECT_FALSE(fake_.files().Exists("C:\\Downloads\\tool.exe"));
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"tool.exe.exe.zeq"}));
+  // The container restores the content, and quarantining writes no log line.
+  EXPECT_FALSE(fake_.files().Exists(LogFilePath(fake_)));
+  const RestoreOutcome restored = store_.Restore("tool.exe.exe.zeq");
+  ASSERT_TRUE(restored.restored);
+  EXPECT_EQ(Read(Q("tool.exe.exe")), "MZ malicious payload, compressible compressible compressible");
+}
+
+TEST_F(QuarantineStoreTest, HiddenExtensionsAndShortNamesGiveSensibleItemNames) {
+  fake_.fakeFiles().SetHideExtensions(true);
+  AddFile("C:\\d\\tool.exe", "one");
+  AddFile("C:\\d\\ab", "two");
+  AddFile("C:\\d\\a.js", "three");
+  EXPECT_EQ(store_.QuarantineFile("C:\\d\\tool.exe").itemName, "tool.exe.zeq");
+  fake_.fakeFiles().SetHideExtensions(false);
+  // The last three characters come from the name, never from the folder part.
+  EXPECT_EQ(store_.QuarantineFile("C:\\d\\ab").itemName, "ab.ab.zeq");
+  EXPECT_EQ(store_.QuarantineFile("C:\\d\\a.js").itemName, "a.js..js.zeq");
+}
+
+TEST_F(QuarantineStoreTest, TwoSourcesWithOneTitleBothStayRestorable) {
+  AddFile("C:\\a\\tool.exe", "first tool");
+  AddFile("C:\\b\\tool.exe", "second tool");
+  AddFile("C:\\c\\TOOL.exe", "third tool");
+  EXPECT_EQ(store_.QuarantineFile("C:\\a\\tool.exe").itemName, "tool.exe.exe.zeq");
+  EXPECT_EQ(store_.QuarantineFile("C:\\b\\tool.exe").itemName, "tool.exe (2).exe.zeq");
+  // Windows names ignore case: TOOL.exe.exe.zeq would be the first item.
+  EXPECT_EQ(store_.QuarantineFile("C:\\c\\TOOL.exe").itemName, "TOOL.exe (3).exe.zeq");
+  EXPECT_EQ(Read(Q("tool.exe.exe.zeq")).substr(0, 2), "HE");
+  ASSERT_TRUE(store_.Restore("tool.exe (2).exe.zeq").restored);
+  ASSERT_TRUE(store_.Restore("tool.exe.exe.zeq").restored);
+  EXPECT_EQ(Read(Q("tool.exe (2).exe")), "second tool");
+  EXPECT_EQ(Read(Q("tool.exe.exe")), "first tool");
+}
+
+TEST_F(QuarantineStoreTest, ARunningProgramIsEndedFirstAndOthersAreLeftAlone) {
+  AddFile("C:\\d\\evil.exe", "MZ evil");
+  auto& processes = fake_.fakeProcesses();
+  const uint32_t evil = processes.Start("C:\\d\\evil.exe");
+  const uint32_t other = processes.Start("C:\\Windows\\notepad.exe");
+  const uint32_t self = processes.Start("C:\\Kestrix\\evil.exe");
+  processes.SetCurrentProcessId(self);
+  const QuarantineOutcome outcome = store_.QuarantineFile("C:\\d\\evil.exe");
+  EXPECT_TRUE(outcome.quarantined);
+  EXPECT_EQ(processes.ExitCodeOf(evil), 0u);
+  EXPECT_TRUE(processes.IsRunning(other));
+  EXPECT_TRUE(processes.IsRunning(self));
+  EXPECT_FALSE(fake_.files().Exists("C:\\d\\evil.exe"));
+}
+
+TEST_F(QuarantineStoreTest, AProgramThatCannotBeEndedKeepsItsFileAndNoItemIsLeft) {
+  AddFile("C:\\d\\guarded.exe", "MZ guarded");
+  platform::fake::FakeProcesses::Options options;
+  options.accessDenied = true;
+  fake_.fakeProcesses().Start("C:\\d\\guarded.exe", options);
+  const QuarantineOutcome outcome = store_.QuarantineFile("C:\\d\\guarded.exe");
+  EXPECT_FALSE(outcome.quarantined);
+  EXPECT_EQ(outcome.notice, kQuarantineFailedNotice);
+  EXPECT_TRUE(fake_.files().Exists("C:\\d\\guarded.exe"));
+  EXPECT_TRUE(FolderNames().empty());
+}
+
+TEST_F(QuarantineStoreTest, MissingEmptyAndProtectedFiles) {
+  AddFile("C:\\d\\empty.exe", "");
+  EXPECT_EQ(store_.QuarantineFile("C:\\d\\empty.exe").notice, kQuarantineFailedNotice);
+  EXPECT_TRUE(fake_.files().Exists("C:\\d\\empty.exe"));
+  EXPECT_EQ(store_.QuarantineFile("C:\\d\\missing.exe").notice, kQuarantineFailedNotice);
+  // Read-only, hidden and system marks are cleared before the file is taken.
+  AddFile("C:\\d\\marked.exe", "MZ");
+  ASSERT_TRUE(fake_.files().SetAttributes("C:\\d\\marked.exe", platform::attr::ReadOnly | platform::attr::Hidden |
+                                                                    platform::attr::System).ok());
+  EXPECT_TRUE(store_.QuarantineFile("C:\\d\\marked.exe").quarantined);
+  EXPECT_FALSE(fake_.files().Exists("C:\\d\\marked.exe"));
+  EXPECT_EQ(store_.ListItems(), (std::vector<std::string>{"marked.exe.exe.zeq"}));
+}
+
+// Files whose containers come back damaged: written staging files lose a byte.
+class CorruptingFiles final : public platform::Files {
+ public:
+  explicit CorruptingFiles(platform::Files& inner) : inner_(inner) {}
+  char Separator() const override { return inner_.Separator(); }
+  base::Expected<size_t> ReadAt(std::string_view p, uint64_t o, std::span<uint8_t> b) override {
+    return inner_.ReadAt(p, o, b);
+  }
+  base::Expected<std::vector<uint8_t>> ReadAll(std::string_view p) override { return inner_.ReadAll(p); }
+  base::Expected<void> WriteAllAtomic(std::string_view p, std::span<const uint8_t> c) override {
+    std::vector<uint8_t> damaged(c.begin(), c.end());
+    if (p.find(".kx-staging") != std::string_view::npos && !damaged.empty()) damaged.back() ^= 0x5A;
+    return inner_.WriteAllAtomic(p, damaged);
+  }
+  base::Expected<void> Append(std::string_view p, std::span<const uint8_t> c) override { return inner_.Append(p, c); }
+  bool Exists(std::string_view p) override { return inner_.Exists(p); }
+  bool IsDirectory(std::string_view p) override { return inner_.IsDirectory(p); }
+  std::optional<uint32_t> GetAttributes(std::string_view p) override { return inner_.GetAttributes(p); }
+  base::Expected<void> SetAttributes(std::string_view p, uint32_t a) override { return inner_.SetAttributes(p, a); }
+  std::optional<uint64_t> FileSize(std::string_view p) override { return inner_.FileSize(p); }
+  base::Expected<void> Delete(std::string_view p) override { return inner_.Delete(p); }
+  base::Expected<void> ForceDelete(std::string_view p) override { return inner_.ForceDelete(p); }
+  base::Expected<void> Rename(std::string_view f, std::string_view t) override { return inner_.Rename(f, t); }
+  base::Expected<std::vector<platform::DirectoryEntry>> ListFolder(std::string_view p) override {
+    return inner_.ListFolder(p);
+  }
+  base::Expected<void> CreateFolder(std::string_view p) override { return inner_.CreateFolder(p); }
+
+ private:
+  platform::Files& inner_;
+};
+
+class CorruptingPlatform final : public platform::Platform {
+ public:
+  platform::Files& files() override { return files_; }
+  platform::System& system() override { return fake_.system(); }
+  platform::Processes& processes() override { return fake_.processes(); }
+  platform::fake::FakePlatform fake_;
+  CorruptingFiles files_{fake_.files()};
+};
+
+TEST(QuarantineVerifyTest, AContainerThatDoesNotDecodeToTheFileKeepsTheFile) {
+  CorruptingPlatform platform;
+  ASSERT_TRUE(platform.fake_.fakeFiles().AddFile("C:\\d\\tool.exe", "MZ some content to keep").ok());
+  QuarantineStore store(platform);
+  const QuarantineOutcome outcome = store.QuarantineFile("C:\\d\\tool.exe");
+  EXPECT_FALSE(outcome.quarantined);
+  EXPECT_EQ(outcome.notice, kQuarantineFailedNotice);
+  auto kept = platform.files().ReadAll("C:\\d\\tool.exe");
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(std::string(kept->begin(), kept->end()), "MZ some content to keep");
+  auto left = platform.files().ListFolder(kQ);
+  ASSERT_TRUE(left.ok());
+  EXPECT_TRUE(left->empty());
+}
+
+TEST_F(QuarantineStoreTest, RestoreRefusesNamesWithoutZeqAndKeepsThem) {
+  for (const char* name : {"x.ZEQ", ".zeq"}) {
+    AddFile(Q(name), "HE0\rabc");
+    const RestoreOutcome outcome = store_.Restore(name);
+    EXPECT_FALSE(outcome.restored) << name;
+    EXPECT_EQ(outcome.notices, (std::vector<Notice>{kNotAnItemNotice})) << name;
+    EXPECT_TRUE(fake_.files().Exists(Q(name))) << name;
+  }
+  EXPECT_EQ(store_.Restore("..\\Signature.zeq").notices, (std::vector<Notice>{kNotAnItemNotice}));
+  EXPECT_FALSE(fake_.files().Exists(LogFilePath(fake_)));
+}
+
+TEST_F(QuarantineStoreTest, RestoreFailuresWriteLogAndDeleteNothing) {
+  AddFile(Q("bad.exe.exe.zeq"), "HE9\rxxxx");
+  AddFile(Q("empty.exe.exe.zeq"), "");
+  const RestoreOutcome bad = store_.Restore("bad.exe.exe.zeq");
+  EXPECT_EQ(bad.notices, (std::vector<Notice>{RestoreFailedNotice(kIdentificationText)}));
+  EXPECT_EQ(bad.notices[0].text.rfind("还原失败: The data either", 0), 0u);
+  EXPECT_EQ(store_.Restore("empty.exe.exe.zeq").notices, (std::vector<Notice>{kContainerMissingNotice}));
+  EXPECT_EQ(store_.Restore("missing.exe.exe.zeq").notices, (std::vector<Notice>{kContainerMissingNotice}));
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"bad.exe.exe.zeq", "empty.exe.exe.zeq"}));
+  EXPECT_FALSE(fake_.files().Exists(LogFilePath(fake_)));
+}
+
+TEST_F(QuarantineStoreTest, RestoreNeverOverwritesAndSaysWhichNameItTook) {
+  AddFile("C:\\d\\tool.exe", "quarantined content");
+  ASSERT_TRUE(store_.QuarantineFile("C:\\d\\tool.exe").quarantined);
+  AddFile(Q("tool.exe.exe"), "a file the user keeps");
+  const RestoreOutcome outcome = store_.Restore("tool.exe.exe.zeq");
+  ASSERT_TRUE(outcome.restored);
+  EXPECT_EQ(outcome.restoredName, "tool.exe (2).exe");
+  EXPECT_EQ(outcome.notices, (std::vector<Notice>{RestoredAsNotice("tool.exe (2).exe")}));
+  EXPECT_EQ(Read(Q("tool.exe.exe")), "a file the user keeps");
+  EXPECT_EQ(Read(Q("tool.exe (2).exe")), "quarantined content");
+  EXPECT_TRUE(store_.ListItems().empty());
+}
+
+TEST_F(QuarantineStoreTest, RestoreAndDeleteWriteTheirLogLines) {
+  fake_.fakeSystem().SetNow({2026, 12, 14, 15, 4, 5});
+  AddFile("C:\\d\\tool.exe", "content");
+  AddFile("C:\\d\\病毒.dll", "content 2");
+  ASSERT_TRUE(store_.QuarantineFile("C:\\d\\tool.exe").quarantined);
+  ASSERT_TRUE(store_.QuarantineFile("C:\\d\\病毒.dll").quarantined);
+  ASSERT_TRUE(store_.Restore("tool.exe.exe.zeq").restored);
+  EXPECT_TRUE(store_.DeleteItem("病毒.dll.dll.zeq").notices.empty());
+  EXPECT_EQ(LogText(),
+            "2026/12/14      15:04:05      从隔离目录中还原  tool.exe.exe.zeq\r\n"
+            "2026/12/14      15:04:05      从隔离目录中清除   病毒.dll.dll.zeq\r\n");
+  EXPECT_TRUE(store_.ListItems().empty());
+  // The log is code page 936: two bytes per Chinese character.
+  auto raw = fake_.files().ReadAll(LogFilePath(fake_));
+  ASSERT_TRUE(raw.ok());
+  // Each line: 30 bytes of date, time and blanks, 16 for the entry's 8 characters, its
+  // blanks, the name (病毒 takes 4 bytes) and CR LF.
+  EXPECT_EQ(raw->size(), (30u + 16 + 2 + 16 + 2) + (30u + 16 + 3 + 16 + 2));
+}
+
+TEST_F(QuarantineStoreTest, ADeleteIsLoggedEvenWhenTheItemSurvives) {
+  AddFile(Q("held.exe.exe.zeq"), "HE0\rabc");
+  ASSERT_TRUE(fake_.fakeFiles().Lock(Q("held.exe.exe.zeq")).ok());
+  EXPECT_EQ(store_.DeleteItem("held.exe.exe.zeq").notices, (std::vector<Notice>{kCannotDeleteNotice}));
+  EXPECT_NE(LogText().find("从隔离目录中清除   held.exe.exe.zeq"), std::string::npos);
+  EXPECT_EQ(store_.DeleteItem("..\\Signature.ZEQGuard").notices, (std::vector<Notice>{kNoSelectionNotice}));
+}
+
+TEST_F(QuarantineStoreTest, DeleteAllDeletesWhatItCanAndCountsTheRest) {
+  AddFile(Q("a.exe.exe.zeq"), "HE0\ra");
+  AddFile(Q("b.exe.exe.zeq"), "HE0\rb");
+  AddFile(Q("c.exe.exe.zeq"), "HE0\rc");
+  AddFile(Q("keep.txt"), "not an item");
+  ASSERT_TRUE(fake_.files().SetAttributes(Q("b.exe.exe.zeq"), platform::attr::ReadOnly).ok());
+  ASSERT_TRUE(fake_.fakeFiles().Lock(Q("c.exe.exe.zeq")).ok());
+  EXPECT_EQ(store_.DeleteAll().notices, (std::vector<Notice>{SurvivorsNotice(1)}));
+  EXPECT_EQ(SurvivorsNotice(1).text, "有 1 个文件无法删除。");
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"c.exe.exe.zeq", "keep.txt"}));
+  ASSERT_TRUE(fake_.fakeFiles().Unlock(Q("c.exe.exe.zeq")).ok());
+  EXPECT_EQ(store_.DeleteAll().notices, (std::vector<Notice>{kAllDeletedNotice}));
+  EXPECT_FALSE(fake_.files().Exists(LogFilePath(fake_)));
+}
+
+TEST_F(QuarantineStoreTest, TheListShowsZeqFilesSortedIgnoringCase) {
+  EXPECT_TRUE(store_.ListItems().empty());  // no folder yet
+  AddFile(Q("b.exe.exe.zeq"), "x");
+  AddFile(Q("A.dll.dll.ZEQ"), "x");
+  AddFile(Q(".dot.exe.exe.zeq"), "x");
+  AddFile(Q("notes.txt"), "x");
+  AddFile(Q("zeq"), "x");
+  ASSERT_TRUE(fake_.fakeFiles().AddFolder(Q("folder.zeq")).ok());
+  EXPECT_EQ(store_.ListItems(), (std::vector<std::string>{".dot.exe.exe.zeq", "A.dll.dll.ZEQ", "b.exe.exe.zeq"}));
+  EXPECT_TRUE(store_.IsListedItem("b.exe.exe.zeq"));
+  EXPECT_FALSE(store_.IsListedItem("notes.txt"));
+  EXPECT_FALSE(store_.IsListedItem("..\\Quarantine\\b.exe.exe.zeq"));
+}
+
+TEST(PathPieceTest, FolderLastAndLastUpToZeq) {
+  EXPECT_EQ(PathPiece("C:\\a\\b.txt", PathPart::Folder), "C:\\a\\");
+  EXPECT_EQ(PathPiece("C:\\a\\b.txt", PathPart::Last), "b.txt");
+  EXPECT_EQ(PathPiece("C:\\q\\x.exe.zeq.zeq", PathPart::LastUpToZeq), "x.exe");
+  EXPECT_EQ(PathPiece("C:\\q\\x.exe.ZEQ", PathPart::LastUpToZeq), "x.exe.ZEQ");
+  EXPECT_EQ(PathPiece("name.zeq", PathPart::Folder), "");
+  EXPECT_EQ(PathPiece("/srv/q/tool.exe.exe.zeq", PathPart::LastUpToZeq, '/'), "tool.exe.exe");
+  EXPECT_EQ(PathPiece("/srv/q/tool.exe.exe.zeq", PathPart::Folder, '/'), "/srv/q/");
+}
+
+TEST(NamingTest, ItemAndRestoredNamesPutTheNumberAfterTheTitle) {
+  EXPECT_EQ(ItemName("tool.exe", "exe", 1), "tool.exe.exe.zeq");
+  EXPECT_EQ(ItemName("tool.exe", "exe", 2), "tool.exe (2).exe.zeq");
+  EXPECT_EQ(RestoredName("tool.exe.exe", 1), "tool.exe.exe");
+  EXPECT_EQ(RestoredName("tool.exe.exe", 2), "tool.exe (2).exe");
+  EXPECT_EQ(RestoredName("a.js..js", 3), "a.js (3)..js");
+  EXPECT_EQ(RestoredName("病毒.exe.exe", 2), "病毒.exe (2).exe");
+  EXPECT_EQ(RestoredName("README", 2), "README (2)");
+  EXPECT_EQ(RestoredName("x.tar.gz", 2), "x.tar (2).gz");
+  EXPECT_EQ(LastCharacters("a.病毒样本", 3), "毒样本");
+  EXPECT_EQ(LastCharacters("ab", 3), "ab");
+}
+
+TEST(KillProcessesByTitleTest, EndsEveryProgramWithTheTitleUntilOneRefuses) {
+  platform::fake::FakePlatform fake;
+  auto& processes = fake.fakeProcesses();
+  const uint32_t first = processes.Start("C:\\a\\Tool.EXE");
+  const uint32_t second = processes.Start("D:\\b\\tool.exe");
+  const uint32_t other = processes.Start("C:\\a\\tool.com");
+  EXPECT_EQ(KillProcessesByTitle(fake, "TOOL.exe"), 2u);
+  EXPECT_FALSE(processes.IsRunning(first));
+  EXPECT_FALSE(processes.IsRunning(second));
+  EXPECT_TRUE(processes.IsRunning(other));
+
+  platform::fake::FakeProcesses::Options guarded;
+  guarded.accessDenied = true;
+  processes.Start("C:\\x\\w.exe", guarded);
+  const uint32_t after = processes.Start("C:\\y\\w.exe");
+  EXPECT_EQ(KillProcessesByTitle(fake, "w.exe"), 0u);
+  EXPECT_TRUE(processes.IsRunning(after));
+}
+
+TEST(WriteLogTest, CreatesTheFolderAndLosesAnEntryQuietlyWhenTheLogIsReadOnly) {
+  platform::fake::FakePlatform fake;
+  ASSERT_TRUE(WriteLog(fake, "first").ok());
+  ASSERT_TRUE(fake.files().IsDirectory("C:\\Kestrix\\Log"));
+  ASSERT_TRUE(fake.files().SetAttributes(LogFilePath(fake), platform::attr::ReadOnly).ok());
+  EXPECT_FALSE(WriteLog(fake, "second").ok());
+  auto bytes = fake.files().ReadAll(LogFilePath(fake));
+  ASSERT_TRUE(bytes.ok());
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "2024/1/15      9:30:00      first\r\n");
+}
+
+}  // namespace
+}  // namespace quarantine

@@ -1,0 +1,232 @@
+// The scan engine on the fake machine: order of the walk, counting, filtering,
+// matching, stopping, links, depth and files that change under the walk.
+#include "scanner/ModScanning.h"
+
+#include <gtest/gtest.h>
+
+#include "ScanFixture.h"
+
+#ifndef _WIN32
+#include <pthread.h>
+#endif
+
+namespace scanner {
+namespace {
+
+using fixture::kFingerprintA;
+using fixture::kFingerprintFF;
+using fixture::kFingerprintNothing;
+
+struct TypeCase {
+  const char* name;
+  bool scanned;
+};
+
+class IsScannedTypeTest : public ::testing::TestWithParam<TypeCase> {};
+
+TEST_P(IsScannedTypeTest, TheLastThreeCharactersOccurInTheList) {
+  EXPECT_EQ(IsScannedType(GetParam().name), GetParam().scanned) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, IsScannedTypeTest,
+    ::testing::Values(TypeCase{"setup.exe", true}, TypeCase{"SETUP.EXE", true}, TypeCase{"lib.Dll", true},
+                      TypeCase{"page.html", true}, TypeCase{"page.shtml", true}, TypeCase{"x.tml", true},
+                      TypeCase{"thumbs.db", true}, TypeCase{"DB", true}, TypeCase{"E", true},
+                      TypeCase{"file E D", true}, TypeCase{"readme.txt", true}, TypeCase{"autorun.inf", true},
+                      TypeCase{"a.zip", false}, TypeCase{"a.js", false}, TypeCase{"a.zeq", false},
+                      TypeCase{"noextension", false}, TypeCase{"病毒.exe", true}, TypeCase{"a.病毒", false},
+                      TypeCase{"x.ｅｘｅ", false}, TypeCase{"exe", true}, TypeCase{"XE", true}, TypeCase{"ZZ", false}));
+
+class ModScanningTest : public ::testing::Test, protected fixture::ScanFixture {
+ public:
+  fixture::RecordingObserver observer_;
+  ModScanning scanning_{fake_, store_};
+};
+
+TEST_F(ModScanningTest, EntriesComeBeforeSubfoldersAndEveryEntryCounts) {
+  AddFile("C:\\S\\b.exe", fixture::ContentA());
+  AddFile("C:\\S\\a.txt", "short");
+  AddFile("C:\\S\\Sub\\z.com", fixture::ContentA());
+  AddFile("C:\\S\\Sub\\Deeper\\y.bin", fixture::ContentA());
+  AddFolder("C:\\S\\x.exe");
+  AddRecord("Trojan.A", kFingerprintA);
+  scanning_.ScanFolder("C:\\S", observer_);
+
+  EXPECT_EQ(observer_.entries,
+            (std::vector<std::string>{"C:\\S\\a.txt", "C:\\S\\b.exe", "C:\\S\\Sub", "C:\\S\\x.exe",
+                                      "C:\\S\\Sub\\Deeper", "C:\\S\\Sub\\z.com", "C:\\S\\Sub\\Deeper\\y.bin"}));
+  EXPECT_EQ(scanning_.ScannedObjectCount(), 7u);
+  EXPECT_EQ(scanning_.ScannedFolderCount(), 3u);
+  EXPECT_EQ(observer_.lastCounts, (std::pair<uint64_t, uint64_t>{7, 3}));
+  // y.bin has the fingerprint but not a scanned type.
+  ASSERT_EQ(observer_.detections.size(), 2u);
+  EXPECT_EQ(observer_.detections[0].path, "C:\\S\\b.exe");
+  EXPECT_EQ(observer_.detections[1].path, "C:\\S\\Sub\\z.com");
+  EXPECT_EQ(observer_.detections[1].threatName, "Trojan.A");
+}
+
+TEST_F(ModScanningTest, AFolderWhoseNamePassesTheFilterIsFingerprintedLikeAFile) {
+  AddFolder("C:\\S\\x.exe");
+  AddFile("C:\\S\\tiny.txt", "abc");
+  AddRecord("Kind.Nothing", kFingerprintNothing);
+  scanning_.ScanFolder("C:\\S\\", observer_);
+  ASSERT_EQ(observer_.detections.size(), 2u);
+  EXPECT_EQ(observer_.detections[0].path, "C:\\S\\tiny.txt");
+  EXPECT_EQ(observer_.detections[0].sizeText, "0 KB");
+  EXPECT_EQ(observer_.detections[1].path, "C:\\S\\x.exe");
+  EXPECT_EQ(observer_.detections[1].sizeText, "0 KB");
+}
+
+TEST_F(ModScanningTest, EveryMatchingRecordGivesItsOwnRowWithTheRowTexts) {
+  AddFile("C:\\S\\setup.exe", std::string(1536, '\0') + fixture::ContentFF());
+  AddFile("C:\\S\\b.exe", fixture::ContentFF());
+  AddRecord("Worm.First", kFingerprintFF);
+  AddRecord("Other.Thing", kFingerprintA);
+  AddRecord("Worm.Second", kFingerprintFF);
+  fake_.fakeSystem().SetNow({2024, 1, 15, 9, 5, 7});
+  scanning_.ScanFolder("C:\\S", observer_);
+  ASSERT_EQ(observer_.detections.size(), 2u);
+  const Detection& first = observer_.detections[0];
+  EXPECT_EQ(first.threatName, "Worm.First");
+  EXPECT_EQ(first.recordIndex, 0u);
+  EXPECT_EQ(observer_.detections[1].threatName, "Worm.Second");
+  EXPECT_EQ(observer_.detections[1].recordIndex, 2u);
+  EXPECT_EQ(first.path, "C:\\S\\b.exe");
+  EXPECT_EQ(first.dateTime, "周一, 15/01/2024 09:05:07");
+  EXPECT_EQ(first.sizeText, "22.46 KB");
+  // setup.exe's samples fall on its leading zeros and the FF run alike: no match.
+  EXPECT_EQ(scanning_.ScannedObjectCount(), 2u);
+}
+
+TEST_F(ModScanningTest, AnEmptyStoreMatchesNothingAndAMissingFolderFindsNothing) {
+  AddFile("C:\\S\\a.exe", fixture::ContentA());
+  scanning_.ScanFolder("C:\\S", observer_);
+  EXPECT_TRUE(observer_.detections.empty());
+  EXPECT_EQ(scanning_.ScannedObjectCount(), 1u);
+  scanning_.ResetCounters();
+  AddRecord("Trojan.A", kFingerprintA);
+  scanning_.ScanFolder("C:\\Missing", observer_);
+  EXPECT_EQ(scanning_.ScannedObjectCount(), 0u);
+  EXPECT_EQ(scanning_.ScannedFolderCount(), 0u);
+}
+
+TEST_F(ModScanningTest, AStopDuringTheFolderPassTakesEffectWhenThatPassEnds) {
+  for (const char* name : {"A", "B", "C"}) AddFile(std::string("C:\\S\\") + name + "\\f.exe", fixture::ContentA());
+  AddFile("C:\\S\\root.exe", fixture::ContentA());
+  AddRecord("Trojan.A", kFingerprintA);
+  bool stopRequested = false;
+  observer_.onYield = [&] { stopRequested = true; };
+  observer_.stop = [&] { return stopRequested; };
+  scanning_.ScanFolder("C:\\S", observer_);
+  // The whole folder pass ran; the entry pass and the subfolders did not.
+  EXPECT_EQ(scanning_.ScannedFolderCount(), 3u);
+  EXPECT_EQ(scanning_.ScannedObjectCount(), 0u);
+  EXPECT_TRUE(observer_.detections.empty());
+}
+
+TEST_F(ModScanningTest, AStopBetweenEntriesEndsTheWalkAndKeepsWhatWasFound) {
+  AddFile("C:\\S\\1.exe", fixture::ContentA());
+  AddFile("C:\\S\\2.exe", fixture::ContentA());
+  AddFile("C:\\S\\3.exe", fixture::ContentA());
+  AddFile("C:\\S\\Sub\\4.exe", fixture::ContentA());
+  AddRecord("Trojan.A", kFingerprintA);
+  observer_.stop = [&] { return observer_.detections.size() == 2; };
+  scanning_.ScanFolder("C:\\S", observer_);
+  EXPECT_EQ(observer_.detections.size(), 2u);
+  EXPECT_EQ(observer_.entries.size(), 2u);
+}
+
+TEST_F(ModScanningTest, CountersResetDuringAWalkCountOnFromZero) {
+  for (int i = 0; i < 5; ++i) AddFile("C:\\S\\f" + std::to_string(i) + ".txt", "x");
+  observer_.onEntry = [&](std::string_view path) {
+    if (path == "C:\\S\\f2.txt") scanning_.ResetCounters();
+  };
+  scanning_.ScanFolder("C:\\S", observer_);
+  EXPECT_EQ(scanning_.ScannedObjectCount(), 2u);
+}
+
+TEST_F(ModScanningTest, LinksAreEntriesNeverEntered) {
+  AddFile("C:\\S\\a.exe", fixture::ContentA());
+  ASSERT_TRUE(fake_.fakeFiles().AddLink("C:\\S\\loop", "C:\\S").ok());
+  AddFolder("C:\\S\\Sub");
+  ASSERT_TRUE(fake_.fakeFiles().AddLink("C:\\S\\Sub\\back.lnk", "C:\\").ok());
+  AddRecord("Trojan.A", kFingerprintA);
+  scanning_.ScanFolder("C:\\S", observer_);
+  EXPECT_EQ(scanning_.ScannedFolderCount(), 1u);  // Sub only
+  EXPECT_EQ(scanning_.ScannedObjectCount(), 4u);  // a.exe, loop, Sub, Sub\back.lnk
+  EXPECT_EQ(observer_.detections.size(), 1u);
+}
+
+TEST_F(ModScanningTest, FilesThatChangeUnderTheWalkAreComparedAsTheyAreThen) {
+  AddFile("C:\\S\\gone.exe", fixture::ContentA());
+  AddFile("C:\\S\\locked.exe", fixture::ContentA());
+  AddFile("C:\\S\\present.exe", fixture::ContentA());
+  AddRecord("Kind.Nothing", kFingerprintNothing);
+  AddRecord("Trojan.A", kFingerprintA);
+  ASSERT_TRUE(fake_.fakeFiles().Lock("C:\\S\\locked.exe").ok());
+  observer_.onEntry = [&](std::string_view path) {
+    if (path == "C:\\S\\gone.exe") {
+      ASSERT_TRUE(fake_.files().Delete(path).ok());
+    }
+  };
+  scanning_.ScanFolder("C:\\S", observer_);
+  ASSERT_EQ(observer_.detections.size(), 3u);
+  EXPECT_EQ(observer_.detections[0].path, "C:\\S\\gone.exe");
+  EXPECT_EQ(observer_.detections[0].threatName, "Kind.Nothing");
+  EXPECT_EQ(observer_.detections[0].sizeText, "0 KB");
+  EXPECT_EQ(observer_.detections[1].path, "C:\\S\\locked.exe");
+  EXPECT_EQ(observer_.detections[1].threatName, "Kind.Nothing");
+  EXPECT_EQ(observer_.detections[2].threatName, "Trojan.A");
+}
+
+TEST_F(ModScanningTest, NamesOutsideCodePage936AreScannedAndReportedAsTheyAre) {
+  AddFile("C:\\S\\한국어\\😀 악성.exe", fixture::ContentA());
+  AddRecord("Trojan.A", kFingerprintA);
+  scanning_.ScanFolder("C:\\S", observer_);
+  ASSERT_EQ(observer_.detections.size(), 1u);
+  EXPECT_EQ(observer_.detections[0].path, "C:\\S\\한국어\\😀 악성.exe");
+}
+
+TEST_F(ModScanningTest, YieldsAfterEveryEntryOfBothPassesAndEverySubfolder) {
+  AddFile("C:\\S\\a.txt", "x");
+  AddFile("C:\\S\\Sub\\b.txt", "x");
+  scanning_.ScanFolder("C:\\S", observer_);
+  // Root: 2 entries × 2 passes + 1 after Sub; Sub: 1 entry × 2 passes.
+  EXPECT_EQ(observer_.yields, 7);
+}
+
+#ifndef _WIN32
+// A walk that recursed would need stack in proportion to the depth; this one runs a
+// 2,000-deep tree on a 256 KiB stack.
+TEST_F(ModScanningTest, ADeepTreeNeedsNoDeepStack) {
+  std::string path = "C:\\S";
+  for (int i = 0; i < 2000; ++i) path += "\\d";
+  AddFile(path + "\\bottom.exe", fixture::ContentA());
+  AddRecord("Trojan.A", kFingerprintA);
+  struct Job {
+    ModScanningTest* test;
+  } job{this};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* arg) -> void* {
+                  auto* self = static_cast<Job*>(arg)->test;
+                  self->scanning_.ScanFolder("C:\\S", self->observer_);
+                  return nullptr;
+                },
+                &job),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(scanning_.ScannedFolderCount(), 2000u);
+  ASSERT_EQ(observer_.detections.size(), 1u);
+  EXPECT_EQ(observer_.detections[0].path, path + "\\bottom.exe");
+}
+#endif
+
+}  // namespace
+}  // namespace scanner
