@@ -35,6 +35,13 @@ Error OpenError(DWORD code) {
   return Error::Runtime(errc::PathFileAccessError);
 }
 
+// An ended process lives on as an object while anyone holds a handle to it; for the
+// callers it is gone. (An exit code of STILL_ACTIVE itself would read as running.)
+bool HasEnded(HANDLE process) {
+  DWORD code = 0;
+  return GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+}
+
 }  // namespace
 
 Expected<std::vector<ProcessEntry>> Processes::Snapshot() {
@@ -57,6 +64,7 @@ Expected<std::string> Processes::MainExecutablePath(uint32_t id) {
   if (id == 0) return Error::Runtime(errc::FileNotFound);
   Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
   if (!process.valid()) return OpenError(GetLastError());
+  if (HasEnded(process.get())) return Error::Runtime(errc::FileNotFound);
   std::wstring buffer(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 6; ++attempt) {
     DWORD size = static_cast<DWORD>(buffer.size());
@@ -71,16 +79,17 @@ Expected<std::string> Processes::MainExecutablePath(uint32_t id) {
 
 Expected<void> Processes::Terminate(uint32_t id, uint32_t exitCode) {
   if (id == 0) return Error::Runtime(errc::FileNotFound);
-  Handle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+  Handle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
   if (!process.valid()) {
     const DWORD code = GetLastError();
-    // Without SYNCHRONIZE the process can still be ended; only the wait is lost.
+    // Without the extra rights the process can still be ended; only the wait is lost.
     if (code != ERROR_ACCESS_DENIED) return OpenError(code);
     Handle terminateOnly(OpenProcess(PROCESS_TERMINATE, FALSE, id));
     if (!terminateOnly.valid()) return OpenError(GetLastError());
     if (!TerminateProcess(terminateOnly.get(), exitCode)) return OpenError(GetLastError());
     return {};
   }
+  if (HasEnded(process.get())) return Error::Runtime(errc::FileNotFound);
   if (!TerminateProcess(process.get(), exitCode)) return OpenError(GetLastError());
   // TerminateProcess only starts the ending; the image stays mapped until it is done.
   WaitForSingleObject(process.get(), 5000);
