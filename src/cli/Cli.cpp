@@ -45,9 +45,9 @@ constexpr std::array kCommands = {
             "Restore and delete are written to Log\\ZEQ_log.txt as the panel writes them.\n",
             RunQuarantine},
     Command{"testfile", "usage: kestrix-cli testfile DIR",
-            "Writes the harmless Kestrix test files into DIR (created when missing) and\n"
-            "prints their paths. The demo signature database lists them, so a scan of DIR\n"
-            "reports them.\n",
+            "Writes the harmless Kestrix test files into DIR (created, with its parents,\n"
+            "when missing) and prints their paths. The demo signature database lists\n"
+            "them, so a scan of DIR reports them.\n",
             RunTestFile},
 };
 

@@ -3,6 +3,19 @@
 #include "scanner/TestFiles.h"
 
 namespace cli {
+namespace {
+
+// Creates a folder and any missing folders above it.
+base::Expected<void> CreateFolders(platform::Files& files, const std::string& folder) {
+  auto created = files.CreateFolder(folder);
+  if (created || created.error().number != base::errc::PathNotFound) return created;
+  const size_t separator = files.Separator() == '\\' ? folder.find_last_of("\\/") : folder.rfind('/');
+  if (separator == std::string::npos || separator == 0) return created;
+  if (auto parent = CreateFolders(files, folder.substr(0, separator)); !parent) return parent;
+  return files.CreateFolder(folder);
+}
+
+}  // namespace
 
 int RunTestFile(Context& context, std::span<const std::string> args) {
   const Command& command = CommandNamed("testfile");
@@ -10,7 +23,7 @@ int RunTestFile(Context& context, std::span<const std::string> args) {
   platform::Files& files = context.platform.files();
   const std::string& folder = args[0];
   if (!files.IsDirectory(folder)) {
-    if (auto created = files.CreateFolder(folder); !created) {
+    if (auto created = CreateFolders(files, folder); !created) {
       context.Err(folder + ": " + created.error().text);
       return kExitError;
     }

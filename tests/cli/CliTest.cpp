@@ -1,8 +1,14 @@
 // kestrix-cli's commands, output and exit codes, on real files.
 #include "cli/Cli.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include "base/Text.h"
+#include "scanner/TestFiles.h"
+#include "signatures/Fingerprint.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -115,6 +121,106 @@ TEST_F(CliTest, HelpForTheToolAndEachCommand) {
     EXPECT_EQ(Run({command, "--help"}), 0) << command;
     EXPECT_EQ(console_.out.rfind(std::string("usage: kestrix-cli ") + command, 0), 0u) << console_.out;
   }
+}
+
+// --- scan, quarantine and testfile --------------------------------------------------
+
+class CliScanTest : public CliTest {
+ protected:
+  void SetUp() override {
+    // The test files, listed in a database of this test's own.
+    for (const scanner::TestFile& file : scanner::KestrixTestFiles()) {
+      ASSERT_EQ(Run({"sig", "add", std::string(file.threatName), signatures::FingerprintOfHead(file.content)}), 0)
+          << console_.err;
+    }
+    ASSERT_EQ(Run({"testfile", folder_ / "scan/sub"}), 0) << console_.err;
+    folder_.Write("scan/clean.txt", std::string("nothing to see"));
+  }
+  std::string Joined(const std::string& relative) const {
+    std::string path = folder_ / "scan";
+    for (const char ch : relative) path += ch == '/' ? platform_->files().Separator() : ch;
+    return path;
+  }
+  std::vector<std::string> Lines(const std::string& text) const {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+  }
+};
+
+TEST_F(CliScanTest, ScanPrintsEachDetectionThenTheCountsAndExitsOne) {
+  ASSERT_EQ(Run({"scan", folder_ / "scan"}), 1) << console_.err;
+  std::vector<std::string> lines = Lines(console_.out);
+  ASSERT_EQ(lines.size(), 5u) << console_.out;
+  std::vector<std::string> detections(lines.begin(), lines.begin() + 2);
+  std::sort(detections.begin(), detections.end());
+  EXPECT_EQ(detections, (std::vector<std::string>{Joined("/sub/kestrix-test-file.txt: Test.Kestrix-Test-File FOUND"),
+                                                  Joined("/sub/kestrix-test-page.htm: Test.Kestrix-Test-Page FOUND")}));
+  EXPECT_EQ(lines[2], "Scanned objects: 4");
+  EXPECT_EQ(lines[3], "Scanned folders: 1");
+  EXPECT_EQ(lines[4], "Infected files: 2");
+}
+
+TEST_F(CliScanTest, ACleanTreeExitsZeroAndAMissingPathOrDatabaseExitsTwo) {
+  std::filesystem::create_directories(std::filesystem::u8path(folder_ / "clean"));
+  folder_.Write("clean/a.exe", std::string(30000, 'x'));
+  EXPECT_EQ(Run({"scan", folder_ / "clean"}), 0);
+  EXPECT_EQ(console_.out, "Scanned objects: 1\nScanned folders: 0\nInfected files: 0\n");
+  EXPECT_EQ(Run({"scan", folder_ / "missing"}), 2);
+  EXPECT_EQ(console_.err, "路径未找到！ !\n");
+  EXPECT_EQ(Run({"scan", folder_ / "scan/clean.txt"}), 2);
+  EXPECT_EQ(Run({"--db", folder_ / "none.db", "scan", folder_ / "scan"}), 2);
+  EXPECT_EQ(console_.err, "Error 53 (File not found) in procedure GetData of Form Database\n");
+  EXPECT_EQ(Run({"scan"}), 2);
+  EXPECT_EQ(Run({"scan", "--bogus", folder_ / "scan"}), 2);
+}
+
+TEST_F(CliScanTest, QuarantineRoundTripWithTheLogLines) {
+  ASSERT_EQ(Run({"scan", "--quarantine", folder_ / "scan"}), 1) << console_.err;
+  EXPECT_NE(console_.out.find(Joined("/sub/kestrix-test-file.txt: Test.Kestrix-Test-File FOUND, quarantined as "
+                                     "kestrix-test-file.txt.txt.zeq\n")),
+            std::string::npos)
+      << console_.out;
+  EXPECT_FALSE(folder_.Exists("scan/sub/kestrix-test-file.txt"));
+  EXPECT_TRUE(folder_.Exists("scan/clean.txt"));
+
+  ASSERT_EQ(Run({"quarantine", "list"}), 0);
+  EXPECT_EQ(console_.out, "kestrix-test-file.txt.txt.zeq\nkestrix-test-page.htm.htm.zeq\n");
+
+  ASSERT_EQ(Run({"quarantine", "restore", "kestrix-test-file.txt.txt.zeq"}), 0) << console_.err;
+  const std::string restored = folder_ / "Quarantine/kestrix-test-file.txt.txt";
+  EXPECT_EQ(console_.out, "kestrix-test-file.txt.txt.zeq: restored as " + restored + "\n");
+  const auto files = scanner::KestrixTestFiles();
+  EXPECT_EQ(folder_.Read("Quarantine/kestrix-test-file.txt.txt"), files[0].content);
+
+  // Only the folder's own items can be named.
+  EXPECT_EQ(Run({"quarantine", "delete", "../Signature.ZEQGuard"}), 2);
+  EXPECT_EQ(console_.err, "文件没有找到或者没有选择文件.\n");
+  EXPECT_TRUE(folder_.Exists("Signature.ZEQGuard"));
+  ASSERT_EQ(Run({"quarantine", "delete", "kestrix-test-page.htm.htm.zeq"}), 0) << console_.err;
+  EXPECT_EQ(console_.out, "kestrix-test-page.htm.htm.zeq: deleted\n");
+
+  const auto log = folder_.Read("Log/ZEQ_log.txt");
+  const std::string text = base::text::Cp936ToUtf8Lossy(std::string(log.begin(), log.end()));
+  const auto lines = Lines(text);
+  ASSERT_EQ(lines.size(), 2u) << text;
+  EXPECT_NE(lines[0].find("      从隔离目录中还原  kestrix-test-file.txt.txt.zeq\r"), std::string::npos);
+  EXPECT_NE(lines[1].find("      从隔离目录中清除   kestrix-test-page.htm.htm.zeq\r"), std::string::npos);
+
+  folder_.Write("Quarantine/extra.exe.exe.zeq", std::string("HE0\rx"));
+  ASSERT_EQ(Run({"quarantine", "delete-all"}), 0);
+  EXPECT_EQ(console_.out, "所有对象已经清除.\n");
+  ASSERT_EQ(Run({"quarantine", "list"}), 0);
+  EXPECT_EQ(console_.out, "");
+}
+
+TEST_F(CliScanTest, TestfileCreatesTheFolderAndNamesWhatItWrote) {
+  ASSERT_EQ(Run({"testfile", folder_ / "new"}), 0) << console_.err;
+  EXPECT_EQ(console_.out, folder_ / "new/kestrix-test-file.txt" + "\n" + folder_ / "new/kestrix-test-page.htm" + "\n");
+  EXPECT_EQ(Run({"testfile"}), 2);
 }
 
 }  // namespace
