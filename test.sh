@@ -11,8 +11,15 @@ jobs=$(nproc)
 
 for preset in linux win64 win32 fuzz; do
   step "configure + build: $preset"
-  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"; }; then
-    echo "BUILD FAILED: $preset"; failed=1
+  mkdir -p "build/$preset"
+  log="build/$preset/build.log"
+  start=$SECONDS
+  if cmake --preset "$preset" >"$log" 2>&1 && cmake --build --preset "$preset" -j "$jobs" >>"$log" 2>&1; then
+    echo "built $preset in $((SECONDS - start)) s"
+    grep -E 'warning:' "$log" | sort -u | head -n 20
+  else
+    grep -E -B2 -A12 'error|FAILED' "$log" | head -n 80 || tail -n 60 "$log"
+    echo "BUILD FAILED: $preset (full log: $log)"; failed=1
   fi
 done
 
