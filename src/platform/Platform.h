@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "platform/Files.h"
+#include "platform/Machine.h"
 #include "platform/Processes.h"
+#include "platform/Shell.h"
 #include "platform/System.h"
 
 namespace platform {
@@ -16,6 +18,12 @@ class Platform {
   virtual Files& files() = 0;
   virtual System& system() = 0;
   virtual Processes& processes() = 0;
+  /// Starting programs and documents, the system's folders; a platform without
+  /// them offers UnavailableShell().
+  virtual Shell& shell() { return UnavailableShell(); }
+  /// The computer's name, the environment, the single-instance claim; a platform
+  /// without them offers UnavailableMachine().
+  virtual Machine& machine() { return UnavailableMachine(); }
 };
 
 /// The implementation for the platform the program was built for.

@@ -4,7 +4,9 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeFiles.h"
+#include "platform/fake/FakeMachine.h"
 #include "platform/fake/FakeProcesses.h"
+#include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeSystem.h"
 
 namespace platform::fake {
@@ -17,17 +19,23 @@ class FakePlatform final : public platform::Platform {
   platform::Files& files() override { return files_; }
   platform::System& system() override { return system_; }
   platform::Processes& processes() override { return processes_; }
+  platform::Shell& shell() override { return shell_; }
+  platform::Machine& machine() override { return machine_; }
 
   /// The same objects with their scripting functions.
   FakeFiles& fakeFiles() { return files_; }
   FakeSystem& fakeSystem() { return system_; }
   FakeProcesses& fakeProcesses() { return processes_; }
+  FakeShell& fakeShell() { return shell_; }
+  FakeMachine& fakeMachine() { return machine_; }
 
  private:
   FakeFiles files_;
   FakeSystem system_;
   // After files_: it releases the images it holds in files_ when destroyed.
   FakeProcesses processes_{&files_};
+  FakeShell shell_{&files_};
+  FakeMachine machine_;
 };
 
 }  // namespace platform::fake

@@ -3,7 +3,9 @@
 
 #include "platform/Platform.h"
 #include "platform/win32/Files.h"
+#include "platform/win32/Machine.h"
 #include "platform/win32/Processes.h"
+#include "platform/win32/Shell.h"
 #include "platform/win32/System.h"
 
 namespace platform::win32 {
@@ -13,11 +15,15 @@ class Platform final : public platform::Platform {
   platform::Files& files() override { return files_; }
   platform::System& system() override { return system_; }
   platform::Processes& processes() override { return processes_; }
+  platform::Shell& shell() override { return shell_; }
+  platform::Machine& machine() override { return machine_; }
 
  private:
   Files files_;
   Processes processes_;
   System system_;
+  Shell shell_;
+  Machine machine_;
 };
 
 }  // namespace platform::win32

@@ -1,0 +1,47 @@
+// Starting programs and documents, the system's own folders, and the speaker.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/Error.h"
+
+namespace platform {
+
+/// Failures are base::Error values: 53 when the program or document does not exist,
+/// 70 when the system refuses access, 52 for an empty or malformed path, 75 for any
+/// other refusal (no program is associated with a document, the system cannot start it).
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  /// Starts the program at the full path `program` with `arguments` (one command-line
+  /// text; empty for none), in a normal, focused window, and returns at once without
+  /// waiting for it. The path is used exactly as given: it is never looked up through
+  /// the search path or the current folder, so a relative path or a bare name fails (52).
+  virtual base::Expected<void> StartProgram(std::string_view program, std::string_view arguments) = 0;
+
+  /// Hands `target` (an address or a document's path) to the shell's default handler,
+  /// with `workingFolder` as the folder it starts in, in a normal window. Fails when
+  /// no handler takes it.
+  virtual base::Expected<void> OpenWithShell(std::string_view target, std::string_view workingFolder) = 0;
+
+  /// The system folder (on Windows GetSystemDirectory's answer, "C:\Windows\system32";
+  /// on Linux "/usr/bin"), without a trailing separator. Empty when the system gives none.
+  virtual std::string SystemFolder() = 0;
+
+  /// The Windows folder ("C:\Windows"; on Linux "/usr/bin", where the same tools would
+  /// live), without a trailing separator. Empty when the system gives none.
+  virtual std::string WindowsFolder() = 0;
+
+  /// Sounds the speaker at `frequencyHz` for `durationMs` and returns when it ends.
+  /// Silent where the machine has no speaker (Wine, Linux); never fails.
+  virtual void Beep(uint32_t frequencyHz, uint32_t durationMs) = 0;
+};
+
+/// A shell where nothing can be started and no folder is known: what a platform
+/// without shell services offers.
+Shell& UnavailableShell();
+
+}  // namespace platform

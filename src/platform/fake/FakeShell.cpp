@@ -1,0 +1,29 @@
+// Program starts, documents and beeps recorded in memory.
+#include "platform/fake/FakeShell.h"
+
+namespace platform::fake {
+namespace {
+
+bool IsFullPath(std::string_view path) {
+  return path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+         path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+}
+
+}  // namespace
+
+base::Expected<void> FakeShell::StartProgram(std::string_view program, std::string_view arguments) {
+  if (!IsFullPath(program)) return base::Error::Runtime(base::errc::BadFileNameOrNumber);
+  if (!files_->Exists(program)) return base::Error::Runtime(base::errc::FileNotFound);
+  if (files_->IsDirectory(program)) return base::Error::Runtime(base::errc::PathFileAccessError);
+  starts.push_back({std::string(program), std::string(arguments)});
+  return {};
+}
+
+base::Expected<void> FakeShell::OpenWithShell(std::string_view target, std::string_view workingFolder) {
+  if (target.empty()) return base::Error::Runtime(base::errc::BadFileNameOrNumber);
+  if (openFailure_ != 0) return base::Error::Runtime(openFailure_);
+  opened.push_back({std::string(target), std::string(workingFolder)});
+  return {};
+}
+
+}  // namespace platform::fake

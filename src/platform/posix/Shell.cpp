@@ -1,0 +1,125 @@
+// Starting programs and documents on Linux: a detached child started by path.
+#include "platform/posix/Shell.h"
+
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform::posix {
+namespace {
+
+base::Error ErrorOfErrno(int error) {
+  switch (error) {
+    case ENOENT: return base::Error::Runtime(base::errc::FileNotFound);
+    case EACCES:
+    case EPERM: return base::Error::Runtime(base::errc::PermissionDenied);
+    case ENAMETOOLONG: return base::Error::Runtime(base::errc::BadFileNameOrNumber);
+    default: return base::Error::Runtime(base::errc::PathFileAccessError);
+  }
+}
+
+// The Windows command-line rule in its simple form: blanks separate words, double
+// quotes group blanks into a word and are dropped.
+std::vector<std::string> SplitArguments(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (inWord) words.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(std::move(word));
+  return words;
+}
+
+// Runs argv[0] as a grandchild, so that it is never our zombie; the exec's failure
+// comes back through a pipe that a successful exec closes.
+base::Expected<void> SpawnDetached(const std::vector<std::string>& args, const std::string& folder) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return ErrorOfErrno(errno);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    const int error = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return ErrorOfErrno(error);
+  }
+  if (child == 0) {
+    ::close(report[0]);
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild == 0) {
+      if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+        // A missing working folder does not keep the program from starting.
+      }
+      ::execv(argv[0], argv.data());
+      const int error = errno;
+      (void)!::write(report[1], &error, sizeof error);
+      ::_exit(127);
+    }
+    if (grandchild < 0) {
+      const int error = errno;
+      (void)!::write(report[1], &error, sizeof error);
+    }
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  int error = 0;
+  ssize_t got;
+  do {
+    got = ::read(report[0], &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof error)) return ErrorOfErrno(error);
+  return {};
+}
+
+}  // namespace
+
+base::Expected<void> Shell::StartProgram(std::string_view program, std::string_view arguments) {
+  if (program.empty() || program.front() != '/' || program.find('\0') != std::string_view::npos)
+    return base::Error::Runtime(base::errc::BadFileNameOrNumber);
+  const std::string path(program);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return ErrorOfErrno(errno);
+  if (!S_ISREG(st.st_mode)) return base::Error::Runtime(base::errc::PathFileAccessError);
+  if (::access(path.c_str(), X_OK) != 0) return ErrorOfErrno(errno);
+  std::vector<std::string> args{path};
+  for (std::string& word : SplitArguments(arguments)) args.push_back(std::move(word));
+  return SpawnDetached(args, {});
+}
+
+base::Expected<void> Shell::OpenWithShell(std::string_view target, std::string_view workingFolder) {
+  if (target.empty() || target.find('\0') != std::string_view::npos)
+    return base::Error::Runtime(base::errc::BadFileNameOrNumber);
+  const std::string opener = "/usr/bin/xdg-open";
+  if (::access(opener.c_str(), X_OK) != 0) return base::Error::Runtime(base::errc::PathFileAccessError);
+  return SpawnDetached({opener, std::string(target)}, std::string(workingFolder));
+}
+
+void Shell::Beep(uint32_t, uint32_t durationMs) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
+}
+
+}  // namespace platform::posix
