@@ -1,0 +1,33 @@
+// Names, captions and control ids of the fixture program, shared with the driver's tests.
+#pragma once
+
+namespace fixture {
+
+inline constexpr wchar_t kMainClass[] = L"E2EFixtureWindow";
+inline constexpr wchar_t kCustomClass[] = L"E2EFixtureCustom";
+inline constexpr wchar_t kTrayClass[] = L"E2EFixtureTray";
+
+inline constexpr wchar_t kCaption[] = L"驱动测试窗口";
+inline constexpr wchar_t kCaptionAfterTray[] = L"驱动测试窗口 - 托盘双击";
+inline constexpr wchar_t kTrayCaption[] = L"FixtureTray";
+inline constexpr wchar_t kCustomCaption[] = L"自绘按钮";
+inline constexpr wchar_t kQuestionCaption[] = L"确认操作";
+inline constexpr wchar_t kQuestionText[] = L"要继续吗？";
+
+/// The tray icon's callback message (the application uses the same number).
+inline constexpr unsigned kTrayMessage = 0x8000 + 1;  // WM_APP + 1
+inline constexpr unsigned kTrayIconId = 1;
+
+enum ControlId : int {
+  kStatus = 110,
+  kEdit = 101,
+  kEditEcho = 102,
+  kButton = 103,
+  kAsk = 104,
+  kList = 105,
+  kCustom = 106,
+  kHang = 107,
+  kArguments = 111,
+};
+
+}  // namespace fixture
