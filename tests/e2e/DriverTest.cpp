@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "Driver.h"
 #include "FixtureIds.h"
@@ -103,10 +104,13 @@ TEST_F(DriverTest, ReadsTextsOfAnotherProcess) {
 }
 
 struct TypingCase {
+  const char* name;
   TypeMode mode;
   std::wstring text;
   std::wstring echo;  // the owner's count of EN_CHANGE and the text it read
 };
+
+void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.name; }
 
 class DriverTypingTest : public DriverTest, public ::testing::WithParamInterface<TypingCase> {};
 
@@ -119,9 +123,10 @@ TEST_P(DriverTypingTest, ReplacesTheTextAndTellsTheOwner) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, DriverTypingTest,
-    ::testing::Values(TypingCase{TypeMode::SetText, L"C:\\扫描\\目录", L"改动 1: C:\\扫描\\目录"},
-                      TypingCase{TypeMode::Chars, L"ab中文", L"改动 4: ab中文"},
-                      TypingCase{TypeMode::SetText, L"", L"改动 1: "}));
+    ::testing::Values(TypingCase{"SetText", TypeMode::SetText, L"C:\\扫描\\目录", L"改动 1: C:\\扫描\\目录"},
+                      TypingCase{"Chars", TypeMode::Chars, L"ab中文", L"改动 4: ab中文"},
+                      TypingCase{"SetEmpty", TypeMode::SetText, L"", L"改动 1: "}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(DriverTest, TypingIntoAnythingButAnEditIsRefused) {
   EXPECT_NE(FailureOf([&] { TypeText(status_, L"x"); }).find("Edit"), std::string::npos);
@@ -137,9 +142,12 @@ TEST_F(DriverTest, ClicksANativeButton) {
 }
 
 struct AnswerCase {
+  const char* name;
   int button;
   std::wstring status;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class DriverMessageBoxTest : public DriverTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -161,7 +169,8 @@ TEST_P(DriverMessageBoxTest, FindsReadsAndAnswersAMessageBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, DriverMessageBoxTest,
-                         ::testing::Values(AnswerCase{IDYES, L"回答: 是"}, AnswerCase{IDNO, L"回答: 否"}));
+                         ::testing::Values(AnswerCase{"Yes", IDYES, L"回答: 是"}, AnswerCase{"No", IDNO, L"回答: 否"}),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(DriverTest, ReadsListViewRowsWithChineseTexts) {
   ListView list(main_.ChildById(fixture::kList));
@@ -230,13 +239,41 @@ TEST_F(DriverTest, ClicksAndHoversACustomDrawnChild) {
 TEST_F(DriverTest, DeliversTheTrayCallback) {
   Window tray = WaitForTopWindow(app_.Pid(), Match{.className = fixture::kTrayClass, .text = fixture::kTrayCaption});
   EXPECT_FALSE(tray.IsVisible());
-  PostTrayMessage(tray, fixture::kTrayMessage, WM_RBUTTONUP, fixture::kTrayIconId);
-  status_.WaitForText(L"托盘 517 图标 1");
+  PostTrayMessage(tray, fixture::kTrayMessage, WM_LBUTTONUP, fixture::kTrayIconId);
+  status_.WaitForText(L"托盘 514 图标 1");
   EXPECT_EQ(main_.Caption(), fixture::kCaption);
   PostTrayMessage(tray, fixture::kTrayMessage, WM_LBUTTONDBLCLK, fixture::kTrayIconId);
   main_.WaitForText(fixture::kCaptionAfterTray);
   EXPECT_EQ(TopWindows(app_.Pid(), Match{.text = fixture::kCaptionAfterTray}).size(), 1u);
 }
+
+struct MenuCase {
+  const char* name;
+  std::function<void(const PopupMenu&)> act;
+  std::wstring status;  // the id the program's menu loop returned
+};
+
+void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
+
+class DriverMenuTest : public DriverTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(DriverMenuTest, DrivesTheTrayMenu) {
+  Window tray = WaitForTopWindow(app_.Pid(), Match{.className = fixture::kTrayClass});
+  PostTrayMessage(tray, fixture::kTrayMessage, WM_RBUTTONUP);
+  PopupMenu menu = WaitForPopupMenu(app_.Pid());
+  GetParam().act(menu);
+  EXPECT_FALSE(menu.GetWindow().Exists());
+  status_.WaitForText(GetParam().status);
+}
+
+// The menu: 打开主界面, a separator, 不可用 (greyed), 退出程序.
+INSTANTIATE_TEST_SUITE_P(
+    Choices, DriverMenuTest,
+    ::testing::Values(MenuCase{"First", [](const PopupMenu& m) { m.Choose(0); }, L"菜单 201"},
+                      MenuCase{"PastSeparatorAndGreyed", [](const PopupMenu& m) { m.Choose(2); }, L"菜单 203"},
+                      MenuCase{"GreyedChoosesNothing", [](const PopupMenu& m) { m.Choose(1); }, L"菜单 0"},
+                      MenuCase{"Dismissed", [](const PopupMenu& m) { m.Dismiss(); }, L"菜单 0"}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(DriverTest, CapturesTheWindowsRealPixels) {
   Window custom = main_.ChildById(fixture::kCustom);

@@ -40,6 +40,7 @@
 #include "Input.h"
 #include "ListView.h"
 #include "MessageBox.h"
+#include "PopupMenu.h"
 #include "Process.h"
 #include "RemoteMemory.h"
 #include "Screenshot.h"

@@ -107,11 +107,27 @@ LRESULT CALLBACK CustomProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------------------
 // The tray icon lives on a hidden window of its own, as in the application.
 
+// The tray menu as the application shows it: modal, answering with the chosen id.
+void ShowTrayMenu(HWND tray) {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, fixture::kMenuOpen, fixture::kMenuOpenText);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | MF_GRAYED, fixture::kMenuDisabled, fixture::kMenuDisabledText);
+  AppendMenuW(menu, MF_STRING, fixture::kMenuExit, fixture::kMenuExitText);
+  POINT at{200, 200};
+  SetForegroundWindow(tray);
+  UINT chosen = static_cast<UINT>(
+      TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, tray, nullptr));
+  DestroyMenu(menu);
+  SetStatus(L"菜单 " + std::to_wstring(chosen));
+}
+
 LRESULT CALLBACK TrayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == fixture::kTrayMessage) {
     UINT mouse = LOWORD(lParam);
     if (mouse == WM_LBUTTONDBLCLK) SetWindowTextW(g_main, fixture::kCaptionAfterTray);
     SetStatus(L"托盘 " + std::to_wstring(mouse) + L" 图标 " + std::to_wstring(wParam));
+    if (mouse == WM_RBUTTONUP) ShowTrayMenu(hwnd);
     return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -268,7 +284,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
   Register(fixture::kCustomClass, CustomProc, nullptr);
   Register(fixture::kTrayClass, TrayProc, nullptr);
 
-  g_main = CreateWindowExW(0, fixture::kMainClass, fixture::kCaption, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 640,
+  g_main = CreateWindowExW(0, fixture::kMainClass, fixture::kCaption, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 640,
                            490, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   HWND tray = CreateWindowExW(WS_EX_TOOLWINDOW, fixture::kTrayClass, fixture::kTrayCaption, WS_POPUP, 0, 0, 0, 0,
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);

@@ -14,6 +14,10 @@ inline constexpr wchar_t kCustomCaption[] = L"自绘按钮";
 inline constexpr wchar_t kQuestionCaption[] = L"确认操作";
 inline constexpr wchar_t kQuestionText[] = L"要继续吗？";
 
+inline constexpr wchar_t kMenuOpenText[] = L"打开主界面";
+inline constexpr wchar_t kMenuDisabledText[] = L"不可用";
+inline constexpr wchar_t kMenuExitText[] = L"退出程序";
+
 /// The tray icon's callback message (the application uses the same number).
 inline constexpr unsigned kTrayMessage = 0x8000 + 1;  // WM_APP + 1
 inline constexpr unsigned kTrayIconId = 1;
@@ -28,6 +32,9 @@ enum ControlId : int {
   kCustom = 106,
   kHang = 107,
   kArguments = 111,
+  kMenuOpen = 201,
+  kMenuDisabled = 202,
+  kMenuExit = 203,
 };
 
 }  // namespace fixture
