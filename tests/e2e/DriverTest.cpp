@@ -307,6 +307,15 @@ TEST_F(DriverTest, SavesScreenshotsOfTheWholeScreen) {
   EXPECT_EQ(size.width, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_EQ(size.height, GetSystemMetrics(SM_CYSCREEN));
   box.Press(IDYES);
+
+  // Menu items cannot be read across processes under Wine; the picture shows them.
+  PostTrayMessage(WaitForTopWindow(app_.Pid(), Match{.className = fixture::kTrayClass}), fixture::kTrayMessage,
+                  WM_RBUTTONUP);
+  PopupMenu menu = WaitForPopupMenu(app_.Pid());
+  std::wstring menuFile = ScreenshotFile(L"fixture-menu.png");
+  SaveScreenshot(menuFile);
+  EXPECT_EQ(ReadImageSize(menuFile).width, size.width);
+  menu.Dismiss();
   EXPECT_NE(FailureOf([&] { ReadImageSize(ScreenshotFile(L"no-such-file.png")); }).find("cannot read"),
             std::string::npos);
 }
