@@ -13,8 +13,12 @@ for exe in "$build"/fuzz/fuzz_*; do
   work="$build/fuzz-corpus/$name"; findings="$build/fuzz-findings/$name"
   mkdir -p "$work" "$findings"
   log="$build/fuzz-$name.log"
+  dirs=("$work")
+  for extra in "$root/fuzz/corpus/$name" "$root/fuzz/regression/$name"; do
+    [ -d "$extra" ] && dirs+=("$extra")
+  done
   "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-    -artifact_prefix="$findings/" "$work" "$root/fuzz/corpus/$name" "$root/fuzz/regression/$name" >"$log" 2>&1
+    -artifact_prefix="$findings/" "${dirs[@]}" >"$log" 2>&1
   rc=$?
   runs=$(grep -o 'Done [0-9]* runs' "$log" | tail -1)
   if [ $rc -eq 0 ]; then
