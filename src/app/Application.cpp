@@ -1,0 +1,54 @@
+// The running program and its windows.
+#include "app/Application.h"
+
+#include "app/About.h"
+#include "app/Settings.h"
+#include "app/Splash.h"
+#include "app/StatusRegister.h"
+#include "app/ZEQ.h"
+#include "protection/FrmTest.h"
+
+namespace app {
+
+Application::Application(ui::Backend& backend, platform::Platform& platform)
+    : runtime_(backend, settings::kAppTitle),
+      platform_(platform),
+      signatures_(platform.files(), platform.system(),
+                  signatures::DefaultDatabasePath(platform.files(), platform.system())) {
+  splash_ = std::make_unique<ui::FormSlot<Splash>>(runtime_, [this] { return std::make_unique<Splash>(*this); });
+  console_ = std::make_unique<ui::FormSlot<protection::FrmTest>>(
+      runtime_, [this] { return std::make_unique<protection::FrmTest>(runtime_, platform_, *this); });
+  zeq_ = std::make_unique<ui::FormSlot<ZEQ>>(runtime_, [this] { return std::make_unique<ZEQ>(*this); });
+  about_ = std::make_unique<ui::FormSlot<About>>(runtime_, [this] { return std::make_unique<About>(*this); });
+  status_ = std::make_unique<ui::FormSlot<StatusRegister>>(runtime_,
+                                                           [this] { return std::make_unique<StatusRegister>(*this); });
+}
+
+Application::~Application() {
+  // Windows that refer to others go first; each slot unloads its window.
+  status_.reset();
+  about_.reset();
+  zeq_.reset();
+  splash_.reset();
+  console_.reset();
+}
+
+void Application::ClaimInstance() {
+  if (!instance_) instance_ = platform_.machine().ClaimInstance(settings::kInstanceName);
+}
+
+bool Application::AnotherInstanceWasFirst() const { return instance_ && instance_->AnotherWasFirst(); }
+
+std::string Application::AppPath(std::string_view name) {
+  return platform::JoinPath(platform_.files(), platform_.system().ApplicationFolder(), name);
+}
+
+void Application::ShowMainWindow() { zeq_->Get().Show(); }
+
+void Application::ShowAbout() { about_->Get().Show(); }
+
+std::string Application::WebsiteAddress() const { return settings::kWebsite; }
+
+void Application::EndProgram() { runtime_.End(0); }
+
+}  // namespace app

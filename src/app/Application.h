@@ -1,0 +1,75 @@
+// The running program: the UI runtime, the platform, the signature store, the
+// single-instance claim and every window, each loaded on first use.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+#include "protection/ConsoleHost.h"
+#include "signatures/ModSignature.h"
+#include "ui/Backend.h"
+#include "ui/FormSlot.h"
+#include "ui/Runtime.h"
+
+namespace protection {
+class FrmTest;
+}
+
+namespace app {
+
+class About;
+class Splash;
+class StatusRegister;
+class ZEQ;
+
+class Application final : public protection::ConsoleHost {
+ public:
+  /// Nothing is loaded or shown yet: Main starts the program.
+  Application(ui::Backend& backend, platform::Platform& platform);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  ui::Runtime& Runtime() { return runtime_; }
+  platform::Platform& Platform() { return platform_; }
+  signatures::ModSignature& Signatures() { return signatures_; }
+  /// False until a load of the signature database succeeded.
+  bool SignaturesLoaded() const { return signaturesLoaded_; }
+  void SetSignaturesLoaded(bool loaded) { signaturesLoaded_ = loaded; }
+
+  /// Makes the claim that marks this copy of the program as running; kept until the end.
+  void ClaimInstance();
+  /// True when another copy of the program had claimed its name before this one did.
+  bool AnotherInstanceWasFirst() const;
+
+  ui::FormSlot<Splash>& SplashForm() { return *splash_; }
+  ui::FormSlot<protection::FrmTest>& Console() { return *console_; }
+  ui::FormSlot<ZEQ>& MainWindow() { return *zeq_; }
+  ui::FormSlot<About>& AboutForm() { return *about_; }
+  ui::FormSlot<StatusRegister>& StatusForm() { return *status_; }
+
+  /// The data file or folder `name` of the ApplicationFolder.
+  std::string AppPath(std::string_view name);
+
+  // protection::ConsoleHost
+  void ShowMainWindow() override;
+  void ShowAbout() override;
+  std::string WebsiteAddress() const override;
+  void EndProgram() override;
+
+ private:
+  ui::Runtime runtime_;
+  platform::Platform& platform_;
+  signatures::ModSignature signatures_;
+  bool signaturesLoaded_ = false;
+  std::unique_ptr<platform::InstanceClaim> instance_;
+  // Declared after the runtime: the windows go before it does.
+  std::unique_ptr<ui::FormSlot<Splash>> splash_;
+  std::unique_ptr<ui::FormSlot<protection::FrmTest>> console_;
+  std::unique_ptr<ui::FormSlot<ZEQ>> zeq_;
+  std::unique_ptr<ui::FormSlot<About>> about_;
+  std::unique_ptr<ui::FormSlot<StatusRegister>> status_;
+};
+
+}  // namespace app

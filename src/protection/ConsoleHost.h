@@ -1,0 +1,24 @@
+// What the protection console asks of the application around it: the windows it
+// opens from the tray, the product's address, and the end of the program.
+#pragma once
+
+#include <string>
+
+namespace protection {
+
+class ConsoleHost {
+ public:
+  /// Loads the main window when needed and shows it (on the panel last chosen).
+  virtual void ShowMainWindow() = 0;
+  /// Shows the "关于" window.
+  virtual void ShowAbout() = 0;
+  /// The product's website address.
+  virtual std::string WebsiteAddress() const = 0;
+  /// Ends the program at once: the event loop returns when the running handlers have.
+  virtual void EndProgram() = 0;
+
+ protected:
+  ~ConsoleHost() = default;
+};
+
+}  // namespace protection
