@@ -22,14 +22,14 @@ else()
 endif()
 include(GoogleTest)
 
-# kestrix_test(<name> SOURCES <files...> LIBS <targets...>)
+# kestrix_test(<name> SOURCES <files...> LIBS <targets...> [PROPERTIES <test properties...>])
 function(kestrix_test name)
-  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   kestrix_warnings(${name})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     KESTRIX_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 ${arg_PROPERTIES})
 endfunction()

@@ -3,6 +3,8 @@
 // handles input; the host repaints, captures the mouse, shapes and sizes it on request.
 #pragma once
 
+#include <string>
+
 #include <optional>
 
 #include "gfx/Geometry.h"
@@ -79,6 +81,9 @@ class CustomControl {
   virtual void EnabledChanged(bool enabled) { (void)enabled; }
   /// True when the control takes the keyboard focus (buttons); false for displays.
   virtual bool TakesFocus() const { return false; }
+  /// The text the control shows (a button's caption), which the platform window
+  /// carries as its own text for accessibility tools and test drivers; empty for none.
+  virtual std::string AccessibleText() const { return {}; }
 
  private:
   CustomControlSite* site_ = nullptr;

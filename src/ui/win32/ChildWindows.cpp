@@ -3,6 +3,7 @@
 
 #include <windowsx.h>
 
+#include "base/Text.h"
 #include "gfx/win32/GdiCanvas.h"
 #include "ui/BasicControls.h"
 #include "ui/Form.h"
@@ -83,9 +84,22 @@ HostWindow::HostWindow(FormWindow& form, CustomHost& host, HWND parent, int id) 
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (host.Hosted().TakesFocus() ? WS_TABSTOP : 0);
   Create(0, style, L"", host.Left(), host.Top(), host.Width(), host.Height(), parent,
          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+  SyncText();
 }
 
 HostWindow::~HostWindow() = default;
+
+// The window's text follows what the control shows (or its name when it shows no
+// text), so that accessibility tools and test drivers can find a skinned button by
+// its caption. Checked on every paint: a caption change always repaints.
+void HostWindow::SyncText() {
+  std::string text = host_.Hosted().AccessibleText();
+  if (text.empty()) text = host_.Name();
+  if (text == text_) return;
+  text_ = std::move(text);
+  const std::u16string wide = base::text::Utf8ToUtf16Lossy(text_);
+  SetWindowTextW(Hwnd(), reinterpret_cast<const wchar_t*>(wide.c_str()));
+}
 
 PointerEvent HostWindow::Pointer(WPARAM wParam, LPARAM lParam, MouseButton button) const {
   PointerEvent e;
@@ -113,6 +127,7 @@ LRESULT HostWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         canvas_ = std::make_unique<gfx::win32::GdiCanvas>(size);
       else
         canvas_->Resize(size);
+      SyncText();
       if (canvas_->IsValid()) {
         host_.Hosted().Paint(*canvas_);
         canvas_->CopyTo(dc);

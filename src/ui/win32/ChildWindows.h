@@ -43,8 +43,10 @@ class HostWindow final : public BaseWindow {
  private:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   PointerEvent Pointer(WPARAM wParam, LPARAM lParam, MouseButton button) const;
+  void SyncText();
   FormWindow& form_;
   CustomHost& host_;
+  std::string text_;
   std::unique_ptr<gfx::win32::GdiCanvas> canvas_;
   bool tracking_ = false;
 };
