@@ -43,7 +43,12 @@ std::string Application::AppPath(std::string_view name) {
   return platform::JoinPath(platform_.files(), platform_.system().ApplicationFolder(), name);
 }
 
-void Application::ShowMainWindow() { zeq_->Get().Show(); }
+void Application::ShowMainWindow() {
+  ZEQ& zeq = zeq_->Get();
+  // The load's single-instance test may have ended the program.
+  if (runtime_.EndRequested()) return;
+  zeq.Show();
+}
 
 void Application::ShowAbout() { about_->Get().Show(); }
 

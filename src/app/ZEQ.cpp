@@ -98,9 +98,9 @@ std::string ZEQ::ahpath(const std::string& mypath) const { return AddBackslash(m
 void ZEQ::Form_Load() {
   if (app_.AnotherInstanceWasFirst()) {
     GetRuntime().MsgBox("Kestrix已经在您的计算机上运行！", ui::MsgBoxButtons::Ok, ui::MsgBoxIcon::Critical);
-    // Ends at once: the loop stops, and the window never shows.
+    // Ends at once: the loop stops once this handler returns, and whoever asked
+    // for the window sees the end and does not show it.
     app_.EndProgram();
-    Unload();
     return;
   }
   ShowSignatureStatus(*this, app_.Signatures(), app_.SignaturesLoaded(), app_.Platform().machine());

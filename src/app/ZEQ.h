@@ -98,11 +98,6 @@ class ZEQ final : public ui::Form {
   // --- Registry panel: repair, policy tweaks, autorun removal ---
   ui::PictureBox RegistryFixer{*this, "RegistryFixer"};
   ui::Label Label11{RegistryFixer, "Label11", "注册表修复和设置"};
-  /// The four white frames of the policy boxes (0 to 3) and, on the home panel,
-  /// the version frame (13).
-  ui::ControlArray<ui::Frame> fraEmpty{"fraEmpty"};
-  ui::ControlArray<ui::CheckBox> chkSystem{"chkSystem"};
-  ui::ControlArray<ui::CommandButton> cmdTweak{"cmdTweak"};
   ui::Label Label12{RegistryFixer, "Label12", "注册表修复状态  :"};
   ui::Hosted<views::ProgressBarView> PBFix{RegistryFixer, "PBFix"};
   ui::Label LblFixed{RegistryFixer, "LblFixed"};
@@ -144,6 +139,15 @@ class ZEQ final : public ui::Form {
   ui::Label Label21{ControlPanel, "Label21", "用户状态"};
   ui::Label Label19{ControlPanel, "Label19", "关于"};
   ui::Label Label51{ControlPanel, "Label51"};
+
+  // --- Control arrays, filled by the layout. Declared after every box they sit in,
+  // so that they go first when the window is destroyed. ---
+  /// The four white frames of the policy boxes (0 to 3) on the registry panel and
+  /// the version frame (13) on the home panel.
+  ui::ControlArray<ui::Frame> fraEmpty{"fraEmpty"};
+  /// The 36 policy boxes and the apply / tick all / clear all buttons.
+  ui::ControlArray<ui::CheckBox> chkSystem{"chkSystem"};
+  ui::ControlArray<ui::CommandButton> cmdTweak{"cmdTweak"};
   /// The fixed component versions inside fraEmpty(13).
   ui::ControlArray<ui::Label> lblVersion{"lblVersion"};
 
