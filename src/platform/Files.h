@@ -49,8 +49,9 @@ class Files {
 
   /// Reads up to buffer.size() bytes from `offset`; returns how many were read (fewer
   /// at the end of the file, 0 at or beyond it). Fails when the file cannot be opened
-  /// for reading (missing, a folder, locked, no rights) or the read fails. Only files
-  /// are read: devices, pipes and sockets are refused (75) rather than waited on.
+  /// for reading (missing, a folder, locked, no rights) or the read fails. Nothing is
+  /// waited on: pipes and sockets are refused (75); a Linux character device that
+  /// answers at once (/dev/zero) is read like a file, one that would block is refused.
   virtual base::Expected<size_t> ReadAt(std::string_view path, uint64_t offset,
                                         std::span<uint8_t> buffer) = 0;
 
@@ -113,6 +114,14 @@ class Files {
   /// Creates a folder (its parent must exist, else 76). An existing folder is success;
   /// a file in the way is 58.
   virtual base::Expected<void> CreateFolder(std::string_view path) = 0;
+
+  /// The entries of a folder as ListFolder gives them, but of the attributes only the
+  /// Directory and ReparsePoint bits are sure, and sizes may be 0: a walk that needs no
+  /// more is spared a status call per entry where the system lists the kinds (Linux).
+  /// Fails like ListFolder.
+  virtual base::Expected<std::vector<DirectoryEntry>> ListFolderKinds(std::string_view path) {
+    return ListFolder(path);
+  }
 
   /// The name of a file as the shell shows it to the user, without its folder: on
   /// Windows GetFileTitle's answer (without the extension when the user hides known

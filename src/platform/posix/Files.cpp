@@ -164,25 +164,24 @@ std::string TemporaryNameIn(const std::string& folder) {
 Expected<size_t> Files::ReadAt(std::string_view path, uint64_t offset, std::span<uint8_t> buffer) {
   const auto cpath = ToCPath(path);
   if (!cpath) return Runtime(errc::BadFileNameOrNumber);
-  Descriptor fd(-1);
-  uint64_t size = 0;
-  if (auto opened = OpenRegularForRead(*cpath, fd, size); !opened) return opened.error();
+  // A folder walk fingerprints every file it meets, so this path takes the fewest
+  // system calls: open, one positioned read, close. What is not a regular file fails
+  // that read (a folder with EISDIR, a FIFO with ESPIPE; O_NONBLOCK keeps a FIFO or a
+  // terminal from blocking); a short read of a regular file is its end.
+  Descriptor fd(::open(cpath->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.valid()) return FromErrno(errno, *cpath);
   constexpr auto kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
-  // Reading stops at the size seen when opening: asking again at the end of the file
-  // would cost a system call per file, which a folder walk pays for every file it meets.
-  const uint64_t wanted = offset >= size ? 0 : std::min<uint64_t>(buffer.size(), size - offset);
-  size_t done = 0;
-  while (done < wanted && offset <= kMaxOffset - done) {
-    const ssize_t n = ::pread(fd.get(), buffer.data() + done, wanted - done,
-                              static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FromErrno(errno, *cpath);
+  if (buffer.empty() || offset > kMaxOffset) return size_t{0};
+  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer.size(), kMaxOffset - offset));
+  for (;;) {
+    const ssize_t n = ::pread(fd.get(), buffer.data(), wanted, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno == EISDIR || errno == ESPIPE || errno == EAGAIN || errno == EINVAL) {
+      return Runtime(errc::PathFileAccessError);
     }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
+    return FromErrno(errno, *cpath);
   }
-  return done;
 }
 
 Expected<std::vector<uint8_t>> Files::ReadAll(std::string_view path) {
