@@ -52,7 +52,7 @@ bool ModScanning::EnterFolder(std::string folder, ScanObserver& observer, Frame&
   if (folder.empty() || folder.back() != separator) folder += separator;
   frame = Frame{std::move(folder), {}, 0};
 
-  auto listing = files.ListFolder(frame.folder);
+  auto listing = files.ListFolderKinds(frame.folder);
   if (!listing) return true;
   // One listing serves both passes.
   for (const platform::DirectoryEntry& entry : *listing) {

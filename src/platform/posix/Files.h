@@ -30,6 +30,8 @@ class Files final : public platform::Files {
   base::Expected<void> Rename(std::string_view from, std::string_view to) override;
   base::Expected<std::vector<DirectoryEntry>> ListFolder(std::string_view path) override;
   base::Expected<void> CreateFolder(std::string_view path) override;
+  /// readdir's entry kinds; a status call only where the file system gives none.
+  base::Expected<std::vector<DirectoryEntry>> ListFolderKinds(std::string_view path) override;
 };
 
 }  // namespace platform::posix

@@ -1,0 +1,48 @@
+// A folder listing from readdir's entry kinds alone, for walks that need only to tell
+// folders and links from files.
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "platform/posix/Files.h"
+
+namespace platform::posix {
+
+base::Expected<std::vector<DirectoryEntry>> Files::ListFolderKinds(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) {
+    return base::Error::Runtime(base::errc::BadFileNameOrNumber);
+  }
+  const std::string cpath(path);
+  DIR* dir = ::opendir(cpath.c_str());
+  if (dir == nullptr) {
+    if (errno == ENOENT || errno == ENOTDIR) return base::Error::Runtime(base::errc::PathNotFound);
+    // The full listing maps the other failures the same way for this path.
+    return ListFolder(path);
+  }
+  std::vector<DirectoryEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* item = ::readdir(dir);
+    if (item == nullptr) {
+      const int err = errno;
+      ::closedir(dir);
+      if (err != 0) return ListFolder(path);
+      break;
+    }
+    const std::string_view name = item->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char kind = item->d_type;
+    if (kind == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      kind = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+    }
+    const uint32_t attributes = kind == DT_DIR ? attr::Directory : kind == DT_LNK ? attr::ReparsePoint : attr::Normal;
+    entries.push_back(DirectoryEntry{std::string(name), attributes, 0});
+  }
+  return entries;
+}
+
+}  // namespace platform::posix
