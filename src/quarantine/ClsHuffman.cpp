@@ -379,8 +379,9 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
   // container's size whatever length the header claims.
   const size_t dataBytes = m - dataStart;
   const size_t target = static_cast<size_t>(n);
-  std::vector<uint8_t> out(static_cast<size_t>(std::min<uint64_t>(target, uint64_t{dataBytes} * 8)));
-  const size_t limit = out.size();
+  const auto limit = static_cast<size_t>(std::min<uint64_t>(target, uint64_t{dataBytes} * 8));
+  // Ten spare bytes: the fast loop stores two bytes per window without checking.
+  std::vector<uint8_t> out(limit + 10);
   uint8_t* const o = out.data();
   size_t produced = 0;
 
@@ -395,7 +396,8 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
     uint8_t value;   // the first decoded byte (kOne, kTwo)
     uint8_t value2;  // the second (kTwo)
     uint8_t used;    // bits of the first code, or of the walk so far
-    uint8_t used2;   // bits of both codes (kTwo)
+    uint8_t used2;   // bits of both codes (kTwo), of the first (kOne)
+    uint8_t count;   // bytes decoded: 1 or 2, 0 when the walk goes on or fails
     uint8_t kind;
     int16_t node;    // where the walk stands (kLonger)
   };
@@ -416,18 +418,21 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
   for (size_t index = 0; index < lookup.size(); ++index) {
     int used = 0;
     const int end = walk(index, 0, used);
-    Entry entry{0, 0, static_cast<uint8_t>(used), 0, kLonger, 0};
+    Entry entry{0, 0, static_cast<uint8_t>(used), 0, 0, kLonger, 0};
     if (end == -1) {
       entry.kind = kMissingChild;
     } else if (end <= -2) {
       entry.node = static_cast<int16_t>(-2 - end);
     } else {
       entry.kind = kOne;
+      entry.count = 1;
+      entry.used2 = static_cast<uint8_t>(used);
       entry.value = static_cast<uint8_t>(nodes[end].value);
       int used2 = 0;
       const int second = used < kLookupBits ? walk(index, used, used2) : -1;
       if (second >= 0) {
         entry.kind = kTwo;
+        entry.count = 2;
         entry.value2 = static_cast<uint8_t>(nodes[second].value);
         entry.used2 = static_cast<uint8_t>(used + used2);
       }
@@ -448,8 +453,9 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
       nextProgressByte += 10000;
       continue;
     }
-    if (bit + 64 <= totalBits) {
-      // One load gives at least 57 bits: five windows of up to 11 bits each.
+    if (bit + 64 <= totalBits && produced + 10 <= limit) {
+      // One load gives at least 57 bits: five windows of up to 11 bits each, each
+      // storing two bytes (the second is overwritten when the window held one code).
       uint64_t window;
       std::memcpy(&window, data + bit / 8, 8);
       window >>= bit % 8;
@@ -457,21 +463,17 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
       bool slow = false;
       for (int k = 0; k < 5; ++k) {
         const Entry& entry = lookup[(window >> used) & kLookupMask];
-        if (entry.kind >= kMissingChild) {
+        if (entry.count == 0) {
           slow = true;
           break;
         }
-        o[produced++] = entry.value;
-        if (entry.kind == kTwo && produced < limit) {
-          o[produced++] = entry.value2;
-          used += entry.used2;
-        } else {
-          used += entry.used;
-        }
-        if (produced == limit) break;
+        o[produced] = entry.value;
+        o[produced + 1] = entry.value2;
+        produced += entry.count;
+        used += entry.used2;
       }
       bit += used;
-      if (!slow || produced == limit) continue;
+      if (!slow) continue;
     }
     int at = 0;
     if (totalBits - bit >= kLookupBits) {
