@@ -141,6 +141,12 @@ class CliScanTest : public CliTest {
     for (const char ch : relative) path += ch == '/' ? platform_->files().Separator() : ch;
     return path;
   }
+  /// A path under the test's folder in the platform's own form.
+  std::string Native(const std::string& relative) const {
+    std::string path = folder_ / relative;
+    std::replace(path.begin(), path.end(), '/', platform_->files().Separator());
+    return path;
+  }
   std::vector<std::string> Lines(const std::string& text) const {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -191,7 +197,7 @@ TEST_F(CliScanTest, QuarantineRoundTripWithTheLogLines) {
   EXPECT_EQ(console_.out, "kestrix-test-file.txt.txt.zeq\nkestrix-test-page.htm.htm.zeq\n");
 
   ASSERT_EQ(Run({"quarantine", "restore", "kestrix-test-file.txt.txt.zeq"}), 0) << console_.err;
-  const std::string restored = folder_ / "Quarantine/kestrix-test-file.txt.txt";
+  const std::string restored = Native("Quarantine/kestrix-test-file.txt.txt");
   EXPECT_EQ(console_.out, "kestrix-test-file.txt.txt.zeq: restored as " + restored + "\n");
   const auto files = scanner::KestrixTestFiles();
   EXPECT_EQ(folder_.Read("Quarantine/kestrix-test-file.txt.txt"), files[0].content);
@@ -219,7 +225,7 @@ TEST_F(CliScanTest, QuarantineRoundTripWithTheLogLines) {
 
 TEST_F(CliScanTest, TestfileCreatesTheFolderAndNamesWhatItWrote) {
   ASSERT_EQ(Run({"testfile", folder_ / "new"}), 0) << console_.err;
-  EXPECT_EQ(console_.out, folder_ / "new/kestrix-test-file.txt" + "\n" + folder_ / "new/kestrix-test-page.htm" + "\n");
+  EXPECT_EQ(console_.out, Native("new/kestrix-test-file.txt") + "\n" + Native("new/kestrix-test-page.htm") + "\n");
   EXPECT_EQ(Run({"testfile"}), 2);
 }
 
