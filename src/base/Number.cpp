@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace base {
 namespace {
@@ -40,7 +41,7 @@ double ReadRadix(std::string_view digits, int radix) {
 }
 
 // Rounds value × 10^digits to a whole number; `halfEven` picks the rule for an exact
-// half. A product within a few ulps of a half counts as a half, so that 0.125 and
+// half. A product within a few units in the last place of a half counts as a half, so that 0.125 and
 // 2.675 round by the rule rather than by the binary error of the multiplication.
 double RoundScaled(double value, int digits, bool halfEven) {
   if (!std::isfinite(value)) return value;
@@ -48,7 +49,9 @@ double RoundScaled(double value, int digits, bool halfEven) {
   const double scaled = value * scale;
   const double lower = std::floor(scaled);
   const double fraction = scaled - lower;
-  const double tolerance = 1e-9 * std::max(1.0, std::fabs(scaled));
+  // A few units in the last place of the product: enough to absorb the error of the
+  // multiplication, never enough to turn a whole number into a half.
+  const double tolerance = 8 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(scaled));
   double result;
   if (std::fabs(fraction - 0.5) <= tolerance) {
     if (halfEven) {
