@@ -35,9 +35,9 @@ void Splash::Layout() {
   ui::Font heading = ui::DefaultFont();
   heading.points = 10.5;
   heading.bold = true;
-  Label1.Move(72, 14, 300, 18);
+  Label1.Move(72, 14, 256, 18);
   Label1.SetFont(heading);
-  Label3.Move(72, 38, 300, 14);
+  Label3.Move(72, 38, 256, 14);
   for (ui::Label* onBand : {&Label1, &Label3}) {
     onBand->SetBackColor(views::art::kBandBlue);
     onBand->SetForeColor(gfx::colors::White);

@@ -39,10 +39,9 @@ void PanelBox(ui::PictureBox& box) {
 void BackLikeParent(ui::Container& container) {
   for (ui::Control* c : container.Children()) {
     const ui::Control* parent = c->Parent().AsControl();
-    if (parent == nullptr) continue;
-    if (c->Kind() == ui::ControlKind::Label || c->Kind() == ui::ControlKind::CheckBox ||
-        c->Kind() == ui::ControlKind::Frame)
-      c->SetBackColor(parent->BackColor());
+    const bool takesParents = c->Kind() == ui::ControlKind::Label || c->Kind() == ui::ControlKind::CheckBox ||
+                              c->Kind() == ui::ControlKind::Frame;
+    if (parent != nullptr && takesParents) c->SetBackColor(parent->BackColor());
     if (ui::Container* inner = c->AsContainer()) BackLikeParent(*inner);
   }
 }
@@ -232,8 +231,8 @@ void ZEQ::LayoutRegistry() {
   Label12.Move(8, 312, 120, 14);
   PBFix.Move(130, 310, 281, 17);
   LblFixed.Move(130, 334, 260, 14);
-  Abutton3.Move(420, 304, 88, 32);
-  Abutton5.Move(514, 304, 88, 32);
+  Abutton3.Move(400, 304, 98, 32);
+  Abutton5.Move(504, 304, 98, 32);
 }
 
 void ZEQ::LayoutSignature() {

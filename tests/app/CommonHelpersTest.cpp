@@ -57,7 +57,7 @@ TEST_F(AppTest, ComputerNameIsCutAtItsNul) {
 }
 
 TEST_F(AppTest, UserStatusFillsBothLinesWithoutShowingTheWindow) {
-  platform.fakeMachine().SetEnvironmentVariable("USERNAME", "张三");
+  platform.fakeMachine().SetVariable("USERNAME", "张三");
   platform.fakeMachine().SetComputerName("DESK-01");
   EXPECT_EQ(FillUserStatus(app), "张三");
   StatusRegister& status = *app.StatusForm().IfLoaded();
@@ -67,7 +67,7 @@ TEST_F(AppTest, UserStatusFillsBothLinesWithoutShowingTheWindow) {
 }
 
 TEST_F(AppTest, UserStatusWithoutTheVariableStillFillsBothLines) {
-  platform.fakeMachine().UnsetEnvironmentVariable("username");
+  platform.fakeMachine().UnsetVariable("username");
   EXPECT_EQ(FillUserStatus(app), "");
   EXPECT_EQ(app.StatusForm()->Label3.Caption(), "User Name : ");
   EXPECT_EQ(app.StatusForm()->Label4.Caption(), "PC Name   : KESTRIX-PC");

@@ -256,5 +256,17 @@ TEST_F(MainWindowTest, PanelsHoldTheirControlsInsideTheirBoxes) {
   });
 }
 
+TEST_F(MainWindowTest, TextsSitOnTheColourOfTheirBox) {
+  ZEQ& z = OpenMainWindow();
+  ui::ForEachControl(z, [&](ui::Control& c) {
+    const ui::Control* parent = c.Parent().AsControl();
+    if (parent == nullptr || (c.Kind() != ui::ControlKind::Label && c.Kind() != ui::ControlKind::CheckBox)) return;
+    // The two lines of the title band are the exception.
+    if (&c == &z.Label20 || &c == &z.Label44) return;
+    EXPECT_EQ(c.BackColor(), parent->BackColor()) << c.Name() << c.Index();
+  });
+  EXPECT_EQ(z.Label14.BackColor(), gfx::colors::White);
+}
+
 }  // namespace
 }  // namespace app::testing

@@ -42,7 +42,7 @@ TEST_F(SmallWindowsTest, AboutShowsTheMakerAndHides) {
 }
 
 TEST_F(SmallWindowsTest, StatusKeepsTheLinesOfItsFirstLoad) {
-  platform.fakeMachine().SetEnvironmentVariable("username", "alice");
+  platform.fakeMachine().SetVariable("username", "alice");
   ZEQ& z = OpenMainWindow();
   ASSERT_TRUE(driver.Click(z.Label21));
   StatusRegister& status = *app.StatusForm().IfLoaded();
@@ -54,7 +54,7 @@ TEST_F(SmallWindowsTest, StatusKeepsTheLinesOfItsFirstLoad) {
   EXPECT_EQ(status.Label3.Caption(), "User Name : alice");
   ASSERT_TRUE(driver.Click(status.Abutton1));
   EXPECT_FALSE(status.Visible());
-  platform.fakeMachine().SetEnvironmentVariable("username", "bob");
+  platform.fakeMachine().SetVariable("username", "bob");
   ASSERT_TRUE(driver.Click(z.Label21));
   EXPECT_EQ(status.Label3.Caption(), "User Name : alice");
 }

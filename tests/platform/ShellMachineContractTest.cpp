@@ -32,9 +32,9 @@ class ShellMachineContract : public ::testing::TestWithParam<TargetFactory> {
   void SetVariable(const std::string& name, const std::optional<std::string>& value) {
     if (fake::FakePlatform* f = fake()) {
       if (value)
-        f->fakeMachine().SetEnvironmentVariable(name, *value);
+        f->fakeMachine().SetVariable(name, *value);
       else
-        f->fakeMachine().UnsetEnvironmentVariable(name);
+        f->fakeMachine().UnsetVariable(name);
       return;
     }
 #ifdef _WIN32

@@ -22,7 +22,7 @@ class FakeMachine::Claim final : public InstanceClaim {
   bool anotherWasFirst_;
 };
 
-FakeMachine::FakeMachine() { SetEnvironmentVariable("USERNAME", "tester"); }
+FakeMachine::FakeMachine() { SetVariable("USERNAME", "tester"); }
 
 std::optional<std::string> FakeMachine::EnvironmentVariable(std::string_view name) {
   auto it = environment_.find(base::text::AsciiLower(name));
@@ -30,11 +30,11 @@ std::optional<std::string> FakeMachine::EnvironmentVariable(std::string_view nam
   return it->second;
 }
 
-void FakeMachine::SetEnvironmentVariable(std::string_view name, std::string value) {
+void FakeMachine::SetVariable(std::string_view name, std::string value) {
   environment_[base::text::AsciiLower(name)] = std::move(value);
 }
 
-void FakeMachine::UnsetEnvironmentVariable(std::string_view name) { environment_.erase(base::text::AsciiLower(name)); }
+void FakeMachine::UnsetVariable(std::string_view name) { environment_.erase(base::text::AsciiLower(name)); }
 
 std::string FakeMachine::MonthName(int month) {
   static constexpr std::array<const char*, 12> kChinese = {"一月", "二月", "三月", "四月",   "五月",   "六月",

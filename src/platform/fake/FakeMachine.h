@@ -27,8 +27,8 @@ class FakeMachine final : public platform::Machine {
 
   // --- Scripting ---
   void SetComputerName(std::string name) { computerName_ = std::move(name); }
-  void SetEnvironmentVariable(std::string_view name, std::string value);
-  void UnsetEnvironmentVariable(std::string_view name);
+  void SetVariable(std::string_view name, std::string value);
+  void UnsetVariable(std::string_view name);
   void SetEnglishMonths(bool english) { englishMonths_ = english; }
   /// Another process holds (or no longer holds) `name`.
   void HoldElsewhere(const std::string& name, bool held = true);

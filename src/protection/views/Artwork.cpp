@@ -67,7 +67,7 @@ gfx::Image SplashBackground(int width, int height, int bandHeight) {
   canvas.FillRect(gfx::Rect{0, bandHeight, width, bandHeight + 3}, gfx::Rgb(92, 156, 236));
   // Rings at the band's right, lighter towards the centre.
   const int size = bandHeight - 12;
-  const gfx::Point origin{width - size - 14, 6};
+  const gfx::Point origin{width - size - 8, 6};
   for (int r = 3; r >= 1; --r) {
     const int grow = r * 10;
     const gfx::Color ring = gfx::Rgb(static_cast<uint8_t>(24 + 12 * (4 - r)), static_cast<uint8_t>(62 + 14 * (4 - r)),
