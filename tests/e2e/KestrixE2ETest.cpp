@@ -285,6 +285,37 @@ void WaitForPanel(const Window& main, Panel panel, bool alone = true) {
             });
 }
 
+/// Whether `window` shows anything on screen: its pixels are not all one colour.
+bool IsDrawn(const Window& window) {
+  const Image image = CaptureWindow(window);
+  return std::any_of(image.pixels.begin(), image.pixels.end(),
+                     [&](uint32_t pixel) { return pixel != image.pixels.front(); });
+}
+
+/// Checks that the panel's heading is really on screen: inside the main window, with a
+/// size, and drawn (a label of the navigation column serves as the yardstick).
+void ExpectDrawn(const Window& main, Panel panel) {
+  const Window mark = main.Child(StaticText(kPanelMarks.at(panel)));
+  const RECT outer = main.ScreenRect(), inner = mark.ScreenRect();
+  EXPECT_TRUE(inner.right > inner.left && inner.bottom > inner.top && inner.left >= outer.left &&
+              inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom)
+      << Name(panel) << " heading at (" << inner.left << "," << inner.top << ")-(" << inner.right << ","
+      << inner.bottom << "), main window at (" << outer.left << "," << outer.top << ")-(" << outer.right << ","
+      << outer.bottom << ")";
+  ASSERT_TRUE(IsDrawn(main.Child(StaticText(L"Kestrix")))) << "the navigation column's title is not drawn";
+  bool drawn = false;
+  const Clock::time_point until = Clock::now() + 3s;
+  while (!(drawn = IsDrawn(mark)) && Clock::now() < until) Pause(Millis{100});
+  std::string stacking;
+  for (const Window& child : main.DirectChildren()) {
+    const RECT r = child.ScreenRect();
+    stacking += "\n  (" + std::to_string(r.left - outer.left) + "," + std::to_string(r.top - outer.top) + ") " +
+                std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + " " + child.Describe();
+  }
+  EXPECT_TRUE(drawn) << "the " << Name(panel) << " panel's heading \"" << Utf8(kPanelMarks.at(panel))
+                     << "\" is not drawn on screen; the main window's children, topmost first:" << stacking;
+}
+
 class KestrixMainWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -302,6 +333,7 @@ TEST_F(KestrixMainWindow, OpensFromTheTrayOnTheHomePanel) {
   EXPECT_EQ(main_.Text(), kMainCaption);
   // The home panel lies over the registry and scan panels until a command hides them.
   WaitForPanel(main_, Panel::Home, false);
+  ExpectDrawn(main_, Panel::Home);
   // No single-instance box for the first instance.
   EXPECT_TRUE(FindMessageBoxes(app_.Pid()).empty());
   SaveScreenshot(ScreenshotFile(L"panel-home.png"));
@@ -336,6 +368,7 @@ TEST_F(KestrixMainWindow, EachNavigationCommandShowsItsPanel) {
     SCOPED_TRACE(command.what);
     command.run(main_);
     WaitForPanel(main_, command.shows);
+    ExpectDrawn(main_, command.shows);
     if (command.screenshot) SaveScreenshot(ScreenshotFile(command.screenshot));
   }
 
