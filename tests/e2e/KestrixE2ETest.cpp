@@ -165,7 +165,8 @@ TEST(KestrixStartUp, SplashShowsEachStageAndClosesAfterAboutTwoSeconds) {
       // The splash closed while its labels were being read.
       continue;
     }
-    if (!shot && Clock::now() - shownAt > 300ms) shot = std::make_unique<BackgroundScreenshot>(ScreenshotFile(L"splash.png"));
+    if (!shot && Clock::now() - shownAt > 300ms)
+      shot = std::make_unique<BackgroundScreenshot>(ScreenshotFile(L"splash.png"));
     Pause(Millis{10});
   }
   ASSERT_NE(goneAt, Clock::time_point{}) << "the splash was still up after 15 s";
@@ -174,8 +175,8 @@ TEST(KestrixStartUp, SplashShowsEachStageAndClosesAfterAboutTwoSeconds) {
 
   const double seconds = std::chrono::duration<double>(goneAt - shownAt).count();
   // Twenty ticks of 100 ms; Wine's timers and a loaded machine add a little.
-  EXPECT_GE(seconds, 1.6);
-  EXPECT_LE(seconds, 4.5);
+  EXPECT_GE(seconds, 1.6) << "the splash was up " << seconds << " s";
+  EXPECT_LE(seconds, 4.5) << "the splash was up " << seconds << " s";
 
   const std::vector<std::wstring> stages = {L"正在初始化 Kestrix 系统....", L" 正在访问系统注册表....",
                                             L"Kestrix 系统注册完毕..."};
