@@ -1,15 +1,39 @@
 #!/usr/bin/env bash
-# ./run.sh [cli] [ARGS...] — installs what is missing, builds the native tools and runs
-# kestrix-cli with ARGS (for example: ./run.sh fingerprint FILE, ./run.sh sig list).
-# The application folder is build/app, staged with the demo signature database.
+# ./run.sh            — installs what is missing, builds the Windows program (win64
+#                       preset), stages its ApplicationFolder (<build>/app) and starts
+#                       Kestrix.exe under wine64: on $DISPLAY, or, when there is none,
+#                       on a virtual display, saving screenshots of the splash and the
+#                       main window's panels into <build>/screenshots.
+# ./run.sh cli ARGS…  — builds kestrix-cli natively and runs it on the staged folder
+#                       (for example ./run.sh cli testfile /tmp/t, ./run.sh cli scan /tmp/t).
+#                       Other first words go to the CLI too (./run.sh scan DIR).
+# KESTRIX_BUILD_DIR overrides the build folder of either.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-cmake --preset linux >/dev/null
-cmake --build --preset linux --target kestrix-cli >/dev/null
-app=$PWD/build/app
-mkdir -p "$app/Quarantine" "$app/Log"
-[ -f "$app/Signature.ZEQGuard" ] || cp data/Signature.ZEQGuard "$app/"
-[ -f "$app/readme.txt" ] || cp data/readme.txt "$app/"
-[ "${1:-}" = "cli" ] && shift
-exec build/linux/src/cli/kestrix-cli --app-dir "$app" "$@"
+
+if [ $# -gt 0 ]; then
+  [ "$1" = "cli" ] && shift
+  build=${KESTRIX_BUILD_DIR:-build/linux}
+  cmake --preset linux -B "$build" >/dev/null
+  cmake --build "$build" --target kestrix-cli kestrix_app_folder >/dev/null
+  build=$(cd "$build" && pwd)
+  exec "$build/src/cli/kestrix-cli" --app-dir "$build/app" "$@"
+fi
+
+build=${KESTRIX_BUILD_DIR:-build/win64}
+cmake --preset win64 -B "$build" >/dev/null
+cmake --build "$build" --target Kestrix kestrix_app_folder >/dev/null
+build=$(cd "$build" && pwd)
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec ./scripts/screenshot-app.sh "$build" "$build/screenshots"
+fi
+prefix=$build/wineprefix-app
+./scripts/wine-prefix.sh "$prefix"
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cd "$build/app"
+status=0
+/usr/lib/wine/wine64 ./Kestrix.exe || status=$?
+/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+exit "$status"

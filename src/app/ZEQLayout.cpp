@@ -228,11 +228,11 @@ void ZEQ::LayoutRegistry() {
     ui::CommandButton& button = cmdTweak.Emplace(RegistryFixer, i, std::string(tweakCaptions[i]));
     button.Move(368 + i * 79, 250, 74, 26);
   }
-  Label12.Move(8, 312, 120, 14);
-  PBFix.Move(130, 310, 281, 17);
-  LblFixed.Move(130, 334, 260, 14);
-  Abutton3.Move(400, 304, 98, 32);
-  Abutton5.Move(504, 304, 98, 32);
+  Label12.Move(4, 312, 116, 14);
+  PBFix.Move(122, 310, 281, 17);
+  LblFixed.Move(122, 334, 260, 14);
+  Abutton3.Move(408, 304, 95, 32);
+  Abutton5.Move(507, 304, 95, 32);
 }
 
 void ZEQ::LayoutSignature() {

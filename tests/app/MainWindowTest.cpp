@@ -256,6 +256,28 @@ TEST_F(MainWindowTest, PanelsHoldTheirControlsInsideTheirBoxes) {
   });
 }
 
+TEST_F(MainWindowTest, ControlsOfOneBoxDoNotOverlap) {
+  ZEQ& z = OpenMainWindow();
+  auto overlap = [](const ui::Control& a, const ui::Control& b) {
+    return a.Left() < b.Left() + b.Width() && b.Left() < a.Left() + a.Width() && a.Top() < b.Top() + b.Height() &&
+           b.Top() < a.Top() + a.Height();
+  };
+  // The panels overlap one another by design; inside each, nothing may.
+  ui::ForEachControl(z, [&](ui::Control& box) {
+    ui::Container* inner = box.AsContainer();
+    if (inner == nullptr) return;
+    const auto& kids = inner->Children();
+    for (size_t i = 0; i < kids.size(); ++i)
+      for (size_t j = i + 1; j < kids.size(); ++j) {
+        const ui::Control& a = *kids[i];
+        const ui::Control& b = *kids[j];
+        if (a.Kind() == ui::ControlKind::Timer || b.Kind() == ui::ControlKind::Timer) continue;
+        if (!a.Visible() || !b.Visible()) continue;
+        EXPECT_FALSE(overlap(a, b)) << box.Name() << ": " << a.Name() << a.Index() << " / " << b.Name() << b.Index();
+      }
+  });
+}
+
 TEST_F(MainWindowTest, TextsSitOnTheColourOfTheirBox) {
   ZEQ& z = OpenMainWindow();
   ui::ForEachControl(z, [&](ui::Control& c) {

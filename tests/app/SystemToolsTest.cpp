@@ -1,6 +1,7 @@
 // The system tools and the readme: started by full path from the system (or Windows)
 // folder; one that cannot start shows its box and changes nothing else.
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "AppFixture.h"
@@ -14,6 +15,9 @@ struct ToolCase {
   const char* program;
   const char* arguments;
 };
+
+// Test names and messages show the menu item, not the case's bytes.
+void PrintTo(const ToolCase& c, std::ostream* out) { *out << c.item; }
 
 class SystemToolsTest : public AppTest, public ::testing::WithParamInterface<ToolCase> {
  protected:
