@@ -31,6 +31,7 @@ class AbuttonView final : public ui::CustomControl, private controls::Host {
   // ui::CustomControl
   void Attach(ui::CustomControlSite* site) override;
   void Paint(gfx::Canvas& canvas) override { button_.Paint(canvas); }
+  std::string AccessibleText() const override { return button_.Caption(); }
   void Resized(ui::Size size) override;
   void PointerMove(const ui::PointerEvent& e) override;
   void PointerDown(const ui::PointerEvent& e) override;

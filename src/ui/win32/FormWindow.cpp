@@ -324,6 +324,10 @@ void FormWindow::CreateView(Control& c) {
     default: break;
   }
   if (!v->hwnd) return;
+  // Each new child goes on top of its siblings, so that a control declared later
+  // covers the ones before it (a panel over the backdrop it sits on), as the forms
+  // are laid out; Windows itself would leave the first-created child on top.
+  SetWindowPos(v->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   byHwnd_[v->hwnd] = &c;
   View& ref = *v;
   views_[&c] = std::move(v);
