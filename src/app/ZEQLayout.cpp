@@ -210,16 +210,16 @@ void ZEQ::LayoutRegistry() {
       {180, 34, 184, {17, 18, 19, 20, 21, 22, 23, 24, 25, 31, 32, 33, 34, 35}},
   };
   for (int f = 0; f < static_cast<int>(frames.size()); ++f) {
-    const FrameOfBoxes& spec = frames[static_cast<size_t>(f)];
+    const FrameOfBoxes& group = frames[static_cast<size_t>(f)];
     ui::Frame& frame = fraEmpty.Emplace(RegistryFixer, f, std::string());
     frame.SetBackColor(kWhite);
-    frame.Move(spec.left, spec.top, spec.width, 24 + static_cast<int>(spec.boxes.size()) * 17);
+    frame.Move(group.left, group.top, group.width, 24 + static_cast<int>(group.boxes.size()) * 17);
     int row = 0;
-    for (int index : spec.boxes) {
+    for (int index : group.boxes) {
       const Tweak& tweak = kTweaks[static_cast<size_t>(index)];
       ui::CheckBox& box = chkSystem.Emplace(frame, index, std::string(tweak.caption));
       box.SetTag(tweak.tag);
-      box.Move(8, 16 + row * 17, spec.width - 12, 16);
+      box.Move(8, 16 + row * 17, group.width - 12, 16);
       ++row;
     }
   }
