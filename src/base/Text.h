@@ -37,6 +37,9 @@ Expected<std::string> Utf16ToUtf8(std::u16string_view utf16);
 std::u16string Utf8ToUtf16Lossy(std::string_view utf8);
 std::string Utf16ToUtf8Lossy(std::u16string_view utf16);
 
+/// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t c);
+
 /// True when the text is valid UTF-8.
 bool IsValidUtf8(std::string_view text);
 

@@ -1,6 +1,8 @@
 // Upper-casing of file names: the scripts that file names on Chinese systems mix in.
 #include "platform/fake/CaseFold.h"
 
+#include "base/Text.h"
+
 namespace platform::fake {
 namespace {
 
@@ -36,24 +38,6 @@ char32_t UpperOf(char32_t c) {
   return c;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string FoldName(std::string_view name) {
@@ -74,7 +58,7 @@ std::string FoldName(std::string_view name) {
     }
     char32_t c = b0 & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
     for (size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
-    AppendUtf8(out, UpperOf(c));
+    base::text::AppendUtf8(out, UpperOf(c));
     i += length;
   }
   return out;
