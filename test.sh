@@ -36,11 +36,11 @@ step "native tests (linux)"
 run_ctest linux
 
 step "Windows tests (win64 under wine64)"
-# The end-to-end GUI tests (label e2e) are left out until each gets a Wine desktop on
-# its own display: after an earlier test's virtual display is gone, the shared prefix's
-# desktop process no longer shows windows. Run them alone: ctest --preset win64 -L e2e
-run_ctest win64 -LE e2e
-WINEPREFIX=$PWD/build/win64/wineprefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+# Includes the end-to-end GUI tests (label e2e) on virtual screens.
+run_ctest win64
+for prefix in build/win64/wineprefix build/win64/wineprefix-gui; do
+  WINEPREFIX=$PWD/$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+done
 
 step "fuzz targets"
 ./scripts/run-fuzz.sh build/fuzz "${FUZZ_SECONDS:-20}" || failed=1
