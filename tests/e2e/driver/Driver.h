@@ -4,7 +4,7 @@
 //
 // Intended use, for Kestrix.exe: the build stages it in <build>/app beside
 // Signature.ZEQGuard. A test program made with kestrix_e2e_test() (tests/e2e/CMakeLists.txt)
-// runs under wine64 in the build's Wine prefix, on a virtual display when DISPLAY is
+// runs under wine64 in the build's prefix for windowed programs, on a virtual display when DISPLAY is
 // unset, labelled "e2e"; it finds the build folder in KESTRIX_E2E_BUILD, so AppFolder()
 // names the staged folder and ScreenshotFile() a file in <build>/e2e-screenshots.
 //
