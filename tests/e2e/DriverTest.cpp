@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "Driver.h"
 #include "FixtureIds.h"
@@ -210,6 +213,24 @@ TEST_F(DriverTest, ChecksAndSelectsListViewRows) {
   status_.WaitForText(L"选中 2", 2s);
   list.Select(2, false);
   EXPECT_FALSE(list.IsSelected(2));
+}
+
+TEST_F(DriverTest, ReadsAndChoosesListBoxItems) {
+  ListBox box(main_.ChildById(fixture::kListBox));
+  box.WaitForItemCount(static_cast<int>(std::size(fixture::kListBoxItems)), 2s);
+  EXPECT_EQ(box.Items(), std::vector<std::wstring>(std::begin(fixture::kListBoxItems), std::end(fixture::kListBoxItems)));
+  EXPECT_EQ(box.FindItem(L"丙.scr.zeq"), 2);
+  EXPECT_EQ(box.FindItem(L"不在"), -1);
+  EXPECT_EQ(box.Selected(), std::nullopt);
+
+  // The last item lies below the visible part until the list scrolls.
+  for (int item : {1, 7, 0}) {
+    box.Choose(item);
+    EXPECT_EQ(box.Selected(), item);
+    status_.WaitForText(L"列表选中 " + std::to_wstring(item), 2s);
+  }
+  EXPECT_NE(FailureOf([&] { box.ItemText(8); }).find("item 8 does not exist"), std::string::npos);
+  EXPECT_NE(FailureOf([&] { ListBox{status_}; }).find("not a list box"), std::string::npos);
 }
 
 TEST_F(DriverTest, ClicksAndHoversACustomDrawnChild) {

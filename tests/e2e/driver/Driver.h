@@ -43,6 +43,7 @@
 #pragma once
 
 #include "Input.h"
+#include "ListBox.h"
 #include "ListView.h"
 #include "MessageBox.h"
 #include "PopupMenu.h"

@@ -224,6 +224,9 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                          150, WS_EX_CLIENTEDGE);
       ListView_SetExtendedListViewStyle(g_list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
       FillList();
+      HWND box = MakeChild(hwnd, L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, kListBox, 10, 275, 300, 90,
+                           WS_EX_CLIENTEDGE);
+      for (const wchar_t* item : kListBoxItems) SendMessageW(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
       ShowArguments(hwnd);
       return 0;
     }
@@ -238,6 +241,8 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       } else if (id == fixture::kHang && code == BN_CLICKED) {
         // Stands for a program that stops answering messages.
         Sleep(20000);
+      } else if (id == fixture::kListBox && code == LBN_SELCHANGE) {
+        SetStatus(L"列表选中 " + std::to_wstring(SendMessageW(reinterpret_cast<HWND>(lParam), LB_GETCURSEL, 0, 0)));
       } else if (id == fixture::kEdit && code == EN_CHANGE) {
         wchar_t text[256] = {};
         GetWindowTextW(reinterpret_cast<HWND>(lParam), text, 256);

@@ -14,6 +14,10 @@ inline constexpr wchar_t kCustomCaption[] = L"自绘按钮";
 inline constexpr wchar_t kQuestionCaption[] = L"确认操作";
 inline constexpr wchar_t kQuestionText[] = L"要继续吗？";
 
+/// The list box's items: more than fit, so the last ones must be scrolled into view.
+inline constexpr const wchar_t* kListBoxItems[] = {L"甲.exe.zeq", L"乙.com.zeq", L"丙.scr.zeq", L"丁.dll.zeq",
+                                                   L"戊.sys.zeq", L"己.bat.zeq", L"庚.pif.zeq", L"辛.vbs.zeq"};
+
 inline constexpr wchar_t kMenuOpenText[] = L"打开主界面";
 inline constexpr wchar_t kMenuDisabledText[] = L"不可用";
 inline constexpr wchar_t kMenuExitText[] = L"退出程序";
@@ -32,6 +36,7 @@ enum ControlId : int {
   kCustom = 106,
   kHang = 107,
   kArguments = 111,
+  kListBox = 112,
   kMenuOpen = 201,
   kMenuDisabled = 202,
   kMenuExit = 203,
