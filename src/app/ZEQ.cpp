@@ -8,6 +8,8 @@
 #include "app/ModExecute.h"
 #include "app/ModHandleMain.h"
 #include "app/ModPublic.h"
+#include "app/QuarantinePanel.h"
+#include "app/ScanPanel.h"
 #include "app/Settings.h"
 #include "app/StatusRegister.h"
 #include "base/Text.h"
@@ -36,6 +38,8 @@ ZEQ::ZEQ(Application& app) : Form(app.Runtime(), "ZEQ"), app_(app), Qrtna(Pictur
   Label51.SetCaption(settings::kWebsite);
   Wire();
 }
+
+ZEQ::~ZEQ() = default;
 
 void ZEQ::Wire() {
   onLoad = [this] { Form_Load(); };
@@ -67,9 +71,21 @@ void ZEQ::Wire() {
   MnTutorial.onClick = [this] { MnTutorial_Click(); };
 
   lstVirus.onItemClick = [this](int row) { lstVirus_ItemClick(row); };
+
+  scanPanel_ = std::make_unique<ScanPanel>(*this, app_);
+  Command2->onClick = [this] { scanPanel_->Command2_Click(); };
+  Command5->onClick = [this] { scanPanel_->Command5_Click(); };
+  C->onClick = [this] { scanPanel_->C_Click(); };
+  Abutton4->onClick = [this] { scanPanel_->Abutton4_Click(); };
+  Check1.onClick = [this] { scanPanel_->Check1_Click(); };
+
+  quarantinePanel_ = std::make_unique<QuarantinePanel>(*this, app_);
+  Abutton9->onClick = [this] { quarantinePanel_->Abutton9_Click(); };
+  Abutton6->onClick = [this] { quarantinePanel_->Abutton6_Click(); };
+  Abutton7->onClick = [this] { quarantinePanel_->Abutton7_Click(); };
   // The firewall (Label16, MnFirewall) and the process manager (MnPW) windows, the
-  // scan, quarantine and registry panels' buttons, and the policy boxes come with
-  // their own features; until then their clicks do nothing.
+  // registry panel's buttons and the policy boxes come with their own features;
+  // until then their clicks do nothing.
 }
 
 void ZEQ::ShowPanel(Panel panel) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "protection/views/AbuttonView.h"
@@ -21,6 +22,8 @@
 namespace app {
 
 class Application;
+class QuarantinePanel;
+class ScanPanel;
 
 /// The panels of the right-hand area that the commands switch between.
 enum class Panel { Scan, Home, Quarantine, Registry };
@@ -28,6 +31,7 @@ enum class Panel { Scan, Home, Quarantine, Registry };
 class ZEQ final : public ui::Form {
  public:
   explicit ZEQ(Application& app);
+  ~ZEQ() override;
 
  private:
   Application& app_;
@@ -203,6 +207,11 @@ class ZEQ final : public ui::Form {
   void LayoutSignature();
   void LayoutHome();
   void Wire();
+
+  // The scan and quarantine panels' handlers and state. Declared last, so that they
+  // go before the controls they use.
+  std::unique_ptr<ScanPanel> scanPanel_;
+  std::unique_ptr<QuarantinePanel> quarantinePanel_;
 };
 
 }  // namespace app
