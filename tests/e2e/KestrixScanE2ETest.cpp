@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -192,6 +193,76 @@ TEST(KestrixScanRoad, ScanQuarantineAndRestoreThroughTheWindows) {
   EXPECT_TRUE(std::regex_search(log, std::wregex(L".+ {6}.+ {6}从隔离目录中还原  " +
                                                  std::regex_replace(item, std::wregex(L"[.]"), L"\\.") + L"\r\n")))
       << Utf8(log);
+
+  EXPECT_EQ(app.ExitThroughTray(), 0u);
+}
+
+/// The first static text of `parent` that matches `pattern` whole, if any.
+std::optional<std::wstring> StaticMatching(const Window& parent, const std::wregex& pattern) {
+  for (const Window& label : parent.FindChildren(Match{.className = L"Static"})) {
+    std::wstring text = label.Text();
+    if (std::regex_match(text, pattern)) return text;
+  }
+  return std::nullopt;
+}
+
+TEST(KestrixScanRoad, ASecondClickStopsTheScanWithTwoCompletionBoxes) {
+  // Enough entries that the walk is still going when the stop click arrives.
+  constexpr int kFolders = 4, kFilesPerFolder = 1000;
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  const fs::path root = fs::path(temp) / (L"kestrix-e2e-stop-" + std::to_wstring(GetCurrentProcessId()));
+  fs::remove_all(root);
+  for (int f = 0; f < kFolders; ++f) {
+    const fs::path sub = root / (L"目录" + std::to_wstring(f));
+    fs::create_directories(sub);
+    for (int i = 0; i < kFilesPerFolder; ++i) std::ofstream(sub / (L"file" + std::to_wstring(i) + L".txt")) << i;
+  }
+  struct Cleanup {
+    fs::path root;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove_all(root, ignored);
+    }
+  } cleanup{root};
+  const int total = kFolders * (kFilesPerFolder + 1);
+
+  StagedFolder folder;
+  Kestrix app(folder);
+  app.WaitForStartUp();
+  Window main = app.OpenMainWindow();
+  Click(SkinnedButton(main, L"正在扫描", L"a1"));
+  main.Child(StaticText(L"扫描中")).WaitForVisible();
+  TypeText(main.Child(Match{.className = L"Edit"}), root.wstring());
+  Window scanButton = SkinnedButton(main, L"扫描", L"Command2");
+  Click(scanButton);
+  scanButton.WaitForText(L"停止");
+  const std::wregex progress(L"(\\d+) \\[ (\\d+) \\]");
+  WaitUntil([&] { return StaticMatching(main, progress).has_value(); }, 30s, "the scan to count its first entries");
+
+  // The stop click runs the handler again inside the walk: its box comes first, and
+  // the first click's own box follows once the walk has unwound.
+  Click(scanButton);
+  Answer(app.Pid(), L"Kestrix", kScanDone, IDOK, 30s);
+  Answer(app.Pid(), L"Kestrix", kScanDone, IDOK, 30s);
+  scanButton.WaitForText(L"扫描");
+  Pause(Millis{500});
+  EXPECT_TRUE(FindMessageBoxes(app.Pid()).empty()) << "a third box came";
+
+  std::wsmatch counted;
+  const std::wstring lastProgress = StaticMatching(main, progress).value_or(L"");
+  ASSERT_TRUE(std::regex_match(lastProgress, counted, progress)) << Utf8(lastProgress);
+  EXPECT_LT(std::stoi(counted[1].str()), total) << "the walk met every entry: it did not stop";
+  EXPECT_EQ(ListView(main.Child(Match{.className = L"SysListView32", .visibleOnly = true})).ItemCount(), 0);
+  SaveScreenshot(ScreenshotFile(L"scan-stopped.png"));
+
+  // The panel is idle again: a new scan runs to its end with one box.
+  TypeText(main.Child(Match{.className = L"Edit"}), (root / L"目录0").wstring());
+  Click(scanButton);
+  Answer(app.Pid(), L"Kestrix", kScanDone, IDOK, 120s);
+  scanButton.WaitForText(L"扫描");
+  EXPECT_TRUE(StaticMatching(main, std::wregex(std::to_wstring(kFilesPerFolder) + L" \\[ 0 \\]")).has_value())
+      << DescribeChildren(main);
 
   EXPECT_EQ(app.ExitThroughTray(), 0u);
 }
