@@ -118,20 +118,26 @@ void Answer(DWORD pid, const std::wstring& caption, const std::wstring& text, in
   box.Press(button);
 }
 
+/// Opens the main window on the scan panel, types `folder` into it and clicks "扫描";
+/// returns the scan button.
+Window StartScan(Kestrix& app, Window& main, const fs::path& folder) {
+  app.WaitForStartUp();
+  main = app.OpenMainWindow();
+  Click(SkinnedButton(main, L"正在扫描", L"a1"));
+  main.Child(StaticText(L"扫描中")).WaitForVisible();
+  TypeText(main.Child(Match{.className = L"Edit"}), folder.wstring());
+  Window scanButton = SkinnedButton(main, L"扫描", L"Command2");
+  Click(scanButton);
+  return scanButton;
+}
+
 TEST(KestrixScanRoad, ScanQuarantineAndRestoreThroughTheWindows) {
   ScanTree tree;
   ASSERT_FALSE(tree.Samples().empty());
   StagedFolder folder;
   Kestrix app(folder);
-  app.WaitForStartUp();
-  Window main = app.OpenMainWindow();
-
-  // --- Scan ---
-  Click(SkinnedButton(main, L"正在扫描", L"a1"));
-  main.Child(StaticText(L"扫描中")).WaitForVisible();
-  TypeText(main.Child(Match{.className = L"Edit"}), tree.Root().wstring());
-  Window scanButton = SkinnedButton(main, L"扫描", L"Command2");
-  Click(scanButton);
+  Window main;
+  Window scanButton = StartScan(app, main, tree.Root());
   Answer(app.Pid(), L"Kestrix", kScanDone, IDOK, 60s);
   scanButton.WaitForText(L"扫描");
 
@@ -229,13 +235,8 @@ TEST(KestrixScanRoad, ASecondClickStopsTheScanWithTwoCompletionBoxes) {
 
   StagedFolder folder;
   Kestrix app(folder);
-  app.WaitForStartUp();
-  Window main = app.OpenMainWindow();
-  Click(SkinnedButton(main, L"正在扫描", L"a1"));
-  main.Child(StaticText(L"扫描中")).WaitForVisible();
-  TypeText(main.Child(Match{.className = L"Edit"}), root.wstring());
-  Window scanButton = SkinnedButton(main, L"扫描", L"Command2");
-  Click(scanButton);
+  Window main;
+  Window scanButton = StartScan(app, main, root);
   scanButton.WaitForText(L"停止");
   const std::wregex progress(L"(\\d+) \\[ (\\d+) \\]");
   WaitUntil([&] { return StaticMatching(main, progress).has_value(); }, 30s, "the scan to count its first entries");
