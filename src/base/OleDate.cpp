@@ -7,7 +7,13 @@
 namespace base {
 namespace {
 
-// Days since 1970-01-01 of a civil date (H. Hinnant's algorithm).
+const int64_t kEpoch = DaysFromCivil(1899, 12, 30);
+constexpr double kMinSerial = -657434.0;  // 1 January 100
+constexpr double kMaxSerial = 2958465.99999;  // 31 December 9999, 23:59:59
+
+}  // namespace
+
+// H. Hinnant's algorithms.
 int64_t DaysFromCivil(int64_t y, int m, int d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -28,12 +34,6 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
   month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
-
-const int64_t kEpoch = DaysFromCivil(1899, 12, 30);
-constexpr double kMinSerial = -657434.0;  // 1 January 100
-constexpr double kMaxSerial = 2958465.99999;  // 31 December 9999, 23:59:59
-
-}  // namespace
 
 double ToOleDate(const DateTime& when) {
   const double days = static_cast<double>(DaysFromCivil(when.year, when.month, when.day) - kEpoch);

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/ReadEntries.h"
+
 namespace platform::posix {
 namespace {
 
@@ -373,23 +375,14 @@ Expected<std::vector<DirectoryEntry>> Files::ListFolder(std::string_view path) {
     return FromErrno(errno, *cpath);
   }
   std::vector<DirectoryEntry> entries;
-  for (;;) {
-    errno = 0;
-    const dirent* item = ::readdir(dir);
-    if (item == nullptr) {
-      const int err = errno;
-      ::closedir(dir);
-      if (err != 0) return FromErrno(err, *cpath);
-      break;
-    }
-    const std::string_view name = item->d_name;
-    if (name == "." || name == "..") continue;
+  const int err = ReadEntries(dir, [&](DIR* folder, const dirent& item) {
     struct stat st {};
     // An entry removed since readdir saw it is simply no longer listed.
-    if (::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::fstatat(::dirfd(folder), item.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
     const uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
-    entries.push_back(DirectoryEntry{std::string(name), AttributesOf(st, name), size});
-  }
+    entries.push_back(DirectoryEntry{std::string(item.d_name), AttributesOf(st, item.d_name), size});
+  });
+  if (err != 0) return FromErrno(err, *cpath);
   return entries;
 }
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/posix/Files.h"
+#include "platform/posix/ReadEntries.h"
 
 namespace platform::posix {
 
@@ -22,26 +23,17 @@ base::Expected<std::vector<DirectoryEntry>> Files::ListFolderKinds(std::string_v
     return ListFolder(path);
   }
   std::vector<DirectoryEntry> entries;
-  for (;;) {
-    errno = 0;
-    const dirent* item = ::readdir(dir);
-    if (item == nullptr) {
-      const int err = errno;
-      ::closedir(dir);
-      if (err != 0) return ListFolder(path);
-      break;
-    }
-    const std::string_view name = item->d_name;
-    if (name == "." || name == "..") continue;
-    unsigned char kind = item->d_type;
+  const int err = ReadEntries(dir, [&](DIR* folder, const dirent& item) {
+    unsigned char kind = item.d_type;
     if (kind == DT_UNKNOWN) {
       struct stat st {};
-      if (::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (::fstatat(::dirfd(folder), item.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
       kind = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
     }
     const uint32_t attributes = kind == DT_DIR ? attr::Directory : kind == DT_LNK ? attr::ReparsePoint : attr::Normal;
-    entries.push_back(DirectoryEntry{std::string(name), attributes, 0});
-  }
+    entries.push_back(DirectoryEntry{std::string(item.d_name), attributes, 0});
+  });
+  if (err != 0) return ListFolder(path);
   return entries;
 }
 
