@@ -17,20 +17,14 @@ if [ ! -f "$shots" ] || [ "$here/app-shots/AppShots.cpp" -nt "$shots" ]; then
   x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -municode -static -o "$shots" "$here/app-shots/AppShots.cpp"
 fi
 
-xvfb=""
+# shellcheck source=private-screen.sh
+. "$here/private-screen.sh"
 cleanup() {
   [ -n "${WINEPREFIX:-}" ] && /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  StopPrivateScreen
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-fi
+[ -n "${DISPLAY:-}" ] || StartPrivateScreen
 
 # After the display: the prefix's persistent server and its desktop process belong
 # to the display they were started on.

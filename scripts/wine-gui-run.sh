@@ -21,30 +21,13 @@ endServer() {
   WINEPREFIX=$prefix /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
 }
 
-numberFile=$(mktemp)
-# -displayfd lets the server pick a free display number itself, so parallel runs
-# never race for one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numberFile" </dev/null >/dev/null 2>&1 &
-xvfb=$!
+# shellcheck source=private-screen.sh
+. "$here/private-screen.sh"
 cleanup() {
   endServer
-  kill "$xvfb" 2>/dev/null
-  wait "$xvfb" 2>/dev/null
-  rm -f "$numberFile"
+  StopPrivateScreen
 }
 trap cleanup EXIT
-for _ in $(seq 200); do
-  [ -s "$numberFile" ] && break
-  if ! kill -0 "$xvfb" 2>/dev/null; then
-    echo "wine-gui-run.sh: Xvfb did not start" >&2
-    exit 2
-  fi
-  sleep 0.05
-done
-if [ ! -s "$numberFile" ]; then
-  echo "wine-gui-run.sh: Xvfb gave no display number within 10 s" >&2
-  exit 2
-fi
-export DISPLAY=":$(head -n 1 "$numberFile")"
+StartPrivateScreen || exit 2
 endServer
 "$here/wine-run.sh" "$prefix" "$@"
