@@ -22,13 +22,7 @@ void QuarantinePanel::ShowAll(const std::vector<quarantine::Notice>& notices) {
 }
 
 void QuarantinePanel::Reread() {
-  // The list may not have been pointed at the folder yet (the window never became
-  // the active one).
-  if (zeq_.Qrtna.Path().empty()) {
-    zeq_.Qrtna.SetPath(AddTrailingSeparator(store_.Folder(), app_.Platform().files().Separator()));
-  } else {
-    zeq_.Qrtna.Refresh();
-  }
+  zeq_.Qrtna.SetPath(AddTrailingSeparator(store_.Folder(), app_.Platform().files().Separator()));
 }
 
 void QuarantinePanel::Abutton9_Click() {

@@ -30,13 +30,15 @@ class QuarantinePanel final {
   /// Nothing is logged. With no selection: the same box as above.
   void Abutton7_Click();
 
+  /// Points the list at the quarantine folder, which reads it again: on each
+  /// activation of the window and after every operation.
+  void Reread();
+
  private:
   /// The selected item's name; with none selected, shows the no-selection box and
   /// gives the empty text.
   std::string SelectedItem();
   void ShowAll(const std::vector<quarantine::Notice>& notices);
-  /// Reads the quarantine folder into the list again.
-  void Reread();
 
   ZEQ& zeq_;
   Application& app_;

@@ -127,10 +127,7 @@ void ZEQ::Form_Load() {
   cekLoad = true;
 }
 
-void ZEQ::Form_Activate() {
-  platform::Files& files = app_.Platform().files();
-  Qrtna.SetPath(AddTrailingSeparator(app_.AppPath("Quarantine"), files.Separator()));
-}
+void ZEQ::Form_Activate() { quarantinePanel_->Reread(); }
 
 void ZEQ::Label22_Click() {
   GetRuntime().MsgBox(std::string("请访问 ") + settings::kWebsite, ui::MsgBoxButtons::Ok,
