@@ -5,7 +5,7 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "quarantine/ClsHuffman.h"
+#include "quarantine/engine/ClsHuffman.h"
 
 int main(int argc, char** argv) {
   const size_t size = (argc > 1 ? std::stoul(argv[1]) : 64) * 1024 * 1024;

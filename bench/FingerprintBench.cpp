@@ -11,7 +11,7 @@
 
 #include "BenchSupport.h"
 #include "platform/Platform.h"
-#include "signatures/Fingerprint.h"
+#include "signatures/engine/Fingerprint.h"
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::stoi(argv[1]) : 10000;

@@ -22,9 +22,9 @@
 #include "BenchSupport.h"
 #include "base/OleDate.h"
 #include "platform/Platform.h"
-#include "scanner/ModScanning.h"
-#include "signatures/Fingerprint.h"
-#include "signatures/ModSignature.h"
+#include "scanner/engine/ModScanning.h"
+#include "signatures/engine/Fingerprint.h"
+#include "signatures/engine/ModSignature.h"
 
 namespace {
 

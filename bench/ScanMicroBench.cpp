@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/fake/FakePlatform.h"
-#include "scanner/ModScanning.h"
-#include "signatures/Fingerprint.h"
-#include "signatures/ModSignature.h"
+#include "scanner/engine/ModScanning.h"
+#include "signatures/engine/Fingerprint.h"
+#include "signatures/engine/ModSignature.h"
 
 namespace {
 

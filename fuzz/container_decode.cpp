@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "quarantine/ClsHuffman.h"
+#include "quarantine/engine/ClsHuffman.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quarantine::ClsHuffman huffman;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "signatures/ModSignature.h"
+#include "signatures/engine/ModSignature.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto parsed = signatures::ParseSignatureDatabase(std::span<const uint8_t>(data, size));

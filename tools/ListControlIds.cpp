@@ -11,7 +11,7 @@
 #include "app/StatusRegister.h"
 #include "app/ZEQ.h"
 #include "platform/fake/FakePlatform.h"
-#include "protection/FrmTest.h"
+#include "protection/forms/FrmTest.h"
 #include "ui/headless/HeadlessBackend.h"
 
 namespace {

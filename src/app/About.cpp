@@ -2,9 +2,9 @@
 #include "app/About.h"
 
 #include "app/Application.h"
-#include "app/ModExecute.h"
-#include "app/Settings.h"
-#include "protection/views/Artwork.h"
+#include "app/SystemTools.h"
+#include "views/ProductSettings.h"
+#include "views/Artwork.h"
 
 namespace app {
 
@@ -28,10 +28,10 @@ About::About(Application& app) : Form(app.Runtime(), "About"), app_(app) {
   Line1.SetEnds({20, 54}, {339, 54});
   Line1.SetForeColor(gfx::Rgb(160, 176, 200));
 
-  Label3.SetCaption(settings::kAuthor);
-  Label5.SetCaption(settings::kCompany);
-  Label7.SetCaption(settings::kEmail);
-  Label19.SetCaption(settings::kWebsite);
+  Label3.SetCaption(views::settings::kAuthor);
+  Label5.SetCaption(views::settings::kCompany);
+  Label7.SetCaption(views::settings::kEmail);
+  Label19.SetCaption(views::settings::kWebsite);
   ui::Label* rows[][2] = {{&Label2, &Label3}, {&Label4, &Label5}, {&Label6, &Label7}, {&Label8, &Label19}};
   for (int i = 0; i < 4; ++i) {
     rows[i][0]->Move(40, 68 + i * 22, 60, 14);

@@ -1,10 +1,11 @@
 // The "关于" window: the product's name, its maker and where to reach them.
 #pragma once
 
-#include "protection/views/AbuttonView.h"
+#include "views/AbuttonView.h"
 #include "ui/BasicControls.h"
 #include "ui/CustomHost.h"
 #include "ui/Form.h"
+#include "views/ProductSettings.h"
 
 namespace app {
 
@@ -14,7 +15,7 @@ class About final : public ui::Form {
  public:
   explicit About(Application& app);
 
-  ui::Label Label1{*this, "Label1", "Kestrix"};
+  ui::Label Label1{*this, "Label1", views::settings::kAppTitle};
   ui::Line Line1{*this, "Line1"};
   ui::Label Label2{*this, "Label2", "作者"};
   ui::Label Label3{*this, "Label3"};

@@ -2,16 +2,16 @@
 #include "app/Application.h"
 
 #include "app/About.h"
-#include "app/Settings.h"
+#include "views/ProductSettings.h"
 #include "app/Splash.h"
 #include "app/StatusRegister.h"
 #include "app/ZEQ.h"
-#include "protection/FrmTest.h"
+#include "protection/forms/FrmTest.h"
 
 namespace app {
 
 Application::Application(ui::Backend& backend, platform::Platform& platform)
-    : runtime_(backend, settings::kAppTitle),
+    : runtime_(backend, views::settings::kAppTitle),
       platform_(platform),
       signatures_(platform.files(), platform.system(),
                   signatures::DefaultDatabasePath(platform.files(), platform.system())) {
@@ -34,7 +34,7 @@ Application::~Application() {
 }
 
 void Application::ClaimInstance() {
-  if (!instance_) instance_ = platform_.machine().ClaimInstance(settings::kInstanceName);
+  if (!instance_) instance_ = platform_.machine().ClaimInstance(views::settings::kInstanceName);
 }
 
 bool Application::AnotherInstanceWasFirst() const { return instance_ && instance_->AnotherWasFirst(); }
@@ -52,7 +52,7 @@ void Application::ShowMainWindow() {
 
 void Application::ShowAbout() { about_->Get().Show(); }
 
-std::string Application::WebsiteAddress() const { return settings::kWebsite; }
+std::string Application::WebsiteAddress() const { return views::settings::kWebsite; }
 
 void Application::EndProgram() { runtime_.End(0); }
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "protection/ConsoleHost.h"
-#include "signatures/ModSignature.h"
+#include "protection/forms/ConsoleHost.h"
+#include "signatures/engine/ModSignature.h"
 #include "ui/Backend.h"
 #include "ui/FormSlot.h"
 #include "ui/Runtime.h"

@@ -1,7 +1,7 @@
 // The program's icon as a Windows .ico file.
 #include "app/IconFile.h"
 
-#include "protection/views/Artwork.h"
+#include "views/Artwork.h"
 
 namespace app {
 namespace {

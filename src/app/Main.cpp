@@ -3,7 +3,7 @@
 
 #include "app/Application.h"
 #include "app/Splash.h"
-#include "signatures/ModSignature.h"
+#include "signatures/engine/ModSignature.h"
 
 namespace app {
 

@@ -4,14 +4,15 @@
 #include <string>
 
 #include "app/Application.h"
-#include "protection/FrmTest.h"
-#include "protection/MosSysTray.h"
-#include "protection/views/Artwork.h"
+#include "protection/forms/FrmTest.h"
+#include "protection/forms/MosSysTray.h"
+#include "views/Artwork.h"
+#include "views/ProductSettings.h"
 
 namespace app {
 
 Splash::Splash(Application& app) : Form(app.Runtime(), "Splash"), app_(app) {
-  SetCaption("Kestrix");
+  SetCaption(views::settings::kAppTitle);
   SetBorder(ui::FormBorder::None);
   SetShowInTaskbar(false);
   SetStartPosition(ui::StartUpPosition::CenterScreen);

@@ -2,7 +2,7 @@
 // stage texts change, then the program goes on in the tray.
 #pragma once
 
-#include "protection/views/ProgressBarView.h"
+#include "views/ProgressBarView.h"
 #include "ui/BasicControls.h"
 #include "ui/CustomHost.h"
 #include "ui/Form.h"

@@ -2,8 +2,8 @@
 #include "app/StatusRegister.h"
 
 #include "app/Application.h"
-#include "app/ModPublic.h"
-#include "protection/views/Artwork.h"
+#include "app/WindowHelpers.h"
+#include "views/Artwork.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 // The user-status window: who is logged on and on which computer.
 #pragma once
 
-#include "protection/views/AbuttonView.h"
+#include "views/AbuttonView.h"
 #include "ui/BasicControls.h"
 #include "ui/CustomHost.h"
 #include "ui/Form.h"

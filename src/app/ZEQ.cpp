@@ -5,37 +5,27 @@
 
 #include "app/About.h"
 #include "app/Application.h"
-#include "app/ModExecute.h"
-#include "app/ModHandleMain.h"
-#include "app/ModPublic.h"
-#include "app/QuarantinePanel.h"
-#include "app/ScanPanel.h"
-#include "app/Settings.h"
+#include "app/SystemTools.h"
+#include "app/PathHelpers.h"
+#include "app/WindowHelpers.h"
+#include "app/panels/QuarantinePanel.h"
+#include "app/panels/ScanPanel.h"
+#include "views/ProductSettings.h"
 #include "app/StatusRegister.h"
 #include "base/Text.h"
-#include "protection/FrmTest.h"
-#include "protection/views/Artwork.h"
+#include "protection/forms/FrmTest.h"
+#include "views/Artwork.h"
 
 namespace app {
-namespace {
 
-std::string Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
-
-}  // namespace
-
-ZEQ::ZEQ(Application& app) : Form(app.Runtime(), "ZEQ"), app_(app), Qrtna(Picture4, "Qrtna", app.Platform().files()) {
+ZEQ::ZEQ(Application& app) : Form(app.Runtime(), "ZEQ"), app_(app) {
   SetCaption("Kestrix - 1.0.3  BETA");
   SetBorder(ui::FormBorder::FixedSingle);
   SetMaxButton(false);
   SetStartPosition(ui::StartUpPosition::CenterScreen);
   SetIcon(views::art::EmblemIcon(32));
   Layout();
-  Label51.SetCaption(settings::kWebsite);
+  Label51.SetCaption(views::settings::kWebsite);
   Wire();
 }
 
@@ -51,7 +41,7 @@ void ZEQ::Wire() {
   Label14.onClick = [this] { ShowPanel(Panel::Scan); };
   Label23.onClick = [this] { ShowPanel(Panel::Quarantine); };
   Label17.onClick = [this] { ShowPanel(Panel::Registry); };
-  Abutton8->onClick = [this] { ShowPanel(Panel::Home); };
+  quarantinePanel.Abutton8->onClick = [this] { ShowPanel(Panel::Home); };
   MnRX.onClick = [this] { ShowPanel(Panel::Registry); };
 
   Label10.onClick = [this] { app_.Console()->Show(); };
@@ -70,38 +60,26 @@ void ZEQ::Wire() {
   MnCMD.onClick = [this] { MnCMD_Click(); };
   MnTutorial.onClick = [this] { MnTutorial_Click(); };
 
-  lstVirus.onItemClick = [this](int row) { lstVirus_ItemClick(row); };
-
-  scanPanel_ = std::make_unique<ScanPanel>(*this, app_);
-  Command2->onClick = [this] { scanPanel_->Command2_Click(); };
-  Command5->onClick = [this] { scanPanel_->Command5_Click(); };
-  C->onClick = [this] { scanPanel_->C_Click(); };
-  Abutton4->onClick = [this] { scanPanel_->Abutton4_Click(); };
-  Check1.onClick = [this] { scanPanel_->Check1_Click(); };
-
-  quarantinePanel_ = std::make_unique<QuarantinePanel>(*this, app_);
-  Abutton9->onClick = [this] { quarantinePanel_->Abutton9_Click(); };
-  Abutton6->onClick = [this] { quarantinePanel_->Abutton6_Click(); };
-  Abutton7->onClick = [this] { quarantinePanel_->Abutton7_Click(); };
+  scanPanel.onQuarantined = [this] { quarantinePanel.Qrtna.Refresh(); };
   // The firewall (Label16, MnFirewall) and the process manager (MnPW) windows, the
   // registry panel's buttons and the policy boxes come with their own features;
   // until then their clicks do nothing.
 }
 
 void ZEQ::ShowPanel(Panel panel) {
-  Scanner.SetVisible(panel == Panel::Scan);
+  scanPanel.Scanner.SetVisible(panel == Panel::Scan);
   ControlPanel.SetVisible(panel == Panel::Home);
-  Signature.SetVisible(false);
-  Picture3.SetVisible(false);
-  RegistryFixer.SetVisible(panel == Panel::Registry);
-  Picture4.SetVisible(panel == Panel::Quarantine);
+  signaturePanel.Signature.SetVisible(false);
+  signaturePanel.Picture3.SetVisible(false);
+  registryPanel.RegistryFixer.SetVisible(panel == Panel::Registry);
+  quarantinePanel.Picture4.SetVisible(panel == Panel::Quarantine);
 }
 
 Panel ZEQ::CurrentPanel() const {
   // The topmost visible panel is the one in view, as the stacking order decides.
   if (ControlPanel.Visible()) return Panel::Home;
-  if (RegistryFixer.Visible()) return Panel::Registry;
-  if (Picture4.Visible()) return Panel::Quarantine;
+  if (registryPanel.RegistryFixer.Visible()) return Panel::Registry;
+  if (quarantinePanel.Picture4.Visible()) return Panel::Quarantine;
   return Panel::Scan;
 }
 
@@ -119,27 +97,23 @@ void ZEQ::Form_Load() {
     app_.EndProgram();
     return;
   }
-  ShowSignatureStatus(*this, app_.Signatures(), app_.SignaturesLoaded(), app_.Platform().machine());
-  cmdTweak[0].SetEnabled(false);
-  cekLoad = false;
-  CekSetting = false;
-  // The policy boxes are read from the registry here once the policy tweaks exist.
-  cekLoad = true;
+  signaturePanel.ShowSignatureStatus(app_.Signatures(), app_.SignaturesLoaded(), app_.Platform().machine());
+  registryPanel.cmdTweak[0].SetEnabled(false);
 }
 
-void ZEQ::Form_Activate() { quarantinePanel_->Reread(); }
+void ZEQ::Form_Activate() { quarantinePanel.Reread(); }
 
 void ZEQ::Label22_Click() {
-  GetRuntime().MsgBox(std::string("请访问 ") + settings::kWebsite, ui::MsgBoxButtons::Ok,
-                      ui::MsgBoxIcon::Information, std::string("Kestrix"));
+  GetRuntime().MsgBox(std::string("请访问 ") + views::settings::kWebsite, ui::MsgBoxButtons::Ok,
+                      ui::MsgBoxIcon::Information, std::string(views::settings::kAppTitle));
 }
 
 void ZEQ::MnPM_Click() { RunProgram(app_, GetSystemFolder(app_.Platform()) + "taskmgr.exe"); }
 
 void ZEQ::MnRGD_Click() {
   platform::Platform& platform = app_.Platform();
-  const std::string windows = AddTrailingSeparator(platform.shell().WindowsFolder(), platform.files().Separator());
-  RunProgram(app_, windows + "regedit.exe");
+  RunProgram(app_, platform::WithTrailingSeparator(platform.shell().WindowsFolder(), platform.files().Separator()) +
+                       "regedit.exe");
 }
 
 void ZEQ::MnSRE_Click() {
@@ -155,24 +129,9 @@ void ZEQ::MnCMD_Click() { RunProgram(app_, GetSystemFolder(app_.Platform()) + "c
 void ZEQ::MnTutorial_Click() {
   platform::Platform& platform = app_.Platform();
   const std::string readme =
-      AddTrailingSeparator(platform.system().ApplicationFolder(), platform.files().Separator()) + "readme.txt";
+      platform::WithTrailingSeparator(platform.system().ApplicationFolder(), platform.files().Separator()) + "readme.txt";
   // Quoted: an ApplicationFolder with blanks is still one argument.
   RunProgram(app_, GetSystemFolder(platform) + "notepad.exe", "\"" + readme + "\"");
-}
-
-void ZEQ::lstVirus_ItemClick(int row) {
-  if (row < 0 || row >= lstVirus.Count()) return;
-  const std::string& text = lstVirus.Item(row).text;
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  for (;;) {
-    const size_t dot = text.find('.', start);
-    pieces.push_back(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-    if (dot == std::string::npos) break;
-    start = dot + 1;
-  }
-  lbltype2.SetCaption(base::text::AsciiLower(Trim(pieces[0])));
-  if (pieces.size() >= 2) lblname1.SetCaption(base::text::AsciiLower(Trim(pieces[1])));
 }
 
 }  // namespace app

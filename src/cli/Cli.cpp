@@ -4,7 +4,7 @@
 #include <array>
 
 #include "cli/Commands.h"
-#include "signatures/ModSignature.h"
+#include "signatures/engine/ModSignature.h"
 
 namespace cli {
 namespace {

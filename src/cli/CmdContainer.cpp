@@ -1,6 +1,6 @@
 // kestrix-cli container encode|decode SRC DST
 #include "cli/Commands.h"
-#include "quarantine/ClsHuffman.h"
+#include "quarantine/engine/ClsHuffman.h"
 
 namespace cli {
 

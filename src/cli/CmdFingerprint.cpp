@@ -1,6 +1,6 @@
 // kestrix-cli fingerprint FILE...
 #include "cli/Commands.h"
-#include "signatures/Fingerprint.h"
+#include "signatures/engine/Fingerprint.h"
 
 namespace cli {
 

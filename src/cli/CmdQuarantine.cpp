@@ -1,29 +1,41 @@
 // kestrix-cli quarantine list | restore ITEM | delete ITEM | delete-all: the
-// quarantine panel's operations, with the same log lines.
+// quarantine panel's operations, with the same log lines and the panel's words.
+#include <string>
+
 #include "cli/Commands.h"
-#include "quarantine/QuarantineStore.h"
-#include "quarantine/QuarantineTexts.h"
+#include "quarantine/engine/QuarantineStore.h"
 
 namespace cli {
 namespace {
 
-bool IsFailure(const quarantine::Notice& notice) {
-  return notice.icon == quarantine::NoticeIcon::Error || notice.icon == quarantine::NoticeIcon::Exclamation ||
-         notice.icon == quarantine::NoticeIcon::None;
-}
+constexpr std::string_view kNoSuchItemText = "文件没有找到或者没有选择文件.";
+constexpr std::string_view kItemKeptText = "File can't be deleted!";
+constexpr std::string_view kAllDeletedText = "所有对象已经清除.";
 
-// Prints the boxes an operation gave (failures on standard error); the exit code.
-int Report(Context& context, const std::vector<quarantine::Notice>& notices) {
-  int code = kExitOk;
-  for (const quarantine::Notice& notice : notices) {
-    if (IsFailure(notice)) {
-      context.Err(notice.text);
-      code = kExitError;
-    } else {
-      context.Out(notice.text);
-    }
+std::string SurvivorsText(size_t survivors) { return "有 " + std::to_string(survivors) + " 个文件无法删除。"; }
+
+int ReportRestore(Context& context, const std::string& item, const quarantine::QuarantineStore& store,
+                  const quarantine::RestoreOutcome& outcome) {
+  using quarantine::RestoreStatus;
+  switch (outcome.status) {
+    case RestoreStatus::Restored:
+      // The line names the file, so a free name taken needs no word of its own.
+      context.Out(item + ": restored as " +
+                  platform::JoinPath(context.platform.files(), store.Folder(), outcome.restoredName));
+      if (!outcome.itemKept) return kExitOk;
+      context.Err(kItemKeptText);
+      return kExitError;
+    case RestoreStatus::NotAnItem:
+      context.Err("无法还原: 这不是隔离文件。");
+      return kExitError;
+    case RestoreStatus::ContainerMissing:
+      context.Err("病毒标识错误 !");
+      return kExitError;
+    case RestoreStatus::Failed:
+      break;
   }
-  return code;
+  context.Err("还原失败: " + outcome.failureText);
+  return kExitError;
 }
 
 }  // namespace
@@ -37,30 +49,35 @@ int RunQuarantine(Context& context, std::span<const std::string> args) {
     for (const std::string& item : store.ListItems()) context.Out(item);
     return kExitOk;
   }
-  if (mode == "delete-all" && args.size() == 1) return Report(context, store.DeleteAll().notices);
+  if (mode == "delete-all" && args.size() == 1) {
+    const quarantine::DeleteAllOutcome outcome = store.DeleteAll();
+    if (outcome.survivors == 0) {
+      context.Out(kAllDeletedText);
+      return kExitOk;
+    }
+    context.Err(SurvivorsText(outcome.survivors));
+    return kExitError;
+  }
   if ((mode == "restore" || mode == "delete") && args.size() == 2) {
     const std::string& item = args[1];
     // Only the folder's own items: a name with a folder part would reach other files.
     if (!store.IsListedItem(item)) {
-      context.Err(quarantine::kNoSelectionNotice.text);
+      context.Err(kNoSuchItemText);
       return kExitError;
     }
-    if (mode == "delete") {
-      const quarantine::DeleteOutcome outcome = store.DeleteItem(item);
-      if (outcome.notices.empty()) context.Out(item + ": deleted");
-      return Report(context, outcome.notices);
+    if (mode == "restore") return ReportRestore(context, item, store, store.Restore(item));
+    switch (store.DeleteItem(item)) {
+      case quarantine::DeleteStatus::Deleted:
+        context.Out(item + ": deleted");
+        return kExitOk;
+      case quarantine::DeleteStatus::NotAnItem:
+        context.Err(kNoSuchItemText);
+        return kExitError;
+      case quarantine::DeleteStatus::Kept:
+        break;
     }
-    const quarantine::RestoreOutcome outcome = store.Restore(item);
-    if (outcome.restored) {
-      context.Out(item + ": restored as " +
-                  platform::JoinPath(context.platform.files(), store.Folder(), outcome.restoredName));
-    }
-    std::vector<quarantine::Notice> rest;
-    for (const quarantine::Notice& notice : outcome.notices) {
-      // The "restored as" line above already says which name was taken.
-      if (notice.icon != quarantine::NoticeIcon::Information) rest.push_back(notice);
-    }
-    return Report(context, rest);
+    context.Err(kItemKeptText);
+    return kExitError;
   }
   return UsageError(context, command, mode.empty() ? "expected list, restore, delete or delete-all" : "bad arguments");
 }

@@ -2,13 +2,16 @@
 #include <map>
 
 #include "cli/Commands.h"
-#include "quarantine/QuarantineStore.h"
-#include "scanner/ModScanning.h"
-#include "scanner/ScanTexts.h"
-#include "signatures/ModSignature.h"
+#include "quarantine/engine/QuarantineStore.h"
+#include "scanner/engine/ModScanning.h"
+#include "scanner/engine/DetectionTexts.h"
+#include "signatures/engine/ModSignature.h"
 
 namespace cli {
 namespace {
+
+/// The scan panel's words for a PATH that names no folder.
+constexpr std::string_view kNoFolderText = "路径未找到！ !";
 
 class LineObserver final : public scanner::ScanObserver {
  public:
@@ -23,7 +26,7 @@ class LineObserver final : public scanner::ScanObserver {
       auto done = quarantined_.find(detection.path);
       if (done == quarantined_.end()) {
         const quarantine::QuarantineOutcome outcome = store_->QuarantineFile(detection.path);
-        done = quarantined_.emplace(detection.path, outcome.quarantined ? outcome.itemName : std::string()).first;
+        done = quarantined_.emplace(detection.path, outcome.Quarantined() ? outcome.itemName : std::string()).first;
       }
       line += done->second.empty() ? ", quarantine failed" : ", quarantined as " + done->second;
     }
@@ -56,7 +59,7 @@ int RunScan(Context& context, std::span<const std::string> args) {
   if (paths.size() != 1) return UsageError(context, command, "expected one PATH");
   platform::Platform& platform = context.platform;
   if (paths[0].empty() || !platform.files().IsDirectory(paths[0])) {
-    context.Err(scanner::kEmptyPathText);
+    context.Err(kNoFolderText);
     return kExitError;
   }
 

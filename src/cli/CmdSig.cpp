@@ -3,7 +3,7 @@
 
 #include "base/OleDate.h"
 #include "cli/Commands.h"
-#include "signatures/ModSignature.h"
+#include "signatures/engine/ModSignature.h"
 
 namespace cli {
 namespace {

@@ -1,6 +1,6 @@
 // kestrix-cli testfile DIR: writes the harmless Kestrix test files.
 #include "cli/Commands.h"
-#include "scanner/TestFiles.h"
+#include "scanner/engine/TestFiles.h"
 
 namespace cli {
 namespace {

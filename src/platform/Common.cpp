@@ -6,10 +6,14 @@
 
 namespace platform {
 
+std::string WithTrailingSeparator(std::string_view path, char separator) {
+  std::string out(path);
+  if (out.empty() || out.back() != separator) out += separator;
+  return out;
+}
+
 std::string JoinPath(const Files& files, std::string_view folder, std::string_view name) {
-  std::string out(folder);
-  const char sep = files.Separator();
-  if (!out.empty() && out.back() != sep) out += sep;
+  std::string out = folder.empty() ? std::string() : WithTrailingSeparator(folder, files.Separator());
   out += name;
   return out;
 }

@@ -130,7 +130,11 @@ class Files {
   virtual std::string DisplayTitle(std::string_view path) const;
 };
 
-/// `folder` + separator + `name`, with no doubled separator when `folder` already ends in one.
+/// `path` with `separator` at its end (added only when missing); the empty path gives the
+/// separator alone.
+std::string WithTrailingSeparator(std::string_view path, char separator);
+/// `folder` + separator + `name`, with no doubled separator when `folder` already ends in
+/// one; the empty folder gives `name` alone.
 std::string JoinPath(const Files& files, std::string_view folder, std::string_view name);
 
 }  // namespace platform

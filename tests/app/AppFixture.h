@@ -17,8 +17,8 @@
 #include "app/ZEQ.h"
 #include "base/OleDate.h"
 #include "platform/fake/FakePlatform.h"
-#include "protection/FrmTest.h"
-#include "signatures/ModSignature.h"
+#include "protection/forms/FrmTest.h"
+#include "signatures/engine/ModSignature.h"
 #include "ui/headless/Driver.h"
 #include "ui/headless/HeadlessBackend.h"
 

@@ -3,11 +3,10 @@
 #include <string>
 
 #include "AppFixture.h"
-#include "app/ModBFF.h"
-#include "app/ModHandleMain.h"
-#include "app/ModPublic.h"
-#include "app/ModScanning.h"
-#include "app/ModSignature.h"
+#include "app/FolderPicker.h"
+#include "app/PathHelpers.h"
+#include "app/WindowHelpers.h"
+#include "app/TextHelpers.h"
 
 namespace app::testing {
 namespace {
@@ -18,7 +17,7 @@ TEST(AddBackslash, AddsOnlyAMissingBackslash) {
   const std::pair<std::string, std::string> cases[] = {
       {"C:\\", "C:\\"}, {"C:\\data", "C:\\data\\"}, {"", "\\"}, {"C:\\data\\", "C:\\data\\"}, {"C:/x", "C:/x\\"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(AddBackslash(in), out) << in;
-  EXPECT_EQ(AddTrailingSeparator("/usr/bin", '/'), "/usr/bin/");
+  EXPECT_EQ(platform::WithTrailingSeparator("/usr/bin", '/'), "/usr/bin/");
 }
 
 TEST(CutAtNul, CutsAtTheFirstNul) {

@@ -24,12 +24,12 @@ TEST_F(AppTest, MainWindowControlIdsStayPut) {
   ZEQ& z = app.MainWindow().Get();
   auto ids = IdsOf(z);
   const std::pair<const ui::Control*, int> expected[] = {
-      {&z.a1, 1003},        {&z.a3, 1004},          {&z.a2, 1005},          {&z.Text1, 1014},
-      {&z.Command5, 1015},  {&z.Command2, 1016},    {&z.ListView1, 1017},   {&z.C, 1029},
-      {&z.Abutton4, 1030},  {&z.Check1, 1031},      {&z.Qrtna, 1039},       {&z.Abutton6, 1040},
-      {&z.Abutton7, 1041},  {&z.Abutton9, 1042},    {&z.Abutton8, 1043},    {&z.PBFix, 1048},
-      {&z.Abutton3, 1050},  {&z.Abutton5, 1051},    {&z.chkSystem[0], 1053}, {&z.cmdTweak[0], 1092},
-      {&z.lstVirus, 1098},  {&z.lblVirusCount, 1100}, {&z.Label14, 1117},   {&z.Label23, 1118},
+      {&z.a1, 1003},        {&z.a3, 1004},          {&z.a2, 1005},          {&z.scanPanel.Text1, 1014},
+      {&z.scanPanel.Command5, 1015},  {&z.scanPanel.Command2, 1016},    {&z.scanPanel.ListView1, 1017},   {&z.scanPanel.C, 1029},
+      {&z.scanPanel.Abutton4, 1030},  {&z.scanPanel.Check1, 1031},      {&z.quarantinePanel.Qrtna, 1039},       {&z.quarantinePanel.Abutton6, 1040},
+      {&z.quarantinePanel.Abutton7, 1041},  {&z.quarantinePanel.Abutton9, 1042},    {&z.quarantinePanel.Abutton8, 1043},    {&z.registryPanel.PBFix, 1048},
+      {&z.registryPanel.Abutton3, 1050},  {&z.registryPanel.Abutton5, 1051},    {&z.registryPanel.chkSystem[0], 1053}, {&z.registryPanel.cmdTweak[0], 1092},
+      {&z.signaturePanel.lstVirus, 1098},  {&z.signaturePanel.lblVirusCount, 1100}, {&z.Label14, 1117},   {&z.Label23, 1118},
       {&z.Label17, 1119},   {&z.Label16, 1120},     {&z.Label10, 1121},     {&z.Label22, 1122},
       {&z.Label21, 1123},   {&z.Label19, 1124},     {&z.Label51, 1125},
   };

@@ -18,12 +18,12 @@ class MainWindowTest : public AppTest {
   /// G (Signature) 3 (Picture3) R(egistryFixer) 4 (Picture4).
   static std::string Switched(const ZEQ& z) {
     std::string s;
-    if (z.Scanner.Visible()) s += 'S';
+    if (z.scanPanel.Scanner.Visible()) s += 'S';
     if (z.ControlPanel.Visible()) s += 'C';
-    if (z.Signature.Visible()) s += 'G';
-    if (z.Picture3.Visible()) s += '3';
-    if (z.RegistryFixer.Visible()) s += 'R';
-    if (z.Picture4.Visible()) s += '4';
+    if (z.signaturePanel.Signature.Visible()) s += 'G';
+    if (z.signaturePanel.Picture3.Visible()) s += '3';
+    if (z.registryPanel.RegistryFixer.Visible()) s += 'R';
+    if (z.quarantinePanel.Picture4.Visible()) s += '4';
     return s;
   }
 };
@@ -38,15 +38,13 @@ TEST_F(MainWindowTest, OpensFromTheTrayOnTheHomePanel) {
   EXPECT_EQ(z.CurrentPanel(), Panel::Home);
   // The home panel over the registry panel over the scan panel; signatures hidden.
   EXPECT_TRUE(z.ControlPanel.Visible());
-  EXPECT_TRUE(z.RegistryFixer.Visible());
-  EXPECT_TRUE(z.PicScanner.Visible());
-  EXPECT_FALSE(z.Picture3.Visible());
-  EXPECT_FALSE(z.Picture4.Visible());
+  EXPECT_TRUE(z.registryPanel.RegistryFixer.Visible());
+  EXPECT_TRUE(z.scanPanel.PicScanner.Visible());
+  EXPECT_FALSE(z.signaturePanel.Picture3.Visible());
+  EXPECT_FALSE(z.quarantinePanel.Picture4.Visible());
   // Load steps: signature panel filled, apply button off, flags as after loading.
-  EXPECT_EQ(z.lstVirus.Count(), 2);
-  EXPECT_FALSE(z.cmdTweak[0].Enabled());
-  EXPECT_TRUE(z.cekLoad);
-  EXPECT_FALSE(z.CekSetting);
+  EXPECT_EQ(z.signaturePanel.lstVirus.Count(), 2);
+  EXPECT_FALSE(z.registryPanel.cmdTweak[0].Enabled());
 }
 
 struct CommandCase {
@@ -62,7 +60,7 @@ TEST_F(MainWindowTest, EachCommandShowsExactlyItsPanel) {
       {"Label14", [](D& d, ZEQ& z) { return d.Click(z.Label14); }, Panel::Scan},
       {"Label23", [](D& d, ZEQ& z) { return d.Click(z.Label23); }, Panel::Quarantine},
       {"a3", [](D& d, ZEQ& z) { return d.Click(z.a3); }, Panel::Home},
-      {"Abutton8", [](D& d, ZEQ& z) { return d.Click(z.Abutton8); }, Panel::Home},
+      {"Abutton8", [](D& d, ZEQ& z) { return d.Click(z.quarantinePanel.Abutton8); }, Panel::Home},
       {"Label17", [](D& d, ZEQ& z) { return d.Click(z.Label17); }, Panel::Registry},
       {"a2", [](D& d, ZEQ& z) { return d.Click(z.a2); }, Panel::Registry},
       {"MnRX", [](D& d, ZEQ& z) { return d.Choose(z.MnRX); }, Panel::Registry},
@@ -82,7 +80,7 @@ TEST_F(MainWindowTest, EachCommandShowsExactlyItsPanel) {
         if (panel == c.shown) {
           EXPECT_EQ(Switched(z), switched);
         }
-      EXPECT_TRUE(z.PicScanner.Visible());
+      EXPECT_TRUE(z.scanPanel.PicScanner.Visible());
     }
   }
 }
@@ -91,8 +89,8 @@ TEST_F(MainWindowTest, QuarantineThenScanShowsTheScanPanel) {
   ZEQ& z = OpenMainWindow();
   ASSERT_TRUE(driver.Click(z.Label23));
   ASSERT_TRUE(driver.Click(z.a1));
-  EXPECT_FALSE(z.Picture4.Visible());
-  EXPECT_TRUE(z.Scanner.Visible());
+  EXPECT_FALSE(z.quarantinePanel.Picture4.Visible());
+  EXPECT_TRUE(z.scanPanel.Scanner.Visible());
   EXPECT_EQ(z.CurrentPanel(), Panel::Scan);
 }
 
@@ -124,7 +122,7 @@ TEST_F(MainWindowTest, ClosingUnloadsAndTheNextShowingStartsAfresh) {
   loop().RunPending();
   ZEQ& fresh = OpenMainWindow();
   EXPECT_EQ(fresh.CurrentPanel(), Panel::Home);
-  EXPECT_EQ(fresh.lstVirus.Count(), 2);
+  EXPECT_EQ(fresh.signaturePanel.lstVirus.Count(), 2);
 }
 
 TEST_F(MainWindowTest, AnotherInstanceEndsTheProgramWhenTheMainWindowFirstLoads) {
@@ -144,8 +142,7 @@ TEST_F(MainWindowTest, AnotherInstanceEndsTheProgramWhenTheMainWindowFirstLoads)
   ASSERT_NE(second.MainWindow().IfLoaded(), nullptr);
   EXPECT_FALSE(second.MainWindow().IfLoaded()->Visible());
   // Its other load steps never ran.
-  EXPECT_EQ(second.MainWindow().IfLoaded()->lblVirusCount.Caption(), "N/A");
-  EXPECT_FALSE(second.MainWindow().IfLoaded()->cekLoad);
+  EXPECT_EQ(second.MainWindow().IfLoaded()->signaturePanel.lblVirusCount.Caption(), "N/A");
 }
 
 TEST_F(MainWindowTest, MessageLoadsTheMainWindowWithoutShowingIt) {
@@ -156,7 +153,7 @@ TEST_F(MainWindowTest, MessageLoadsTheMainWindowWithoutShowingIt) {
   EXPECT_EQ(alerts, 1);
   EXPECT_TRUE(z.IsLoaded());
   EXPECT_FALSE(z.Visible());
-  EXPECT_EQ(z.lblVirusCount.Caption(), "2");
+  EXPECT_EQ(z.signaturePanel.lblVirusCount.Caption(), "2");
 }
 
 TEST_F(MainWindowTest, LinksAndMenusOpenTheirWindows) {
@@ -208,12 +205,12 @@ TEST_F(MainWindowTest, ActivatingReadsTheQuarantineFolder) {
   ASSERT_TRUE(platform.fakeFiles().AddFile("C:\\Kestrix\\Quarantine\\tool.exe.exe.zeq", "x").ok());
   ASSERT_TRUE(platform.fakeFiles().AddFile("C:\\Kestrix\\Quarantine\\notes.txt", "x").ok());
   ZEQ& z = OpenMainWindow();
-  EXPECT_EQ(z.Qrtna.Path(), "C:\\Kestrix\\Quarantine\\");
-  EXPECT_EQ(z.Qrtna.Items(), std::vector<std::string>{"tool.exe.exe.zeq"});
+  EXPECT_EQ(z.quarantinePanel.Qrtna.Path(), "C:\\Kestrix\\Quarantine\\");
+  EXPECT_EQ(z.quarantinePanel.Qrtna.Items(), std::vector<std::string>{"tool.exe.exe.zeq"});
   ASSERT_TRUE(platform.fakeFiles().AddFile("C:\\Kestrix\\Quarantine\\a.js..js.zeq", "x").ok());
   ASSERT_TRUE(driver.Choose(z.MnExit));
   OpenMainWindow();
-  EXPECT_EQ(z.Qrtna.ListCount(), 2);
+  EXPECT_EQ(z.quarantinePanel.Qrtna.ListCount(), 2);
 }
 
 TEST_F(MainWindowTest, MenuBarHoldsTheFourMenusInOrder) {
@@ -235,17 +232,17 @@ TEST_F(MainWindowTest, MenuBarHoldsTheFourMenusInOrder) {
 
 TEST_F(MainWindowTest, PanelsHoldTheirControlsInsideTheirBoxes) {
   ZEQ& z = OpenMainWindow();
-  EXPECT_EQ(z.chkSystem.size(), 36u);
-  EXPECT_EQ(z.chkSystem[14].Tag(), "ShowSuperHidden ");
-  EXPECT_EQ(z.chkSystem[31].Caption(), "移除短文件名 \"~\"");
-  EXPECT_EQ(z.cmdTweak[2].Caption(), "全不选");
+  EXPECT_EQ(z.registryPanel.chkSystem.size(), 36u);
+  EXPECT_EQ(z.registryPanel.chkSystem[14].Tag(), "ShowSuperHidden ");
+  EXPECT_EQ(z.registryPanel.chkSystem[31].Caption(), "移除短文件名 \"~\"");
+  EXPECT_EQ(z.registryPanel.cmdTweak[2].Caption(), "全不选");
   EXPECT_EQ(z.fraEmpty[13].Caption(), "版本信息");
   EXPECT_FALSE(z.fraEmpty[13].Enabled());
-  EXPECT_EQ(z.ListView1.Columns().size(), 5u);
-  EXPECT_TRUE(z.ListView1.CheckBoxes());
-  EXPECT_EQ(z.Qrtna.Pattern(), "*.zeq");
-  EXPECT_EQ(z.Fixed.Interval(), 70);
-  EXPECT_FALSE(z.Fixed.IsRunning());
+  EXPECT_EQ(z.scanPanel.ListView1.Columns().size(), 5u);
+  EXPECT_TRUE(z.scanPanel.ListView1.CheckBoxes());
+  EXPECT_EQ(z.quarantinePanel.Qrtna.Pattern(), "*.zeq");
+  EXPECT_EQ(z.registryPanel.Fixed.Interval(), 70);
+  EXPECT_FALSE(z.registryPanel.Fixed.IsRunning());
   ui::ForEachControl(z, [&](ui::Control& c) {
     if (c.Kind() == ui::ControlKind::Timer || c.Kind() == ui::ControlKind::Line) return;
     const ui::Control* parent = c.Parent().AsControl();

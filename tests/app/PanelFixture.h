@@ -11,8 +11,8 @@
 
 #include "AppFixture.h"
 #include "base/Text.h"
-#include "quarantine/ModPublic.h"
-#include "signatures/Fingerprint.h"
+#include "quarantine/engine/ActivityLog.h"
+#include "signatures/engine/Fingerprint.h"
 
 namespace app::testing {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "PanelFixture.h"
-#include "quarantine/ClsHuffman.h"
-#include "quarantine/QuarantineStore.h"
+#include "quarantine/engine/ClsHuffman.h"
+#include "quarantine/engine/QuarantineStore.h"
 
 namespace app::testing {
 namespace {
@@ -30,8 +30,8 @@ class QuarantinePanelTest : public PanelTest {
     AddFile("C:\\Src\\tool.exe", "MZ tool payload, tool payload, tool payload");
     AddFile("C:\\Src\\worm.dll", "worm payload");
     quarantine::QuarantineStore store(platform);
-    ASSERT_TRUE(store.QuarantineFile("C:\\Src\\tool.exe").quarantined);
-    ASSERT_TRUE(store.QuarantineFile("C:\\Src\\worm.dll").quarantined);
+    ASSERT_TRUE(store.QuarantineFile("C:\\Src\\tool.exe").Quarantined());
+    ASSERT_TRUE(store.QuarantineFile("C:\\Src\\worm.dll").Quarantined());
     AddFile(Q("bad.exe.exe.zeq"), "XYZ not a container");
     AddFile(Q("empty.exe.exe.zeq"), "");
     AddFile(Q("odd.ZEQ"), Read(Q("tool.exe.exe.zeq")));
@@ -42,10 +42,10 @@ class QuarantinePanelTest : public PanelTest {
     backend.ClearBoxes();
   }
   void SelectItem(const std::string& name) {
-    const auto& items = z->Qrtna.Items();
+    const auto& items = z->quarantinePanel.Qrtna.Items();
     const auto found = std::find(items.begin(), items.end(), name);
     ASSERT_NE(found, items.end()) << name;
-    ASSERT_TRUE(driver.Select(z->Qrtna, static_cast<int>(found - items.begin())));
+    ASSERT_TRUE(driver.Select(z->quarantinePanel.Qrtna, static_cast<int>(found - items.begin())));
   }
   std::vector<std::string> Without(const std::string& name) const {
     std::vector<std::string> items = kItems;
@@ -57,31 +57,31 @@ class QuarantinePanelTest : public PanelTest {
 };
 
 TEST_F(QuarantinePanelTest, ListsTheItemsAndReadsThemAgainOnActivation) {
-  EXPECT_EQ(z->Qrtna.Path(), "C:\\Kestrix\\Quarantine\\");
-  EXPECT_EQ(z->Qrtna.Items(), kItems);
+  EXPECT_EQ(z->quarantinePanel.Qrtna.Path(), "C:\\Kestrix\\Quarantine\\");
+  EXPECT_EQ(z->quarantinePanel.Qrtna.Items(), kItems);
   AddFile(Q("new.exe.exe.zeq"), "HE0\rabc");
-  EXPECT_EQ(z->Qrtna.Items(), kItems);
+  EXPECT_EQ(z->quarantinePanel.Qrtna.Items(), kItems);
   ASSERT_TRUE(driver.Choose(z->MnExit));
   OpenMainWindow();
-  EXPECT_EQ(z->Qrtna.ListCount(), 6);
-  EXPECT_EQ(z->Qrtna.List(2), "new.exe.exe.zeq");
+  EXPECT_EQ(z->quarantinePanel.Qrtna.ListCount(), 6);
+  EXPECT_EQ(z->quarantinePanel.Qrtna.List(2), "new.exe.exe.zeq");
 }
 
 TEST_F(QuarantinePanelTest, RestoreAskedYesPutsTheFileBesideItsItemAndLogsIt) {
   SelectItem("tool.exe.exe.zeq");
   backend.AnswerNextBox(ui::MsgBoxResult::Yes);
-  ASSERT_TRUE(driver.Click(z->Abutton9));
+  ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton9));
   EXPECT_EQ(Boxes(), (std::vector<std::string>{kRestoreQuestion}));
   EXPECT_EQ(Read(Q("tool.exe.exe")), "MZ tool payload, tool payload, tool payload");
   EXPECT_FALSE(Exists(Q("tool.exe.exe.zeq")));
-  EXPECT_EQ(z->Qrtna.Items(), Without("tool.exe.exe.zeq"));
+  EXPECT_EQ(z->quarantinePanel.Qrtna.Items(), Without("tool.exe.exe.zeq"));
   EXPECT_EQ(LogText(), std::string(kStamp) + "从隔离目录中还原  tool.exe.exe.zeq\r\n");
 
   // Answered No: nothing happens.
   backend.ClearBoxes();
   SelectItem("worm.dll.dll.zeq");
   backend.AnswerNextBox(ui::MsgBoxResult::No);
-  ASSERT_TRUE(driver.Click(z->Abutton9));
+  ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton9));
   EXPECT_EQ(Boxes(), (std::vector<std::string>{kRestoreQuestion}));
   EXPECT_TRUE(Exists(Q("worm.dll.dll.zeq")));
   EXPECT_FALSE(Exists(Q("worm.dll.dll")));
@@ -90,7 +90,7 @@ TEST_F(QuarantinePanelTest, RestoreAskedYesPutsTheFileBesideItsItemAndLogsIt) {
   AddFile(Q("worm.dll.dll"), "someone else's file");
   backend.ClearBoxes();
   backend.AnswerNextBox(ui::MsgBoxResult::Yes);
-  ASSERT_TRUE(driver.Click(z->Abutton9));
+  ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton9));
   EXPECT_EQ(Boxes(), (std::vector<std::string>{kRestoreQuestion, Box("同名文件已存在，已还原为: worm.dll (2).dll",
                                                                      "文件隔离", ui::MsgBoxIcon::Information)}));
   EXPECT_EQ(Read(Q("worm.dll.dll")), "someone else's file");
@@ -122,13 +122,13 @@ TEST_F(QuarantinePanelTest, ARestoreThatFailsKeepsTheItemAndLogsNothing) {
       ASSERT_TRUE(platform.files().Delete(Q(c.item)).ok());
     }
     backend.AnswerNextBox(ui::MsgBoxResult::Yes);
-    ASSERT_TRUE(driver.Click(z->Abutton9));
+    ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton9));
     EXPECT_EQ(Boxes(), (std::vector<std::string>{kRestoreQuestion, c.box}));
     if (c.vanishes) {
-      EXPECT_EQ(z->Qrtna.Items(), Without(c.item));
+      EXPECT_EQ(z->quarantinePanel.Qrtna.Items(), Without(c.item));
     } else {
       EXPECT_EQ(FolderNames("C:\\Kestrix\\Quarantine"), before);
-      EXPECT_EQ(z->Qrtna.Items(), kItems);
+      EXPECT_EQ(z->quarantinePanel.Qrtna.Items(), kItems);
     }
     EXPECT_EQ(LogText(), "");
   }
@@ -136,20 +136,20 @@ TEST_F(QuarantinePanelTest, ARestoreThatFailsKeepsTheItemAndLogsNothing) {
 
 TEST_F(QuarantinePanelTest, DeleteSelectedLogsThenDeletesWithoutAsking) {
   SelectItem("worm.dll.dll.zeq");
-  ASSERT_TRUE(driver.Click(z->Abutton6));
+  ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton6));
   EXPECT_TRUE(Boxes().empty());
   EXPECT_FALSE(Exists(Q("worm.dll.dll.zeq")));
-  EXPECT_EQ(z->Qrtna.Items(), Without("worm.dll.dll.zeq"));
+  EXPECT_EQ(z->quarantinePanel.Qrtna.Items(), Without("worm.dll.dll.zeq"));
   EXPECT_EQ(LogText(), std::string(kStamp) + "从隔离目录中清除   worm.dll.dll.zeq\r\n");
 
   // An item held open by another program stays, says so, and its line is written all the same.
   ASSERT_TRUE(platform.fakeFiles().Lock(Q("tool.exe.exe.zeq")).ok());
   SelectItem("tool.exe.exe.zeq");
-  ASSERT_TRUE(driver.Click(z->Abutton6));
+  ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton6));
   EXPECT_EQ(Boxes(),
             (std::vector<std::string>{Box("File can't be deleted!", "Error Detected !", ui::MsgBoxIcon::Critical)}));
   EXPECT_TRUE(Exists(Q("tool.exe.exe.zeq")));
-  EXPECT_EQ(z->Qrtna.Items(), Without("worm.dll.dll.zeq"));
+  EXPECT_EQ(z->quarantinePanel.Qrtna.Items(), Without("worm.dll.dll.zeq"));
   EXPECT_EQ(LogText(), std::string(kStamp) + "从隔离目录中清除   worm.dll.dll.zeq\r\n" + kStamp +
                            "从隔离目录中清除   tool.exe.exe.zeq\r\n");
 }
@@ -157,19 +157,19 @@ TEST_F(QuarantinePanelTest, DeleteSelectedLogsThenDeletesWithoutAsking) {
 TEST_F(QuarantinePanelTest, DeleteAllAskedYesDeletesEveryItemAndLogsNothing) {
   SelectItem("odd.ZEQ");
   backend.AnswerNextBox(ui::MsgBoxResult::No);
-  ASSERT_TRUE(driver.Click(z->Abutton7));
+  ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton7));
   EXPECT_EQ(Boxes(), (std::vector<std::string>{kDeleteAllQuestion}));
-  EXPECT_EQ(z->Qrtna.Items(), kItems);
+  EXPECT_EQ(z->quarantinePanel.Qrtna.Items(), kItems);
 
   backend.ClearBoxes();
   ASSERT_TRUE(platform.files().SetAttributes(Q("worm.dll.dll.zeq"), platform::attr::ReadOnly).ok());
   backend.AnswerNextBox(ui::MsgBoxResult::Yes);
-  ASSERT_TRUE(driver.Click(z->Abutton7));
+  ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton7));
   EXPECT_EQ(Boxes(), (std::vector<std::string>{kDeleteAllQuestion,
                                                Box("所有对象已经清除.", "文件隔离", ui::MsgBoxIcon::Information)}));
   // What is no item stays.
   EXPECT_EQ(FolderNames("C:\\Kestrix\\Quarantine"), (std::vector<std::string>{"notes.txt"}));
-  EXPECT_TRUE(z->Qrtna.Items().empty());
+  EXPECT_TRUE(z->quarantinePanel.Qrtna.Items().empty());
   EXPECT_EQ(LogText(), "");
 }
 
@@ -177,30 +177,31 @@ TEST_F(QuarantinePanelTest, DeleteAllSaysHowManyItemsSurvived) {
   ASSERT_TRUE(platform.fakeFiles().Lock(Q("tool.exe.exe.zeq")).ok());
   SelectItem("bad.exe.exe.zeq");
   backend.AnswerNextBox(ui::MsgBoxResult::Yes);
-  ASSERT_TRUE(driver.Click(z->Abutton7));
+  ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton7));
   EXPECT_EQ(Boxes(), (std::vector<std::string>{kDeleteAllQuestion,
                                                Box("有 1 个文件无法删除。", "文件隔离", ui::MsgBoxIcon::Critical)}));
-  EXPECT_EQ(z->Qrtna.Items(), (std::vector<std::string>{"tool.exe.exe.zeq"}));
+  EXPECT_EQ(z->quarantinePanel.Qrtna.Items(), (std::vector<std::string>{"tool.exe.exe.zeq"}));
 }
 
 TEST_F(QuarantinePanelTest, EveryButtonWantsASelectedItem) {
-  using Button = ui::Hosted<views::AbuttonView> ZEQ::*;
-  const std::pair<const char*, Button> buttons[] = {
-      {"restore", &ZEQ::Abutton9}, {"delete selected", &ZEQ::Abutton6}, {"delete all", &ZEQ::Abutton7}};
+  using Button = ui::Hosted<views::AbuttonView> QuarantinePanel::*;
+  const std::pair<const char*, Button> buttons[] = {{"restore", &QuarantinePanel::Abutton9},
+                                                    {"delete selected", &QuarantinePanel::Abutton6},
+                                                    {"delete all", &QuarantinePanel::Abutton7}};
   // With items none of which is selected, and with an empty quarantine.
   for (bool empty : {false, true}) {
     if (empty) {
       for (const std::string& item : kItems) ASSERT_TRUE(platform.files().Delete(Q(item)).ok());
       ASSERT_TRUE(driver.Choose(z->MnExit));
       OpenMainWindow();
-      ASSERT_EQ(z->Qrtna.ListCount(), 0);
+      ASSERT_EQ(z->quarantinePanel.Qrtna.ListCount(), 0);
     }
     for (const auto& [name, button] : buttons) {
       SCOPED_TRACE(std::string(name) + (empty ? ", empty quarantine" : ""));
       backend.ClearBoxes();
       const std::vector<std::string> before = FolderNames("C:\\Kestrix\\Quarantine");
-      ASSERT_EQ(z->Qrtna.ListIndex(), -1);
-      ASSERT_TRUE(driver.Click(z->*button));
+      ASSERT_EQ(z->quarantinePanel.Qrtna.ListIndex(), -1);
+      ASSERT_TRUE(driver.Click(z->quarantinePanel.*button));
       EXPECT_EQ(Boxes(), (std::vector<std::string>{kNoSelection}));
       EXPECT_EQ(FolderNames("C:\\Kestrix\\Quarantine"), before);
       EXPECT_EQ(LogText(), "");

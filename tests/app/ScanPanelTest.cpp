@@ -33,22 +33,22 @@ class ScanPanelTest : public PanelTest {
   }
 
   void Scan(const std::string& folder) {
-    ASSERT_TRUE(driver.Type(z->Text1, folder));
-    ASSERT_TRUE(driver.Click(z->Command2));
+    ASSERT_TRUE(driver.Type(z->scanPanel.Text1, folder));
+    ASSERT_TRUE(driver.Click(z->scanPanel.Command2));
   }
   /// Each row as "threat | location".
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
-    for (const ui::ListItem& item : z->ListView1.Items()) rows.push_back(item.text + " | " + item.Cell(1));
+    for (const ui::ListItem& item : z->scanPanel.ListView1.Items()) rows.push_back(item.text + " | " + item.Cell(1));
     return rows;
   }
   std::vector<int> CheckedRows() const {
     std::vector<int> rows;
-    for (int i = 0; i < z->ListView1.Count(); ++i)
-      if (z->ListView1.Item(i).checked) rows.push_back(i);
+    for (int i = 0; i < z->scanPanel.ListView1.Count(); ++i)
+      if (z->scanPanel.ListView1.Item(i).checked) rows.push_back(i);
     return rows;
   }
-  std::string Counts() const { return z->JumlahFile.Caption() + "/" + z->JumlahDirectori.Caption(); }
+  std::string Counts() const { return z->scanPanel.JumlahFile.Caption() + "/" + z->scanPanel.JumlahDirectori.Caption(); }
 
   ZEQ* z = nullptr;
 };
@@ -65,7 +65,7 @@ const std::vector<std::string> kAllRows = {
 TEST_F(ScanPanelTest, ListsEveryDetectionInWalkOrderWithItsColumnsAndCounts) {
   Scan("C:\\Scan");
   std::vector<std::string> rows;
-  for (const ui::ListItem& item : z->ListView1.Items()) {
+  for (const ui::ListItem& item : z->scanPanel.ListView1.Items()) {
     ASSERT_EQ(item.subItems.size(), 4u);
     rows.push_back(item.text + " | " + item.subItems[0] + " | " + item.subItems[1] + " | " + item.subItems[2] + " | " +
                    item.subItems[3] + " | icon " + std::to_string(item.smallIcon));
@@ -84,12 +84,12 @@ TEST_F(ScanPanelTest, ListsEveryDetectionInWalkOrderWithItsColumnsAndCounts) {
   // Nine objects (six in the folder, two in sub, one in deeper; the folders sub,
   // deeper and z.exe among them) and three folders.
   EXPECT_EQ(Counts(), "9/3");
-  EXPECT_EQ(z->Label59.Caption(), "9 [ 3 ]");
-  EXPECT_EQ(z->lblScan.Caption(), "C:\\Scan\\sub\\deeper\\e.scr");
-  EXPECT_EQ(z->lblVir.Caption(), "6 病毒");
-  EXPECT_EQ(z->Command2->Caption(), "扫描");
-  EXPECT_EQ(z->lblFile.Caption(), "");
-  for (const ui::Label* strip : {&z->lblCount, &z->lblFound, &z->lblCleaned}) EXPECT_EQ(strip->Caption(), "0");
+  EXPECT_EQ(z->scanPanel.Label59.Caption(), "9 [ 3 ]");
+  EXPECT_EQ(z->scanPanel.lblScan.Caption(), "C:\\Scan\\sub\\deeper\\e.scr");
+  EXPECT_EQ(z->scanPanel.lblVir.Caption(), "6 病毒");
+  EXPECT_EQ(z->scanPanel.Command2->Caption(), "扫描");
+  EXPECT_EQ(z->scanPanel.lblFile.Caption(), "");
+  for (const ui::Label* strip : {&z->scanPanel.lblCount, &z->scanPanel.lblFound, &z->scanPanel.lblCleaned}) EXPECT_EQ(strip->Caption(), "0");
   EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(kDone, "Kestrix", ui::MsgBoxIcon::Information)}));
   std::vector<platform::fake::FakeShell::Tone> tones;
   for (int i = 0; i < 6; ++i) tones.insert(tones.end(), {{800, 80}, {500, 80}});
@@ -113,7 +113,7 @@ struct StopCase {
 };
 
 TEST_F(ScanPanelTest, ASecondClickStopsTheScanAndEachClickShowsItsBox) {
-  auto at = [](const char* path) { return [path](const ZEQ& zeq, int64_t) { return zeq.lblScan.Caption() == path; }; };
+  auto at = [](const char* path) { return [path](const ZEQ& zeq, int64_t) { return zeq.scanPanel.lblScan.Caption() == path; }; };
   const StopCase cases[] = {
       {"in the entry pass",
        at("C:\\Scan\\b.exe"),
@@ -140,36 +140,36 @@ TEST_F(ScanPanelTest, ASecondClickStopsTheScanAndEachClickShowsItsBox) {
     SCOPED_TRACE(c.name);
     backend.ClearBoxes();
     platform.fakeShell().beeps.clear();
-    z->lblScan.SetCaption("");
-    z->JumlahFile.SetCaption("-");
-    z->JumlahDirectori.SetCaption("-");
-    ASSERT_TRUE(driver.Type(z->Text1, "C:\\Scan"));
+    z->scanPanel.lblScan.SetCaption("");
+    z->scanPanel.JumlahFile.SetCaption("-");
+    z->scanPanel.JumlahDirectori.SetCaption("-");
+    ASSERT_TRUE(driver.Type(z->scanPanel.Text1, "C:\\Scan"));
 
     const int64_t start = loop().PumpCount();
     AtPumpWhen([&] { return c.when(*z, loop().PumpCount() - start); },
                [&] {
                  if (c.clearText1) {
-                   ASSERT_TRUE(driver.Type(z->Text1, ""));
+                   ASSERT_TRUE(driver.Type(z->scanPanel.Text1, ""));
                  }
-                 ASSERT_TRUE(driver.Click(z->Command2));
+                 ASSERT_TRUE(driver.Click(z->scanPanel.Command2));
                });
     // The stop's box: shown at once, while the first click's walk waits.
     std::string duringBox;
     backend.AnswerNextBox(ui::headless::BoxAnswer{ui::MsgBoxResult::Ok, 0, [&] {
-                                                    duringBox = z->Command2->Caption() + " " + Counts() + " " +
-                                                                std::to_string(z->ListView1.Count());
+                                                    duringBox = z->scanPanel.Command2->Caption() + " " + Counts() + " " +
+                                                                std::to_string(z->scanPanel.ListView1.Count());
                                                   }});
-    ASSERT_TRUE(driver.Click(z->Command2));
+    ASSERT_TRUE(driver.Click(z->scanPanel.Command2));
 
     EXPECT_EQ(duringBox, "扫描 " + c.counts + " " + std::to_string(c.rows.size()));
     // Then the first click ends its walk and shows the box again.
     EXPECT_EQ(Boxes(), (std::vector<std::string>(2, Box(kDone, "Kestrix", ui::MsgBoxIcon::Information))));
     EXPECT_EQ(Rows(), c.rows);
-    EXPECT_EQ(z->lblScan.Caption(), c.lastEntry);
+    EXPECT_EQ(z->scanPanel.lblScan.Caption(), c.lastEntry);
     EXPECT_EQ(platform.fakeShell().beeps.size(), 2 * c.rows.size());
     // The labels keep the stopped walk's counts.
     EXPECT_EQ(Counts(), c.counts);
-    EXPECT_EQ(z->Command2->Caption(), "扫描");
+    EXPECT_EQ(z->scanPanel.Command2->Caption(), "扫描");
   }
   // Stopped scans leave the panel ready for a whole one.
   backend.ClearBoxes();
@@ -181,7 +181,7 @@ TEST_F(ScanPanelTest, ASecondClickStopsTheScanAndEachClickShowsItsBox) {
 
 TEST_F(ScanPanelTest, AFolderThatIsNotThereGetsTheBoxAndChangesNothing) {
   Scan("C:\\Scan");
-  const std::string label59 = z->Label59.Caption();
+  const std::string label59 = z->scanPanel.Label59.Caption();
   const char* folders[] = {"", "C:\\Nowhere", "C:\\Scan\\b.exe"};
   for (const char* folder : folders) {
     SCOPED_TRACE(folder);
@@ -191,22 +191,22 @@ TEST_F(ScanPanelTest, AFolderThatIsNotThereGetsTheBoxAndChangesNothing) {
     EXPECT_EQ(Boxes(), (std::vector<std::string>{Box("路径未找到！ !", "Kestrix", ui::MsgBoxIcon::Critical)}));
     EXPECT_EQ(Rows(), kAllRows);
     EXPECT_EQ(Counts(), "9/3");
-    EXPECT_EQ(z->Label59.Caption(), label59);
-    EXPECT_EQ(z->Command2->Caption(), "扫描");
+    EXPECT_EQ(z->scanPanel.Label59.Caption(), label59);
+    EXPECT_EQ(z->scanPanel.Command2->Caption(), "扫描");
     EXPECT_TRUE(platform.fakeShell().beeps.empty());
   }
 }
 
 TEST_F(ScanPanelTest, BrowsePutsTheChosenFolderIntoText1) {
-  ASSERT_TRUE(driver.Type(z->Text1, "C:\\Before"));
-  ASSERT_TRUE(driver.Click(z->Command5));  // cancelled: nothing scripted
-  EXPECT_EQ(z->Text1.Text(), "C:\\Before");
+  ASSERT_TRUE(driver.Type(z->scanPanel.Text1, "C:\\Before"));
+  ASSERT_TRUE(driver.Click(z->scanPanel.Command5));  // cancelled: nothing scripted
+  EXPECT_EQ(z->scanPanel.Text1.Text(), "C:\\Before");
   backend.AnswerNextFolderPicker("C:\\Scan\\sub");
-  ASSERT_TRUE(driver.Click(z->Command5));
-  EXPECT_EQ(z->Text1.Text(), "C:\\Scan\\sub");
+  ASSERT_TRUE(driver.Click(z->scanPanel.Command5));
+  EXPECT_EQ(z->scanPanel.Text1.Text(), "C:\\Scan\\sub");
   EXPECT_EQ(backend.FolderPickerTitles(), (std::vector<std::string>(2, "选择路径 / 目录执行扫描 :")));
-  EXPECT_TRUE(z->Command2.Enabled());
-  ASSERT_TRUE(driver.Click(z->Command2));
+  EXPECT_TRUE(z->scanPanel.Command2.Enabled());
+  ASSERT_TRUE(driver.Click(z->scanPanel.Command2));
   EXPECT_EQ(Rows(), (std::vector<std::string>{kAllRows[3], kAllRows[4], kAllRows[5]}));
 }
 
@@ -214,12 +214,12 @@ TEST_F(ScanPanelTest, DeleteRemovesTheSelectedRowsAndTheirFilesOnly) {
   ASSERT_TRUE(platform.files().SetAttributes("C:\\Scan\\b.exe", platform::attr::ReadOnly).ok());
   Scan("C:\\Scan");
   // Every row ticked; two selected, one of them a file held open by another program.
-  ASSERT_TRUE(driver.SetChecked(z->Check1, true));
+  ASSERT_TRUE(driver.SetChecked(z->scanPanel.Check1, true));
   ASSERT_TRUE(platform.fakeFiles().Lock("C:\\Scan\\sub\\deeper\\e.scr").ok());
-  ASSERT_TRUE(driver.ClickRow(z->ListView1, 2));
-  ASSERT_TRUE(driver.ClickRow(z->ListView1, 4, true));
+  ASSERT_TRUE(driver.ClickRow(z->scanPanel.ListView1, 2));
+  ASSERT_TRUE(driver.ClickRow(z->scanPanel.ListView1, 4, true));
   backend.ClearBoxes();
-  ASSERT_TRUE(driver.Click(z->C));
+  ASSERT_TRUE(driver.Click(z->scanPanel.C));
 
   EXPECT_FALSE(Exists("C:\\Scan\\b.exe"));
   // The held file stays, but its row goes like the others.
@@ -228,21 +228,21 @@ TEST_F(ScanPanelTest, DeleteRemovesTheSelectedRowsAndTheirFilesOnly) {
   EXPECT_EQ(CheckedRows(), (std::vector<int>{0, 1, 2, 3}));
   for (const char* kept : {"C:\\Scan\\a.txt", "C:\\Scan\\sub\\d.com"}) EXPECT_TRUE(Exists(kept)) << kept;
   EXPECT_TRUE(Boxes().empty());
-  EXPECT_EQ(z->lblVir.Caption(), "4 病毒");
+  EXPECT_EQ(z->scanPanel.lblVir.Caption(), "4 病毒");
 
   // Nothing selected: nothing happens.
-  ASSERT_TRUE(driver.Click(z->C));
-  EXPECT_EQ(z->ListView1.Count(), 4);
+  ASSERT_TRUE(driver.Click(z->scanPanel.C));
+  EXPECT_EQ(z->scanPanel.ListView1.Count(), 4);
 }
 
 TEST_F(ScanPanelTest, QuarantineMovesTheCheckedRowsFilesOnly) {
   Scan("C:\\Scan");
   const uint32_t running = platform.fakeProcesses().Start("C:\\Scan\\b.exe");
-  ASSERT_TRUE(driver.CheckRow(z->ListView1, 2, true));
-  ASSERT_TRUE(driver.CheckRow(z->ListView1, 3, true));
-  ASSERT_TRUE(driver.ClickRow(z->ListView1, 0));  // selected, not checked
+  ASSERT_TRUE(driver.CheckRow(z->scanPanel.ListView1, 2, true));
+  ASSERT_TRUE(driver.CheckRow(z->scanPanel.ListView1, 3, true));
+  ASSERT_TRUE(driver.ClickRow(z->scanPanel.ListView1, 0));  // selected, not checked
   backend.ClearBoxes();
-  ASSERT_TRUE(driver.Click(z->Abutton4));
+  ASSERT_TRUE(driver.Click(z->scanPanel.Abutton4));
 
   const std::string moved = Box(" 病毒已成功移动到隔离目录！ ", "Kestrix", ui::MsgBoxIcon::Information);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{moved, moved}));
@@ -255,23 +255,23 @@ TEST_F(ScanPanelTest, QuarantineMovesTheCheckedRowsFilesOnly) {
   const std::vector<std::string> items = {"b.exe.exe.zeq", "d.com.com.zeq"};
   EXPECT_EQ(FolderNames("C:\\Kestrix\\Quarantine"), items);
   // The quarantine panel's list shows them at once; nothing is logged.
-  EXPECT_EQ(z->Qrtna.Items(), items);
+  EXPECT_EQ(z->quarantinePanel.Qrtna.Items(), items);
   EXPECT_EQ(LogText(), "");
-  EXPECT_EQ(z->lblVir.Caption(), "4 病毒");
+  EXPECT_EQ(z->scanPanel.lblVir.Caption(), "4 病毒");
 
   // Nothing checked any more: nothing happens.
   backend.ClearBoxes();
-  ASSERT_TRUE(driver.Click(z->Abutton4));
+  ASSERT_TRUE(driver.Click(z->scanPanel.Abutton4));
   EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ScanPanelTest, QuarantineKeepsTheRowsWhoseFilesAreGone) {
   Scan("C:\\Scan");
   // Both rows of a.txt, and d.com after its file was deleted elsewhere.
-  for (int row : {0, 1, 3}) ASSERT_TRUE(driver.CheckRow(z->ListView1, row, true));
+  for (int row : {0, 1, 3}) ASSERT_TRUE(driver.CheckRow(z->scanPanel.ListView1, row, true));
   ASSERT_TRUE(platform.files().Delete("C:\\Scan\\sub\\d.com").ok());
   backend.ClearBoxes();
-  ASSERT_TRUE(driver.Click(z->Abutton4));
+  ASSERT_TRUE(driver.Click(z->scanPanel.Abutton4));
 
   const std::string failed = Box("病毒标识失败 !", "Kestrix", ui::MsgBoxIcon::None);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{
@@ -283,15 +283,15 @@ TEST_F(ScanPanelTest, QuarantineKeepsTheRowsWhoseFilesAreGone) {
 
 TEST_F(ScanPanelTest, QuarantineRemovesItsOwnRowsWhenTheListChangedMeanwhile) {
   Scan("C:\\Scan");
-  ASSERT_TRUE(driver.CheckRow(z->ListView1, 2, true));
-  ASSERT_TRUE(driver.CheckRow(z->ListView1, 4, true));
+  ASSERT_TRUE(driver.CheckRow(z->scanPanel.ListView1, 2, true));
+  ASSERT_TRUE(driver.CheckRow(z->scanPanel.ListView1, 4, true));
   // While the first file is being taken, the user deletes the first row.
   AtPumpWhen([] { return true; },
              [&] {
-               ASSERT_TRUE(driver.ClickRow(z->ListView1, 0));
-               ASSERT_TRUE(driver.Click(z->C));
+               ASSERT_TRUE(driver.ClickRow(z->scanPanel.ListView1, 0));
+               ASSERT_TRUE(driver.Click(z->scanPanel.C));
              });
-  ASSERT_TRUE(driver.Click(z->Abutton4));
+  ASSERT_TRUE(driver.Click(z->scanPanel.Abutton4));
   EXPECT_EQ(Rows(), (std::vector<std::string>{kAllRows[1], kAllRows[3], kAllRows[5]}));
   EXPECT_EQ(FolderNames("C:\\Kestrix\\Quarantine"), (std::vector<std::string>{"b.exe.exe.zeq", "e.scr.scr.zeq"}));
   EXPECT_TRUE(Exists("C:\\Scan\\sub\\d.com"));
@@ -299,24 +299,24 @@ TEST_F(ScanPanelTest, QuarantineRemovesItsOwnRowsWhenTheListChangedMeanwhile) {
 
 TEST_F(ScanPanelTest, TickAllSetsOrClearsEveryCheckMarkAndLeavesTheSelection) {
   Scan("C:\\Scan");
-  ASSERT_TRUE(driver.ClickRow(z->ListView1, 1));
-  ASSERT_TRUE(driver.ClickRow(z->ListView1, 3, true));
-  ASSERT_TRUE(driver.CheckRow(z->ListView1, 5, true));
+  ASSERT_TRUE(driver.ClickRow(z->scanPanel.ListView1, 1));
+  ASSERT_TRUE(driver.ClickRow(z->scanPanel.ListView1, 3, true));
+  ASSERT_TRUE(driver.CheckRow(z->scanPanel.ListView1, 5, true));
   const std::vector<int> all = {0, 1, 2, 3, 4, 5};
-  ASSERT_TRUE(driver.SetChecked(z->Check1, true));
+  ASSERT_TRUE(driver.SetChecked(z->scanPanel.Check1, true));
   EXPECT_EQ(CheckedRows(), all);
-  ASSERT_TRUE(driver.CheckRow(z->ListView1, 0, false));
-  ASSERT_TRUE(driver.SetChecked(z->Check1, false));
+  ASSERT_TRUE(driver.CheckRow(z->scanPanel.ListView1, 0, false));
+  ASSERT_TRUE(driver.SetChecked(z->scanPanel.Check1, false));
   EXPECT_TRUE(CheckedRows().empty());
-  ASSERT_TRUE(driver.SetChecked(z->Check1, true));
+  ASSERT_TRUE(driver.SetChecked(z->scanPanel.Check1, true));
   EXPECT_EQ(CheckedRows(), all);
-  EXPECT_EQ(z->ListView1.SelectedRows(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(z->scanPanel.ListView1.SelectedRows(), (std::vector<int>{1, 3}));
 }
 
 TEST_F(ScanPanelTest, ClosingTheWindowDuringAScanEndsTheWalk) {
-  ASSERT_TRUE(driver.Type(z->Text1, "C:\\Scan"));
-  AtPumpWhen([&] { return z->lblScan.Caption() == "C:\\Scan\\b.exe"; }, [&] { ASSERT_TRUE(driver.Close(*z)); });
-  ASSERT_TRUE(driver.Click(z->Command2));
+  ASSERT_TRUE(driver.Type(z->scanPanel.Text1, "C:\\Scan"));
+  AtPumpWhen([&] { return z->scanPanel.lblScan.Caption() == "C:\\Scan\\b.exe"; }, [&] { ASSERT_TRUE(driver.Close(*z)); });
+  ASSERT_TRUE(driver.Click(z->scanPanel.Command2));
   EXPECT_FALSE(app.MainWindow().IsLoaded());
   EXPECT_FALSE(app.Runtime().EndRequested());
   // Three detections before the close; nothing after it, and no box for a closed window.
@@ -325,8 +325,8 @@ TEST_F(ScanPanelTest, ClosingTheWindowDuringAScanEndsTheWalk) {
   loop().RunPending();
   // The next showing starts afresh.
   ZEQ& fresh = OpenMainWindow();
-  EXPECT_EQ(fresh.ListView1.Count(), 0);
-  EXPECT_EQ(fresh.Command2->Caption(), "扫描");
+  EXPECT_EQ(fresh.scanPanel.ListView1.Count(), 0);
+  EXPECT_EQ(fresh.scanPanel.Command2->Caption(), "扫描");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "base/Text.h"
-#include "scanner/TestFiles.h"
-#include "signatures/Fingerprint.h"
+#include "scanner/engine/TestFiles.h"
+#include "signatures/engine/Fingerprint.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "Driver.h"
 #include "KestrixApp.h"
-#include "scanner/TestFiles.h"
+#include "scanner/engine/TestFiles.h"
 
 namespace {
 

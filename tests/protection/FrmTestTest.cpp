@@ -1,5 +1,5 @@
 // The protection console's window, AddTrayIcon, the tray icon's messages and its menu.
-#include "protection/FrmTest.h"
+#include "protection/forms/FrmTest.h"
 
 #include <string>
 #include <vector>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/FakePlatform.h"
-#include "protection/MosSysTray.h"
+#include "protection/forms/MosSysTray.h"
 #include "ui/FormSlot.h"
 #include "ui/Runtime.h"
 #include "ui/headless/Driver.h"

@@ -1,5 +1,5 @@
 // The container format, byte for byte, and a decoder that is safe on any input.
-#include "quarantine/ClsHuffman.h"
+#include "quarantine/engine/ClsHuffman.h"
 
 #include <algorithm>
 #include <random>

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
-#include "quarantine/ClsHuffman.h"
+#include "quarantine/engine/ClsHuffman.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -1,14 +1,13 @@
 // The quarantine store on the fake machine: item names, verified containers, ending
 // the programs that run a file, restore, delete, delete all and the log.
-#include "quarantine/QuarantineStore.h"
+#include "quarantine/engine/QuarantineStore.h"
 
 #include <gtest/gtest.h>
 
 #include "base/Text.h"
 #include "platform/fake/FakePlatform.h"
-#include "quarantine/ModPublic.h"
-#include "quarantine/ModQuarantine.h"
-#include "quarantine/QuarantineTexts.h"
+#include "quarantine/engine/ActivityLog.h"
+#include "quarantine/engine/ModQuarantine.h"
 
 namespace quarantine {
 namespace {
@@ -47,15 +46,14 @@ class QuarantineStoreTest : public ::testing::Test {
 TEST_F(QuarantineStoreTest, QuarantineWritesAVerifiedItemThenDestroysTheOriginal) {
   AddFile("C:\\Downloads\\tool.exe", "MZ malicious payload, compressible compressible compressible");
   const QuarantineOutcome outcome = store_.QuarantineFile("C:\\Downloads\\tool.exe");
-  EXPECT_TRUE(outcome.quarantined);
+  EXPECT_EQ(outcome.status, QuarantineStatus::Quarantined);
   EXPECT_EQ(outcome.itemName, "tool.exe.exe.zeq");
-  EXPECT_EQ(outcome.notice, kQuarantinedNotice);
   EXPECT_FALSE(fake_.files().Exists("C:\\Downloads\\tool.exe"));
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"tool.exe.exe.zeq"}));
   // The container restores the content, and quarantining writes no log line.
   EXPECT_FALSE(fake_.files().Exists(LogFilePath(fake_)));
   const RestoreOutcome restored = store_.Restore("tool.exe.exe.zeq");
-  ASSERT_TRUE(restored.restored);
+  ASSERT_TRUE(restored.Restored());
   EXPECT_EQ(Read(Q("tool.exe.exe")), "MZ malicious payload, compressible compressible compressible");
 }
 
@@ -80,8 +78,8 @@ TEST_F(QuarantineStoreTest, TwoSourcesWithOneTitleBothStayRestorable) {
   // Windows names ignore case: TOOL.exe.exe.zeq would be the first item.
   EXPECT_EQ(store_.QuarantineFile("C:\\c\\TOOL.exe").itemName, "TOOL.exe (3).exe.zeq");
   EXPECT_EQ(Read(Q("tool.exe.exe.zeq")).substr(0, 2), "HE");
-  ASSERT_TRUE(store_.Restore("tool.exe (2).exe.zeq").restored);
-  ASSERT_TRUE(store_.Restore("tool.exe.exe.zeq").restored);
+  ASSERT_TRUE(store_.Restore("tool.exe (2).exe.zeq").Restored());
+  ASSERT_TRUE(store_.Restore("tool.exe.exe.zeq").Restored());
   EXPECT_EQ(Read(Q("tool.exe (2).exe")), "second tool");
   EXPECT_EQ(Read(Q("tool.exe.exe")), "first tool");
 }
@@ -94,7 +92,7 @@ TEST_F(QuarantineStoreTest, ARunningProgramIsEndedFirstAndOthersAreLeftAlone) {
   const uint32_t self = processes.Start("C:\\Kestrix\\evil.exe");
   processes.SetCurrentProcessId(self);
   const QuarantineOutcome outcome = store_.QuarantineFile("C:\\d\\evil.exe");
-  EXPECT_TRUE(outcome.quarantined);
+  EXPECT_TRUE(outcome.Quarantined());
   EXPECT_EQ(processes.ExitCodeOf(evil), 0u);
   EXPECT_TRUE(processes.IsRunning(other));
   EXPECT_TRUE(processes.IsRunning(self));
@@ -107,22 +105,22 @@ TEST_F(QuarantineStoreTest, AProgramThatCannotBeEndedKeepsItsFileAndNoItemIsLeft
   options.accessDenied = true;
   fake_.fakeProcesses().Start("C:\\d\\guarded.exe", options);
   const QuarantineOutcome outcome = store_.QuarantineFile("C:\\d\\guarded.exe");
-  EXPECT_FALSE(outcome.quarantined);
-  EXPECT_EQ(outcome.notice, kQuarantineFailedNotice);
+  EXPECT_EQ(outcome.status, QuarantineStatus::Failed);
+  EXPECT_TRUE(outcome.itemName.empty());
   EXPECT_TRUE(fake_.files().Exists("C:\\d\\guarded.exe"));
   EXPECT_TRUE(FolderNames().empty());
 }
 
 TEST_F(QuarantineStoreTest, MissingEmptyAndProtectedFiles) {
   AddFile("C:\\d\\empty.exe", "");
-  EXPECT_EQ(store_.QuarantineFile("C:\\d\\empty.exe").notice, kQuarantineFailedNotice);
+  EXPECT_EQ(store_.QuarantineFile("C:\\d\\empty.exe").status, QuarantineStatus::Failed);
   EXPECT_TRUE(fake_.files().Exists("C:\\d\\empty.exe"));
-  EXPECT_EQ(store_.QuarantineFile("C:\\d\\missing.exe").notice, kQuarantineFailedNotice);
+  EXPECT_EQ(store_.QuarantineFile("C:\\d\\missing.exe").status, QuarantineStatus::Failed);
   // Read-only, hidden and system marks are cleared before the file is taken.
   AddFile("C:\\d\\marked.exe", "MZ");
   ASSERT_TRUE(fake_.files().SetAttributes("C:\\d\\marked.exe", platform::attr::ReadOnly | platform::attr::Hidden |
                                                                     platform::attr::System).ok());
-  EXPECT_TRUE(store_.QuarantineFile("C:\\d\\marked.exe").quarantined);
+  EXPECT_TRUE(store_.QuarantineFile("C:\\d\\marked.exe").Quarantined());
   EXPECT_FALSE(fake_.files().Exists("C:\\d\\marked.exe"));
   EXPECT_EQ(store_.ListItems(), (std::vector<std::string>{"marked.exe.exe.zeq"}));
 }
@@ -173,8 +171,8 @@ TEST(QuarantineVerifyTest, AContainerThatDoesNotDecodeToTheFileKeepsTheFile) {
   ASSERT_TRUE(platform.fake_.fakeFiles().AddFile("C:\\d\\tool.exe", "MZ some content to keep").ok());
   QuarantineStore store(platform);
   const QuarantineOutcome outcome = store.QuarantineFile("C:\\d\\tool.exe");
-  EXPECT_FALSE(outcome.quarantined);
-  EXPECT_EQ(outcome.notice, kQuarantineFailedNotice);
+  EXPECT_EQ(outcome.status, QuarantineStatus::Failed);
+  EXPECT_TRUE(outcome.itemName.empty());
   auto kept = platform.files().ReadAll("C:\\d\\tool.exe");
   ASSERT_TRUE(kept.ok());
   EXPECT_EQ(std::string(kept->begin(), kept->end()), "MZ some content to keep");
@@ -187,11 +185,10 @@ TEST_F(QuarantineStoreTest, RestoreRefusesNamesWithoutZeqAndKeepsThem) {
   for (const char* name : {"x.ZEQ", ".zeq"}) {
     AddFile(Q(name), "HE0\rabc");
     const RestoreOutcome outcome = store_.Restore(name);
-    EXPECT_FALSE(outcome.restored) << name;
-    EXPECT_EQ(outcome.notices, (std::vector<Notice>{kNotAnItemNotice})) << name;
+    EXPECT_EQ(outcome.status, RestoreStatus::NotAnItem) << name;
     EXPECT_TRUE(fake_.files().Exists(Q(name))) << name;
   }
-  EXPECT_EQ(store_.Restore("..\\Signature.zeq").notices, (std::vector<Notice>{kNotAnItemNotice}));
+  EXPECT_EQ(store_.Restore("..\\Signature.zeq").status, RestoreStatus::NotAnItem);
   EXPECT_FALSE(fake_.files().Exists(LogFilePath(fake_)));
 }
 
@@ -199,22 +196,24 @@ TEST_F(QuarantineStoreTest, RestoreFailuresWriteLogAndDeleteNothing) {
   AddFile(Q("bad.exe.exe.zeq"), "HE9\rxxxx");
   AddFile(Q("empty.exe.exe.zeq"), "");
   const RestoreOutcome bad = store_.Restore("bad.exe.exe.zeq");
-  EXPECT_EQ(bad.notices, (std::vector<Notice>{RestoreFailedNotice(kIdentificationText)}));
-  EXPECT_EQ(bad.notices[0].text.rfind("还原失败: The data either", 0), 0u);
-  EXPECT_EQ(store_.Restore("empty.exe.exe.zeq").notices, (std::vector<Notice>{kContainerMissingNotice}));
-  EXPECT_EQ(store_.Restore("missing.exe.exe.zeq").notices, (std::vector<Notice>{kContainerMissingNotice}));
+  EXPECT_EQ(bad.status, RestoreStatus::Failed);
+  EXPECT_EQ(bad.failureText, kIdentificationText);
+  EXPECT_EQ(bad.failureText.rfind("The data either", 0), 0u);
+  EXPECT_EQ(store_.Restore("empty.exe.exe.zeq").status, RestoreStatus::ContainerMissing);
+  EXPECT_EQ(store_.Restore("missing.exe.exe.zeq").status, RestoreStatus::ContainerMissing);
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"bad.exe.exe.zeq", "empty.exe.exe.zeq"}));
   EXPECT_FALSE(fake_.files().Exists(LogFilePath(fake_)));
 }
 
 TEST_F(QuarantineStoreTest, RestoreNeverOverwritesAndSaysWhichNameItTook) {
   AddFile("C:\\d\\tool.exe", "quarantined content");
-  ASSERT_TRUE(store_.QuarantineFile("C:\\d\\tool.exe").quarantined);
+  ASSERT_TRUE(store_.QuarantineFile("C:\\d\\tool.exe").Quarantined());
   AddFile(Q("tool.exe.exe"), "a file the user keeps");
   const RestoreOutcome outcome = store_.Restore("tool.exe.exe.zeq");
-  ASSERT_TRUE(outcome.restored);
+  ASSERT_TRUE(outcome.Restored());
   EXPECT_EQ(outcome.restoredName, "tool.exe (2).exe");
-  EXPECT_EQ(outcome.notices, (std::vector<Notice>{RestoredAsNotice("tool.exe (2).exe")}));
+  EXPECT_TRUE(outcome.renamed);
+  EXPECT_FALSE(outcome.itemKept);
   EXPECT_EQ(Read(Q("tool.exe.exe")), "a file the user keeps");
   EXPECT_EQ(Read(Q("tool.exe (2).exe")), "quarantined content");
   EXPECT_TRUE(store_.ListItems().empty());
@@ -224,10 +223,10 @@ TEST_F(QuarantineStoreTest, RestoreAndDeleteWriteTheirLogLines) {
   fake_.fakeSystem().SetNow({2026, 12, 14, 15, 4, 5});
   AddFile("C:\\d\\tool.exe", "content");
   AddFile("C:\\d\\病毒.dll", "content 2");
-  ASSERT_TRUE(store_.QuarantineFile("C:\\d\\tool.exe").quarantined);
-  ASSERT_TRUE(store_.QuarantineFile("C:\\d\\病毒.dll").quarantined);
-  ASSERT_TRUE(store_.Restore("tool.exe.exe.zeq").restored);
-  EXPECT_TRUE(store_.DeleteItem("病毒.dll.dll.zeq").notices.empty());
+  ASSERT_TRUE(store_.QuarantineFile("C:\\d\\tool.exe").Quarantined());
+  ASSERT_TRUE(store_.QuarantineFile("C:\\d\\病毒.dll").Quarantined());
+  ASSERT_TRUE(store_.Restore("tool.exe.exe.zeq").Restored());
+  EXPECT_EQ(store_.DeleteItem("病毒.dll.dll.zeq"), DeleteStatus::Deleted);
   EXPECT_EQ(LogText(),
             "2026/12/14      15:04:05      从隔离目录中还原  tool.exe.exe.zeq\r\n"
             "2026/12/14      15:04:05      从隔离目录中清除   病毒.dll.dll.zeq\r\n");
@@ -243,9 +242,9 @@ TEST_F(QuarantineStoreTest, RestoreAndDeleteWriteTheirLogLines) {
 TEST_F(QuarantineStoreTest, ADeleteIsLoggedEvenWhenTheItemSurvives) {
   AddFile(Q("held.exe.exe.zeq"), "HE0\rabc");
   ASSERT_TRUE(fake_.fakeFiles().Lock(Q("held.exe.exe.zeq")).ok());
-  EXPECT_EQ(store_.DeleteItem("held.exe.exe.zeq").notices, (std::vector<Notice>{kCannotDeleteNotice}));
+  EXPECT_EQ(store_.DeleteItem("held.exe.exe.zeq"), DeleteStatus::Kept);
   EXPECT_NE(LogText().find("从隔离目录中清除   held.exe.exe.zeq"), std::string::npos);
-  EXPECT_EQ(store_.DeleteItem("..\\Signature.ZEQGuard").notices, (std::vector<Notice>{kNoSelectionNotice}));
+  EXPECT_EQ(store_.DeleteItem("..\\Signature.ZEQGuard"), DeleteStatus::NotAnItem);
 }
 
 TEST_F(QuarantineStoreTest, DeleteAllDeletesWhatItCanAndCountsTheRest) {
@@ -255,11 +254,10 @@ TEST_F(QuarantineStoreTest, DeleteAllDeletesWhatItCanAndCountsTheRest) {
   AddFile(Q("keep.txt"), "not an item");
   ASSERT_TRUE(fake_.files().SetAttributes(Q("b.exe.exe.zeq"), platform::attr::ReadOnly).ok());
   ASSERT_TRUE(fake_.fakeFiles().Lock(Q("c.exe.exe.zeq")).ok());
-  EXPECT_EQ(store_.DeleteAll().notices, (std::vector<Notice>{SurvivorsNotice(1)}));
-  EXPECT_EQ(SurvivorsNotice(1).text, "有 1 个文件无法删除。");
+  EXPECT_EQ(store_.DeleteAll().survivors, 1u);
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"c.exe.exe.zeq", "keep.txt"}));
   ASSERT_TRUE(fake_.fakeFiles().Unlock(Q("c.exe.exe.zeq")).ok());
-  EXPECT_EQ(store_.DeleteAll().notices, (std::vector<Notice>{kAllDeletedNotice}));
+  EXPECT_EQ(store_.DeleteAll().survivors, 0u);
   EXPECT_FALSE(fake_.files().Exists(LogFilePath(fake_)));
 }
 

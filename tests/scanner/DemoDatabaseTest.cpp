@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
-#include "scanner/ModScanning.h"
-#include "scanner/TestFiles.h"
-#include "signatures/Fingerprint.h"
-#include "signatures/ModSignature.h"
+#include "scanner/engine/ModScanning.h"
+#include "scanner/engine/TestFiles.h"
+#include "signatures/engine/Fingerprint.h"
+#include "signatures/engine/ModSignature.h"
 
 namespace scanner {
 namespace {

@@ -1,6 +1,6 @@
 // The scan engine on the fake machine: order of the walk, counting, filtering,
 // matching, stopping, links, depth and files that change under the walk.
-#include "scanner/ModScanning.h"
+#include "scanner/engine/ModScanning.h"
 
 #include <gtest/gtest.h>
 

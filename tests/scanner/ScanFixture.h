@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/fake/FakePlatform.h"
-#include "scanner/ModScanning.h"
-#include "signatures/ModSignature.h"
+#include "scanner/engine/ModScanning.h"
+#include "signatures/engine/ModSignature.h"
 
 namespace scanner::fixture {
 

@@ -1,5 +1,5 @@
 // CRC-32 texts.
-#include "signatures/ClsCrc.h"
+#include "signatures/engine/ClsCrc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // File fingerprints over real files.
-#include "signatures/Fingerprint.h"
+#include "signatures/engine/Fingerprint.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
-#include "signatures/ClsCrc.h"
+#include "signatures/engine/ClsCrc.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The signature database file and its store.
-#include "signatures/ModSignature.h"
+#include "signatures/engine/ModSignature.h"
 
 #include <cstring>
 

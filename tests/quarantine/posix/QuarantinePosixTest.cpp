@@ -12,9 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "quarantine/ModPublic.h"
-#include "quarantine/QuarantineStore.h"
-#include "quarantine/QuarantineTexts.h"
+#include "quarantine/engine/ActivityLog.h"
+#include "quarantine/engine/QuarantineStore.h"
 #include "support/TempFolder.h"
 
 namespace quarantine {
@@ -72,12 +71,12 @@ TEST_F(QuarantinePosixTest, ARunningProgramIsEndedBeforeItsFileIsTaken) {
   StartFrom(path);
   QuarantineStore store(*platform_);
   const QuarantineOutcome outcome = store.QuarantineFile(path);
-  ASSERT_TRUE(outcome.quarantined);
+  ASSERT_TRUE(outcome.Quarantined());
   EXPECT_EQ(outcome.itemName, "kx-threat.exe.exe.zeq");
   EXPECT_TRUE(ChildWasKilled());
   EXPECT_FALSE(folder_.Exists("files/kx-threat.exe"));
   // The container holds the program's bytes.
-  ASSERT_TRUE(store.Restore(outcome.itemName).restored);
+  ASSERT_TRUE(store.Restore(outcome.itemName).Restored());
   auto original = platform_->files().ReadAll("/bin/sleep");
   ASSERT_TRUE(original.ok());
   EXPECT_EQ(folder_.Read("app/Quarantine/kx-threat.exe.exe"), *original);
@@ -88,14 +87,14 @@ TEST_F(QuarantinePosixTest, ReadOnlyAndHiddenFilesAreTakenAndListed) {
   ASSERT_EQ(::chmod((folder_ / "files/locked.com").c_str(), 0444), 0);
   folder_.Write("files/.hidden.exe", std::string("hidden content"));
   QuarantineStore store(*platform_);
-  EXPECT_TRUE(store.QuarantineFile(folder_ / "files/locked.com").quarantined);
-  EXPECT_TRUE(store.QuarantineFile(folder_ / "files/.hidden.exe").quarantined);
+  EXPECT_TRUE(store.QuarantineFile(folder_ / "files/locked.com").Quarantined());
+  EXPECT_TRUE(store.QuarantineFile(folder_ / "files/.hidden.exe").Quarantined());
   EXPECT_FALSE(folder_.Exists("files/locked.com"));
   EXPECT_FALSE(folder_.Exists("files/.hidden.exe"));
   EXPECT_EQ(store.ListItems(), (std::vector<std::string>{".hidden.exe.exe.zeq", "locked.com.com.zeq"}));
-  EXPECT_EQ(store.DeleteItem(".hidden.exe.exe.zeq").notices.size(), 0u);
+  EXPECT_EQ(store.DeleteItem(".hidden.exe.exe.zeq"), DeleteStatus::Deleted);
   EXPECT_TRUE(folder_.Exists("app/Log/ZEQ_log.txt"));
-  EXPECT_EQ(store.DeleteAll().notices, (std::vector<Notice>{kAllDeletedNotice}));
+  EXPECT_EQ(store.DeleteAll().survivors, 0u);
   EXPECT_TRUE(store.ListItems().empty());
 }
 

@@ -1,0 +1,96 @@
+// The real-time protection console "主动防御": its window with the counters, the
+// state line and the buttons, the tray icon with its menu, and the hidden working controls.
+#pragma once
+
+#include "platform/Platform.h"
+#include "protection/forms/ConsoleHost.h"
+#include "views/AbuttonView.h"
+#include "ui/BasicControls.h"
+#include "ui/CustomHost.h"
+#include "ui/Form.h"
+#include "ui/ListBox.h"
+#include "ui/Menu.h"
+#include "ui/Timer.h"
+#include "ui/TrayIcon.h"
+
+namespace protection {
+
+/// The tray icon's tip.
+inline constexpr const char* kTrayTip = "正在实时扫描中 - Kestrix";
+
+class FrmTest final : public ui::Form {
+ public:
+  FrmTest(ui::Runtime& runtime, platform::Platform& platform, ConsoleHost& host);
+
+  /// The icon in the notification area; AddTrayIcon puts it there.
+  ui::TrayIcon& SysTray() { return tray_; }
+
+  // --- Upper part: description and versions ---
+  ui::Label Label40{*this, "Label40",
+                    "主动防御系统是一个病毒监控组件，该功能可以实时扫描计算机内存文件，即刻发现计算机中的危害！"};
+  ui::Label Label41{*this, "Label41", "引擎版本:        V.2"};
+  ui::Label Label42{*this, "Label42", "RUD 版本：        "};
+  ui::Label Label43{*this, "Label43", "V.2.0.1.0"};
+  ui::Image Image11{*this, "Image11"};
+  ui::Label Label39{*this, "Label39", "防御控制"};
+
+  // --- The counter frame (ProtectionCounters) ---
+  ui::Frame Frame1{*this, "Frame1", "统计"};
+  ui::Label Label12{Frame1, "Label12", "当前扫描状态"};
+  ui::Label lblCountVir{Frame1, "lblCountVir"};
+  ui::Label Label38{Frame1, "Label38", "进程运行状态"};
+  ui::Label lblProcRun{Frame1, "lblProcRun"};
+  ui::Label Label37{Frame1, "Label37", "删除"};
+  ui::Label lblFoundVir{Frame1, "lblFoundVir"};
+  ui::Label Label36{Frame1, "Label36", "移动"};
+  ui::Label lblZabl{Frame1, "lblZabl"};
+  ui::Label Label35{Frame1, "Label35", "隔离"};
+  ui::Label lblCleanedVir{Frame1, "lblCleanedVir"};
+  ui::Label Label11{Frame1, "Label11", "大小 [ 字节 ]"};
+  ui::Label lblDeleteVir{Frame1, "lblDeleteVir"};
+  ui::Label Label33{Frame1, "Label33", "病毒库统计"};
+  ui::Label Label34{Frame1, "Label34"};
+  ui::Label Label15{Frame1, "Label15", "最近更新"};
+  ui::Label Label32{Frame1, "Label32"};
+
+  // --- State line, switch and hide button ---
+  ui::Label Label10{*this, "Label10", "实时保护状态"};
+  ui::Label lblMonme{*this, "lblMonme"};
+  ui::Hosted<views::AbuttonView> Command4{*this, "Command4", "Start RTP"};
+  ui::Hosted<views::AbuttonView> Abutton1{*this, "Abutton1", ""};
+  ui::Label lblPathText{*this, "lblPathText"};
+
+  // --- Hidden working controls ---
+  ui::ListBox lstBox{*this, "lstBox"};
+  ui::Timer tmTgu{*this, "tmTgu", 1500, true};
+  ui::Timer tmrProcRef{*this, "tmrProcRef", 100, false};
+
+  // --- Menus, none of them in a menu bar ---
+  ui::Menu bbb{*this, "bbb", "bbb"};
+  ui::Menu l3{bbb, "l3", "Start"};
+  ui::Menu Menu{*this, "Menu", "Menu"};
+  ui::Menu MnStart{Menu, "MnStart", "还原主界面"};
+  ui::Menu MnUpdate{Menu, "MnUpdate", "更新病毒库"};
+  ui::Menu MnAbout{Menu, "MnAbout", "关于"};
+  ui::Menu MnEprogram{Menu, "MnEprogram", "退出程序"};
+
+  // --- Handlers ---
+  void Form_Load();
+  /// The tray icon's mouse messages: right button up opens the menu, a left double
+  /// click shows the main window, the rest do nothing.
+  void Form_MouseMove(ui::TrayMouse message);
+  void Abutton1_Click();
+  void MnStart_Click() { host_.ShowMainWindow(); }
+  void MnUpdate_Click();
+  void MnAbout_Click() { host_.ShowAbout(); }
+  /// Takes the icon out of the notification area and ends the program.
+  void MnEprogram_Click();
+
+ private:
+  void Layout();
+  platform::Platform& platform_;
+  ConsoleHost& host_;
+  ui::TrayIcon tray_;
+};
+
+}  // namespace protection

@@ -1,0 +1,45 @@
+// The file routines that quarantining and deleting share: titles, ending the programs
+// that run a file, forced deletes, and the names of quarantine items.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+
+namespace quarantine {
+
+/// The file's name as the shell shows it (see platform::Files::DisplayTitle).
+std::string FileTitleOf(platform::Platform& platform, std::string_view path);
+
+/// True when something exists at the path and it is not a folder.
+bool IsExistingFile(platform::Platform& platform, std::string_view path);
+
+/// Ends every running program whose executable's title equals `title`, ignoring ASCII
+/// letter case, with exit code 0. The calling program itself is never ended. The
+/// first failure (no process list, access refused) ends the walk quietly: the
+/// programs not yet reached keep running. Returns how many were ended.
+size_t KillProcessesByTitle(platform::Platform& platform, std::string_view title);
+
+/// Clears the file's attributes, ends the programs with its title, and deletes it
+/// (read-only or not). True when no file is there afterwards.
+bool ForceDeleteFile(platform::Platform& platform, std::string_view path);
+
+/// The quarantine folder: ApplicationFolder, "Quarantine".
+std::string QuarantineFolder(platform::Platform& platform);
+
+/// The last `count` characters (not bytes) of a UTF-8 text, the whole text when shorter.
+std::string_view LastCharacters(std::string_view text, size_t count);
+
+/// The name of the n-th item (n ≥ 1) made from a source: its title, " (n)" from the
+/// second on, ".", the last three characters of the source's name, ".zeq". For
+/// C:\dir\tool.exe: tool.exe.exe.zeq, then tool.exe (2).exe.zeq.
+std::string ItemName(std::string_view title, std::string_view lastThree, int n);
+
+/// The n-th choice (n ≥ 1) of a restored file's name: the name itself, then with
+/// " (n)" put where ItemName puts it (before ".", and the last three characters, when
+/// the name ends that way; else before its last dot; else at its end): tool.exe.exe,
+/// tool.exe (2).exe.
+std::string RestoredName(std::string_view name, int n);
+
+}  // namespace quarantine

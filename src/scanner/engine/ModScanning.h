@@ -1,0 +1,100 @@
+// The on-demand scan engine: the folder walk, the type filter and the matching, shared
+// by the scan panel and kestrix-cli. It reports through an observer and shows nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+#include "signatures/engine/ModSignature.h"
+
+namespace scanner {
+
+/// The types the scan fingerprints: a name is admitted when its last three characters,
+/// upper-cased, occur anywhere in this text (blanks included).
+inline constexpr std::string_view kScanTypeList =
+    "SYS LNK VBE HTM HTT EXE DLL VBS VMX TML .DB COM SCR BAT INF TML CMD TXT PIF MSI";
+
+/// The type filter: true when the name's last three characters (the whole name when it
+/// is shorter), upper-cased, occur in kScanTypeList. So ".html" and ".shtml" pass by
+/// "TML", ".db" by ".DB", "E D" by "EXE DLL". Characters are counted as characters,
+/// not bytes; a piece holding any non-ASCII character never occurs in the list.
+bool IsScannedType(std::string_view name);
+
+/// One result row: the record's threat name, the file's full path, and the date/time
+/// and size texts as the panel shows them.
+struct Detection {
+  std::string threatName;
+  std::string path;
+  std::string dateTime;
+  std::string sizeText;
+  uint32_t recordIndex = 0;
+};
+
+/// What the walk tells its owner. Every hook has a do-nothing default.
+class ScanObserver {
+ public:
+  virtual ~ScanObserver() = default;
+  /// Re-read at the start of every folder and before every entry of a folder's entry
+  /// pass; true ends the walk (the panel's test of its button's caption).
+  virtual bool ShouldStop() { return false; }
+  /// The entry about to be examined, by full path (the panel's lblScan).
+  virtual void OnEntry(std::string_view path) { (void)path; }
+  /// A record matched the current entry. The panel beeps (800 Hz then 500 Hz, 80 ms
+  /// each) and adds the row. Several matching records give one call each.
+  virtual void OnDetection(const Detection& detection) { (void)detection; }
+  /// An entry is done; the counters as they stand (the panel's Label59).
+  virtual void OnEntryDone(uint64_t objects, uint64_t folders) {
+    (void)objects;
+    (void)folders;
+  }
+  /// Pending window events may run now (the form's DoEvents). Called after each entry of
+  /// both passes and after each subfolder; it may start other actions, even a nested scan.
+  virtual void Yield() {}
+};
+
+/// The walk and its state (the module's scan state, as members). Never fails: a folder
+/// that cannot be listed contributes nothing, a file that cannot be read gets the
+/// fingerprint of an unreadable file and is compared like any other.
+class ModScanning {
+ public:
+  ModScanning(platform::Platform& platform, const signatures::ModSignature& store);
+
+  /// Walks the folder tree at `path`, depth first: each folder's entries in the order
+  /// the platform lists them, then its subfolders in the order found. Every entry
+  /// (files and subfolders alike) counts as an object and is fingerprinted when its name
+  /// passes IsScannedType; every subfolder counts as a folder. Links and junctions are
+  /// entries, never entered. The walk keeps its own stack, so no depth overflows it.
+  /// Returns when the walk is done or the observer asked it to stop.
+  void ScanFolder(std::string_view path, ScanObserver& observer);
+
+  /// Compares CurrentFingerprint with every record and reports each match for
+  /// CurrentScanPath, in record order.
+  void ListDetections(ScanObserver& observer);
+
+  uint64_t ScannedObjectCount() const { return objects_; }
+  uint64_t ScannedFolderCount() const { return folders_; }
+  /// Sets both counters to 0; allowed while a walk runs (it counts on from 0).
+  void ResetCounters() {
+    objects_ = 0;
+    folders_ = 0;
+  }
+  const std::string& CurrentScanPath() const { return currentPath_; }
+  const std::string& CurrentFingerprint() const { return currentFingerprint_; }
+
+ private:
+  struct Frame;
+  /// Lists one folder, runs its two passes and returns its subfolders' frame; false
+  /// when the walk was told to stop before it began.
+  bool EnterFolder(std::string folder, ScanObserver& observer, Frame& frame);
+
+  platform::Platform& platform_;
+  const signatures::ModSignature& store_;
+  uint64_t objects_ = 0;
+  uint64_t folders_ = 0;
+  std::string currentPath_;
+  std::string currentFingerprint_;
+};
+
+}  // namespace scanner

@@ -1,0 +1,33 @@
+// The scan panel's actions on its result rows.
+#include "scanner/engine/ResultActions.h"
+
+namespace scanner {
+
+void ResetAndDeleteFile(platform::Files& files, std::string_view path) {
+  (void)files.SetAttributes(path, platform::attr::Normal);
+  (void)files.Delete(path);
+}
+
+std::vector<size_t> DeleteSelectedDetections(platform::Files& files, std::span<const DetectionRow> rows) {
+  std::vector<size_t> removed;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].selected) continue;
+    ResetAndDeleteFile(files, rows[i].path);
+    removed.push_back(i);
+  }
+  return removed;
+}
+
+void QuarantineCheckedDetections(quarantine::QuarantineStore& store, std::span<const DetectionRow> rows,
+                                 const std::function<void()>& yield,
+                                 const std::function<void(size_t, const quarantine::QuarantineOutcome&)>& report) {
+  // The rows are copied first: the report and the yield may change the form's list.
+  const std::vector<DetectionRow> snapshot(rows.begin(), rows.end());
+  for (size_t i = 0; i < snapshot.size(); ++i) {
+    if (!snapshot[i].checked) continue;
+    const quarantine::QuarantineOutcome outcome = store.QuarantineFile(snapshot[i].path, yield);
+    if (report) report(i, outcome);
+  }
+}
+
+}  // namespace scanner
