@@ -148,7 +148,7 @@ class PictureBox : public Control, public Container {
   BorderStyle border_ = BorderStyle::FixedSingle;
 };
 
-/// A picture without a window of its own in the original; here a plain control.
+/// A picture without a window of its own: a plain control that only draws.
 class Image : public Control {
  public:
   Image(Container& parent, std::string name, int index = -1);
@@ -177,7 +177,7 @@ class Line : public Control {
   Point From() const { return from_; }
   Point To() const { return to_; }
   void SetEnds(Point from, Point to);
-  /// The line's colour is the control's ForeColor (the original's BorderColor).
+  /// The line's colour is the control's ForeColor (its border colour).
 
  private:
   Point from_{};

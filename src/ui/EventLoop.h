@@ -39,7 +39,7 @@ class EventLoop {
   explicit EventLoop(EventLoopImplementation& impl) : impl_(&impl) {}
 
   EventLoopImplementation& Implementation() const { return *impl_; }
-  /// Lets pending events run, then returns (the DoEvents of the original runtime).
+  /// Lets pending events run, then returns (DoEvents: long loops call it after each item).
   void DoEvents();
   int Run() { return impl_->Run(); }
   void Quit(int code) { impl_->Quit(code); }

@@ -1,5 +1,5 @@
-// Holds a form the way the original runtime did: made and loaded on first use,
-// kept while hidden, and made afresh after an unload.
+// Holds a form through its life: made and loaded on first use, kept while hidden,
+// and made afresh after an unload (the windows' code relies on each of these).
 #pragma once
 
 #include <functional>

@@ -30,7 +30,7 @@ class ListBox : public Control {
   void Clear();
   /// The selected row; -1 when none.
   int ListIndex() const { return listIndex_; }
-  /// Selects a row (-1 selects none); a change raises onClick, as in the original.
+  /// Selects a row (-1 selects none); a change raises onClick, as a click would.
   void SetListIndex(int index);
   bool Sorted() const { return sorted_; }
   void SetSorted(bool on);

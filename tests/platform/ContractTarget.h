@@ -6,9 +6,11 @@
 #include <functional>
 #include <ostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -30,6 +32,12 @@ class Target {
   virtual std::shared_ptr<void> HoldLocked(const std::string& path) = 0;
   /// True for the implementation that talks to the real OS.
   virtual bool IsNative() const = 0;
+  /// Sets (or with none, removes) an environment variable where this implementation
+  /// reads it.
+  virtual void SetVariable(const std::string& name, const std::optional<std::string>& value) = 0;
+  /// A program this implementation can start that ends by itself at once, and its
+  /// arguments.
+  virtual std::pair<std::string, std::string> HarmlessProgram() = 0;
 };
 
 struct TargetFactory {

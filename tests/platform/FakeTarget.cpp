@@ -23,6 +23,17 @@ class FakeTarget final : public Target {
     return std::shared_ptr<void>(files, [files, path](void*) { (void)files->Unlock(path); });
   }
   bool IsNative() const override { return false; }
+  void SetVariable(const std::string& name, const std::optional<std::string>& value) override {
+    if (value)
+      fake_.fakeMachine().SetVariable(name, *value);
+    else
+      fake_.fakeMachine().UnsetVariable(name);
+  }
+  std::pair<std::string, std::string> HarmlessProgram() override {
+    const std::string path = JoinPath(fake_.files(), root_, "tool.exe");
+    (void)fake_.fakeFiles().AddFile(path, "MZ");
+    return {path, "/c exit 0"};
+  }
 
  private:
   fake::FakePlatform fake_;

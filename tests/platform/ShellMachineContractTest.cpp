@@ -13,10 +13,6 @@
 #include "platform/Shell.h"
 #include "platform/fake/FakePlatform.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace platform::contract {
 namespace {
 
@@ -28,41 +24,10 @@ class ShellMachineContract : public ::testing::TestWithParam<TargetFactory> {
   Files& files() { return target_->platform().files(); }
   fake::FakePlatform* fake() { return dynamic_cast<fake::FakePlatform*>(&target_->platform()); }
 
-  // Sets (or with none, removes) a variable where this implementation reads it.
   void SetVariable(const std::string& name, const std::optional<std::string>& value) {
-    if (fake::FakePlatform* f = fake()) {
-      if (value)
-        f->fakeMachine().SetVariable(name, *value);
-      else
-        f->fakeMachine().UnsetVariable(name);
-      return;
-    }
-#ifdef _WIN32
-    const std::u16string n = base::text::Utf8ToUtf16Lossy(name);
-    const std::u16string v = base::text::Utf8ToUtf16Lossy(value.value_or(""));
-    SetEnvironmentVariableW(reinterpret_cast<const wchar_t*>(n.c_str()),
-                            value ? reinterpret_cast<const wchar_t*>(v.c_str()) : nullptr);
-#else
-    if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-#endif
+    target_->SetVariable(name, value);
   }
-
-  // A program this implementation can start that ends by itself at once.
-  std::pair<std::string, std::string> HarmlessProgram() {
-    if (fake::FakePlatform* f = fake()) {
-      const std::string path = JoinPath(files(), target_->Root(), "tool.exe");
-      EXPECT_TRUE(f->fakeFiles().AddFile(path, "MZ").ok());
-      return {path, "/c exit 0"};
-    }
-#ifdef _WIN32
-    return {JoinPath(files(), shell().SystemFolder(), "cmd.exe"), "/c exit 0"};
-#else
-    return {"/bin/true", ""};
-#endif
-  }
+  std::pair<std::string, std::string> HarmlessProgram() { return target_->HarmlessProgram(); }
 
   std::unique_ptr<Target> target_;
 };

@@ -1,5 +1,4 @@
-// Forms as the original runtime kept them: loaded on first use, kept while hidden,
-// reset by unloading; modeless showing, activation and the topmost band.
+// Forms' lives: loaded on first use, kept while hidden, reset by unloading; modeless showing, activation and the topmost band.
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"

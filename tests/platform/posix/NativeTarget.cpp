@@ -30,6 +30,13 @@ class PosixTarget final : public Target {
   // Linux has no mandatory locks: nothing can hold a file the way Windows does.
   std::shared_ptr<void> HoldLocked(const std::string&) override { return nullptr; }
   bool IsNative() const override { return true; }
+  void SetVariable(const std::string& name, const std::optional<std::string>& value) override {
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+  std::pair<std::string, std::string> HarmlessProgram() override { return {"/bin/true", ""}; }
 
  private:
   std::unique_ptr<Platform> platform_;

@@ -125,6 +125,13 @@ class Win32Target final : public Target {
     return std::shared_ptr<void>(file, [](void* handle) { CloseHandle(handle); });
   }
   bool IsNative() const override { return true; }
+  void SetVariable(const std::string& name, const std::optional<std::string>& value) override {
+    const std::wstring wideValue = Wide(value.value_or(""));
+    SetEnvironmentVariableW(Wide(name).c_str(), value ? wideValue.c_str() : nullptr);
+  }
+  std::pair<std::string, std::string> HarmlessProgram() override {
+    return {JoinPath(platform_->files(), platform_->shell().SystemFolder(), "cmd.exe"), "/c exit 0"};
+  }
 
  private:
   std::unique_ptr<Platform> platform_;
