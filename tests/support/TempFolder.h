@@ -11,10 +11,11 @@ namespace testing_support {
 
 class TempFolder {
  public:
-  TempFolder() {
+  TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+  /// A folder under `base` instead of the system's temporary folder.
+  explicit TempFolder(const std::filesystem::path& base) {
     std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("kestrix-test-" + std::to_string(random()) + "-" + std::to_string(random()));
+    path_ = base / ("kestrix-test-" + std::to_string(random()) + "-" + std::to_string(random()));
     std::filesystem::create_directories(path_);
   }
   ~TempFolder() {
