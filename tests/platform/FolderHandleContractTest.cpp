@@ -125,20 +125,28 @@ TEST_P(FolderHandleContract, RemoveFileRemovesOnlyTheFileThatWasOpened) {
   ASSERT_TRUE(sub);
   auto file = sub->OpenFile("file.exe");
   ASSERT_TRUE(file.ok());
-  // Another file now has the name: it is left alone.
-  Put(At("tree/sub/file.exe"), "a newer file");
-  EXPECT_EQ(ErrorOf(sub->RemoveFile("file.exe", **file)), errc::PathFileAccessError);
-  EXPECT_EQ(Get(At("tree/sub/file.exe")), "a newer file");
-  // The handle still reads what it opened.
-  EXPECT_EQ(ReadThrough(**file), "inside the tree");
+  // Another file takes the name, where a file held open can be replaced (not on
+  // Windows): it is left alone.
+  const int replaced = ErrorOf(files().WriteAllAtomic(At("tree/sub/file.exe"), Bytes("a newer file")));
+  if (replaced != errc::PermissionDenied) {
+    ASSERT_EQ(replaced, 0);
+    EXPECT_EQ(ErrorOf(sub->RemoveFile("file.exe", **file)), errc::PathFileAccessError);
+    EXPECT_EQ(Get(At("tree/sub/file.exe")), "a newer file");
+    // The handle still reads what it opened.
+    EXPECT_EQ(ReadThrough(**file), "inside the tree");
+  }
+  file->reset();
 
   // A read-only file that is still the one opened goes.
-  auto newer = sub->OpenFile("file.exe");
-  ASSERT_TRUE(newer.ok());
+  auto current = sub->OpenFile("file.exe");
+  ASSERT_TRUE(current.ok());
   ASSERT_EQ(ErrorOf(files().SetAttributes(At("tree/sub/file.exe"), attr::ReadOnly)), 0);
-  EXPECT_EQ(ErrorOf(sub->RemoveFile("file.exe", **newer)), 0);
+  EXPECT_EQ(ErrorOf(sub->RemoveFile("file.exe", **current)), 0);
+  // On Windows without POSIX deletes the name goes with the last handle.
+  current->reset();
   EXPECT_FALSE(files().Exists(At("tree/sub/file.exe")));
-  EXPECT_EQ(ErrorOf(sub->RemoveFile("file.exe", **newer)), errc::FileNotFound);
+  auto again = sub->OpenFile("file.exe");
+  EXPECT_EQ(ErrorOf(again), errc::FileNotFound);
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, FolderHandleContract, ::testing::ValuesIn(AllTargets()), NameOf);

@@ -154,7 +154,9 @@ Expected<std::vector<uint8_t>> Files::ReadAll(std::string_view path) {
 }
 
 Expected<void> Files::WriteAllAtomic(std::string_view path, std::span<const uint8_t> content) {
-  auto wide = ToWidePath(path);
+  auto given = ToWidePath(path);
+  if (!given) return given.error();
+  auto wide = ReplaceableTarget(*given);
   if (!wide) return wide.error();
   const DWORD existing = GetFileAttributesW(wide->c_str());
   if (existing != INVALID_FILE_ATTRIBUTES) {
