@@ -189,7 +189,7 @@ Expected<void> Files::WriteAllAtomic(std::string_view path, std::span<const uint
   if (!file.Close()) return fail(GetLastError());
   // The replacement keeps the hidden, system and archive marks of the file it replaces.
   if (existing != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(temporary.c_str(), SettableOrNormal(existing));
-  if (!MoveFileExW(temporary.c_str(), wide->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!ReplaceFileWaiting(temporary, *wide)) {
     const DWORD code = GetLastError();
     DeleteFileW(temporary.c_str());
     return FromWin32Error(code, *wide);

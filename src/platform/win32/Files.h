@@ -44,4 +44,9 @@ class Files final : public platform::Files {
 /// CON) is refused (75).
 base::Expected<std::wstring> ReplaceableTarget(const std::wstring& path);
 
+/// Moves `from` over `to`. While another program has `to` open (a reader, a scanner),
+/// Windows refuses the replace; it is tried again for about a second before the
+/// refusal stands. False with GetLastError set when it fails.
+bool ReplaceFileWaiting(const std::wstring& from, const std::wstring& to);
+
 }  // namespace platform::win32

@@ -423,4 +423,18 @@ Expected<std::wstring> ReplaceableTarget(const std::wstring& path) {
   return target;
 }
 
+bool ReplaceFileWaiting(const std::wstring& from, const std::wstring& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD code = GetLastError();
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt >= 100) {
+      SetLastError(code);
+      return false;
+    }
+    // A read-only target is refused before this point, so access denied here is
+    // another program's open handle.
+    Sleep(10);
+  }
+}
+
 }  // namespace platform::win32
