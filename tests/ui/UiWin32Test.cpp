@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "base/win32/OwnedHandle.h"
 #include "gfx/Canvas.h"
 #include "ui/BasicControls.h"
 #include "ui/CustomHost.h"
@@ -129,9 +130,8 @@ TEST_F(Win32Ui, ChineseTextsReachTheWindowsInSongTiNinePoint) {
   ASSERT_GT(GetObjectW(font, sizeof lf, &lf), 0);
   EXPECT_STREQ(lf.lfFaceName, L"宋体");
   EXPECT_EQ(lf.lfCharSet, GB2312_CHARSET);
-  HDC screen = GetDC(nullptr);
-  EXPECT_EQ(lf.lfHeight, -MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72));
-  ReleaseDC(nullptr, screen);
+  const base::win32::ScreenDc screen(GetDC(nullptr));
+  EXPECT_EQ(lf.lfHeight, -MulDiv(9, GetDeviceCaps(screen.Get(), LOGPIXELSY), 72));
 }
 
 TEST_F(Win32Ui, CheckBoxShowsThreeStatesAndNativeClicksRaiseClick) {
@@ -352,9 +352,8 @@ TEST_F(Win32Ui, CustomControlPaintsThroughTheCanvasAndGetsClicks) {
   EXPECT_EQ(f.a1->clicks, 1);
   // A shaped control: clicks outside the region are not clicks.
   f.a1->Site()->SetRegion(gfx::Region::FromEllipse(gfx::Rect{0, 0, 80, 33}));
-  HRGN probe = CreateRectRgn(0, 0, 0, 0);
-  EXPECT_NE(GetWindowRgn(h, probe), ERROR);
-  DeleteObject(probe);
+  const base::win32::OwnedRegion probe(CreateRectRgn(0, 0, 0, 0));
+  EXPECT_NE(GetWindowRgn(h, probe.Get()), ERROR);
   SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
   SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(0, 0));
   EXPECT_EQ(f.a1->clicks, 1);

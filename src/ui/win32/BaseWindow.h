@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "ui/win32/Handles.h"
+#include "base/win32/OwnedHandle.h"
 
 namespace ui::win32 {
 
@@ -37,7 +37,7 @@ class BaseWindow {
  private:
   static ATOM ClassAtom();
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-  OwnedWindow hwnd_;
+  base::win32::OwnedWindow hwnd_;
   static std::exception_ptr pending_;
 };
 

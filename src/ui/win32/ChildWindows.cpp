@@ -27,7 +27,7 @@ void PanelWindow::Paint(HDC dc) {
   GetClientRect(Hwnd(), &r);
   if (control_.Kind() == ControlKind::Frame) {
     auto& frame = static_cast<Frame&>(control_);
-    HGDIOBJ oldFont = SelectObject(dc, form_.GetBackend().FontFor(frame.GetFont()));
+    const base::win32::Selection font(dc, form_.GetBackend().FontFor(frame.GetFont()));
     std::wstring caption = Wide(frame.Caption());
     SIZE text{};
     GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
@@ -40,7 +40,6 @@ void PanelWindow::Paint(HDC dc) {
       SetBkMode(dc, OPAQUE);
       TextOutW(dc, 8, 0, caption.c_str(), static_cast<int>(caption.size()));
     }
-    SelectObject(dc, oldFont);
   } else if (picture_) {
     bool stretch = control_.Kind() == ControlKind::Image && static_cast<Image&>(control_).Stretch();
     DrawIconEx(dc, 0, 0, picture_.Get(), stretch ? r.right : 0, stretch ? r.bottom : 0, 0, nullptr, DI_NORMAL);

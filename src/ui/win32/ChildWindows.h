@@ -8,7 +8,7 @@
 
 #include "ui/CustomHost.h"
 #include "ui/win32/BaseWindow.h"
-#include "ui/win32/Handles.h"
+#include "base/win32/OwnedHandle.h"
 
 namespace gfx::win32 {
 class GdiCanvas;
@@ -23,14 +23,14 @@ class FormWindow;
 class PanelWindow final : public BaseWindow {
  public:
   PanelWindow(FormWindow& form, Control& control, HWND parent, int id);
-  void SetPicture(OwnedIcon icon) { picture_ = std::move(icon); }
+  void SetPicture(base::win32::OwnedIcon icon) { picture_ = std::move(icon); }
 
  private:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void Paint(HDC dc);
   FormWindow& form_;
   Control& control_;
-  OwnedIcon picture_;
+  base::win32::OwnedIcon picture_;
 };
 
 /// Hosts a custom control: paints it through an off-screen GDI canvas copied in one

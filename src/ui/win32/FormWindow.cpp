@@ -21,6 +21,9 @@
 
 namespace ui::win32 {
 
+using base::win32::OwnedIcon;
+using base::win32::OwnedMenu;
+
 namespace {
 constexpr UINT kFirstCommand = 100;
 
@@ -161,11 +164,12 @@ void FormWindow::FormChanged(FormProperty p) {
       if (form_.GetIcon().IsEmpty()) break;
       OwnedIcon big = MakeIcon(form_.GetIcon(), GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
       OwnedIcon small = MakeIcon(form_.GetIcon(), GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
-      // The window keeps using the icons it is given; they live as long as the window.
-      HICON oldBig = reinterpret_cast<HICON>(SendMessageW(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Release())));
-      HICON oldSmall = reinterpret_cast<HICON>(SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Release())));
-      if (oldBig) DestroyIcon(oldBig);
-      if (oldSmall) DestroyIcon(oldSmall);
+      // The window keeps using the icons it is given; they live as long as the window,
+      // and the ones they replace are ours again.
+      OwnedIcon oldBig(reinterpret_cast<HICON>(
+          SendMessageW(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Release()))));
+      OwnedIcon oldSmall(reinterpret_cast<HICON>(
+          SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Release()))));
       break;
     }
     case FormProperty::MousePointer: {
@@ -590,8 +594,10 @@ void FormWindow::Apply(View& v, const Change& change) {
     case Property::Region:
       if (c.Kind() == ControlKind::CustomHost) {
         const auto& region = static_cast<CustomHost&>(c).ShapeRegion();
+        base::win32::OwnedRegion native;
+        if (region) native = gfx::win32::CreateNativeRegion(*region);
         // The window owns the region once it is set.
-        SetWindowRgn(h, region ? gfx::win32::CreateNativeRegion(*region) : nullptr, TRUE);
+        if (SetWindowRgn(h, native.Get(), TRUE)) native.Release();
       }
       break;
     case Property::Interval: break;
@@ -793,14 +799,12 @@ void FormWindow::PaintLines(Container& container, HDC dc) {
   for (Control* c : container.Children()) {
     if (c->Kind() != ControlKind::Line || !c->Visible()) continue;
     auto* line = static_cast<Line*>(c);
-    HPEN pen = CreatePen(PS_SOLID, 1, Backend::Resolve(line->ForeColor()));
-    HGDIOBJ old = SelectObject(dc, pen);
+    const base::win32::OwnedPen pen(CreatePen(PS_SOLID, 1, Backend::Resolve(line->ForeColor())));
+    const base::win32::Selection selected(dc, pen.Get());
     MoveToEx(dc, line->From().x, line->From().y, nullptr);
     LineTo(dc, line->To().x, line->To().y);
     // LineTo leaves out its end point; the original's lines include both ends.
     SetPixel(dc, line->To().x, line->To().y, Backend::Resolve(line->ForeColor()));
-    SelectObject(dc, old);
-    DeleteObject(pen);
   }
 }
 

@@ -11,7 +11,8 @@
 #include "ui/Backend.h"
 #include "ui/Control.h"
 #include "ui/win32/BaseWindow.h"
-#include "ui/win32/Handles.h"
+#include "base/win32/OwnedHandle.h"
+#include "ui/win32/OwnedImageList.h"
 
 namespace ui::win32 {
 
@@ -72,9 +73,9 @@ class FormWindow final : public FormPeer, public BaseWindow {
   Form& form_;
   std::map<const Control*, std::unique_ptr<View>> views_;
   std::map<HWND, Control*> byHwnd_;
-  OwnedMenu menuBar_;
+  base::win32::OwnedMenu menuBar_;
   std::vector<Menu*> commands_;  // command id − kFirstCommand → item
-  OwnedWindow toolTip_;
+  base::win32::OwnedWindow toolTip_;
   int updating_ = 0;
   bool destroying_ = false;
   int nextId_ = 1000;
