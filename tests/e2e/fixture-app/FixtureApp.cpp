@@ -5,6 +5,7 @@
 
 #include "FixtureIds.h"
 #include "base/win32/OwnedHandle.h"
+#include "ui/win32/PrivateMessages.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -123,7 +124,7 @@ void ShowTrayMenu(HWND tray) {
 }
 
 LRESULT CALLBACK TrayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == fixture::kTrayMessage) {
+  if (msg == ui::win32::kTrayCallbackMessage) {
     UINT mouse = LOWORD(lParam);
     if (mouse == WM_LBUTTONDBLCLK) SetWindowTextW(g_main, fixture::kCaptionAfterTray);
     SetStatus(L"托盘 " + std::to_wstring(mouse) + L" 图标 " + std::to_wstring(wParam));
@@ -139,7 +140,7 @@ NOTIFYICONDATAW TrayData(HWND tray) {
   data.hWnd = tray;
   data.uID = fixture::kTrayIconId;
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  data.uCallbackMessage = fixture::kTrayMessage;
+  data.uCallbackMessage = ui::win32::kTrayCallbackMessage;
   data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
   wcscpy(data.szTip, L"驱动测试托盘");
   return data;
