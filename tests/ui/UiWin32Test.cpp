@@ -14,6 +14,7 @@
 #include "ui/ListBox.h"
 #include "ui/ListView.h"
 #include "ui/Menu.h"
+#include "ui/NativeControlIds.h"
 #include "ui/Runtime.h"
 #include "ui/Timer.h"
 #include "ui/TrayIcon.h"
@@ -132,6 +133,23 @@ TEST_F(Win32Ui, ChineseTextsReachTheWindowsInSongTiNinePoint) {
   EXPECT_EQ(lf.lfCharSet, GB2312_CHARSET);
   const base::win32::ScreenDc screen(GetDC(nullptr));
   EXPECT_EQ(lf.lfHeight, -MulDiv(9, GetDeviceCaps(screen.Get(), LOGPIXELSY), 72));
+}
+
+TEST_F(Win32Ui, ControlsGetTheNativeIdsOfTheModelsRule) {
+  TestForm& f = form.Get();
+  const NativeControlIds ids(f);
+  ASSERT_EQ(ids.Controls().size(), 9u);  // all but the line and the timer
+  for (const Control* c : ids.Controls()) {
+    HWND h = WindowOf(*c);
+    ASSERT_NE(h, nullptr) << c->Name();
+    EXPECT_EQ(GetDlgCtrlID(h), ids.IdOf(*c)) << c->Name();
+    EXPECT_EQ(GetDlgItem(GetParent(h), ids.IdOf(*c)), h) << c->Name();
+  }
+  // A control made after loading takes the next number.
+  Label late{f, "lblLate", "后加"};
+  late.Realize();
+  ASSERT_NE(WindowOf(late), nullptr);
+  EXPECT_EQ(GetDlgCtrlID(WindowOf(late)), ids.NextFree());
 }
 
 TEST_F(Win32Ui, CheckBoxShowsThreeStatesAndNativeClicksRaiseClick) {

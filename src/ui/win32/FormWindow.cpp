@@ -46,7 +46,9 @@ FormWindow::FormWindow(Backend& backend, Form& form) : backend_(backend), form_(
   ++updating_;
   RebuildMenuBar();
   FormChanged(FormProperty::Icon);
-  ForEachControl(form_, [this](Control& c) { CreatePeer(c); });
+  const NativeControlIds ids(form_);
+  for (Control* c : ids.Controls()) CreatePeer(*c, ids.IdOf(*c));
+  nextId_ = ids.NextFree();
   --updating_;
   if (form_.Topmost()) FormChanged(FormProperty::Topmost);
 }
@@ -264,11 +266,10 @@ HWND FormWindow::WindowOf(const Control& c) const {
   return peer ? peer->Window() : nullptr;
 }
 
-void FormWindow::CreatePeer(Control& c) {
-  if (c.Kind() == ControlKind::Timer || c.Kind() == ControlKind::Line) return;
+void FormWindow::CreatePeer(Control& c, int id) {
   HWND parent = ParentWindowOf(c);
   if (!parent) return;
-  std::unique_ptr<ControlPeer> peer = MakeControlPeer(*this, c, parent, nextId_++);
+  std::unique_ptr<ControlPeer> peer = MakeControlPeer(*this, c, parent, id);
   if (!peer || !peer->Window()) return;
   HWND h = peer->Window();
   // Each new child goes on top of its siblings, so that a control declared later
@@ -290,7 +291,8 @@ void FormWindow::WindowReplaced(HWND old, ControlPeer& peer) {
 }
 
 void FormWindow::ControlAdded(Control& c) {
-  CreatePeer(c);
+  if (!HasNativeWindow(c.Kind())) return;
+  CreatePeer(c, nextId_++);
   if (HWND h = WindowOf(c)) ShowWindow(h, c.Visible() ? SW_SHOW : SW_HIDE);
 }
 

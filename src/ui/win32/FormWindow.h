@@ -9,6 +9,7 @@
 #include "base/win32/OwnedHandle.h"
 #include "ui/Backend.h"
 #include "ui/Control.h"
+#include "ui/NativeControlIds.h"
 #include "ui/win32/BaseWindow.h"
 
 #include <windows.h>
@@ -58,7 +59,7 @@ class FormWindow final : public FormPeer, public BaseWindow {
   void ApplyStyle();
   void RebuildMenuBar();
   HMENU BuildMenu(Menu& menu, bool popup);
-  void CreatePeer(Control& c);
+  void CreatePeer(Control& c, int id);
   HWND ParentWindowOf(Control& c) const;
   ControlPeer* PeerOf(const Control& c) const;
   ControlPeer* PeerOf(HWND hwnd) const;
@@ -77,7 +78,7 @@ class FormWindow final : public FormPeer, public BaseWindow {
   base::win32::OwnedWindow toolTip_;
   int updating_ = 0;
   bool destroying_ = false;
-  int nextId_ = 1000;
+  int nextId_ = kFirstNativeControlId;  // for controls made after loading
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
