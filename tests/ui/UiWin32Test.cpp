@@ -91,6 +91,32 @@ class TestForm : public Form {
   Menu MnAbout{MnHelp, "MnAbout", "关于"};
 };
 
+/// Tab stops in a frame, hidden, disabled and later declared than the others.
+class TabForm : public Form {
+ public:
+  explicit TabForm(Runtime& r) : Form(r, "TabForm") {
+    SetClientSize({300, 200});
+    Text1.Move(10, 10, 100, 20);
+    Frame1.Move(10, 40, 120, 50);
+    chkInside.Move(10, 20, 100, 20);
+    cmdHidden.Move(150, 10, 60, 25);
+    cmdHidden.SetVisible(false);
+    Command2.Move(150, 40, 60, 25);
+    cmdDisabled.Move(150, 70, 60, 25);
+    cmdDisabled.SetEnabled(false);
+    lblNote.Move(10, 100, 100, 16);
+    lst.Move(150, 100, 100, 60);
+  }
+  TextBox Text1{*this, "Text1"};
+  Frame Frame1{*this, "Frame1", "选项"};
+  CheckBox chkInside{Frame1, "chkInside", "全选"};
+  CommandButton cmdHidden{*this, "cmdHidden", "隐藏"};
+  CommandButton Command2{*this, "Command2", "扫描"};
+  CommandButton cmdDisabled{*this, "cmdDisabled", "停用"};
+  Label lblNote{*this, "lblNote", "说明"};
+  ListBox lst{*this, "lst"};
+};
+
 class Win32Ui : public ::testing::Test {
  protected:
   Backend backend;
@@ -150,6 +176,37 @@ TEST_F(Win32Ui, ControlsGetTheNativeIdsOfTheModelsRule) {
   late.Realize();
   ASSERT_NE(WindowOf(late), nullptr);
   EXPECT_EQ(GetDlgCtrlID(WindowOf(late)), ids.NextFree());
+}
+
+TEST_F(Win32Ui, TabFollowsTheDeclarationOrderWhileLaterControlsStayOnTop) {
+  FormSlot<TabForm> tabs{runtime, [this] { return std::make_unique<TabForm>(runtime); }};
+  TabForm& f = tabs.Get();
+  f.Show();
+  // Tab as the user presses it: through the loop's message pump, Shift read from the
+  // thread's keyboard state.
+  auto pressTab = [&](bool shift) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    runtime.DoEvents();
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    return GetFocus();
+  };
+  SetFocus(WindowOf(f.Text1));
+  ASSERT_EQ(GetFocus(), WindowOf(f.Text1));
+  struct Step {
+    bool shift;
+    const Control* lands;
+  };
+  const Step steps[] = {{false, &f.chkInside}, {false, &f.Command2}, {false, &f.lst}, {false, &f.Text1},
+                        {true, &f.lst},        {true, &f.Command2},  {true, &f.chkInside}, {true, &f.Text1}};
+  for (const Step& step : steps) EXPECT_EQ(pressTab(step.shift), WindowOf(*step.lands)) << step.lands->Name();
+  // The stacking stays: the last declared control on top, the first at the bottom.
+  EXPECT_EQ(GetWindow(WindowOf(f.lst), GW_HWNDPREV), nullptr);
+  EXPECT_EQ(GetWindow(WindowOf(f.Text1), GW_HWNDNEXT), nullptr);
 }
 
 TEST_F(Win32Ui, CheckBoxShowsThreeStatesAndNativeClicksRaiseClick) {

@@ -24,6 +24,12 @@ class BaseWindow {
   static BaseWindow* FromHwnd(HWND hwnd);
   /// Rethrows an exception a handler threw inside a window procedure, if any.
   static void RethrowPending();
+  /// Keyboard navigation that a top-level window does itself, before the system's
+  /// dialog keys: true when it took the key message `msg`.
+  virtual bool HandleNavigationKey(const MSG& msg) {
+    (void)msg;
+    return false;
+  }
 
  protected:
   /// Creates the window (class "KestrixWindow"); false when the system refuses.

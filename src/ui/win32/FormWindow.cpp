@@ -328,6 +328,43 @@ void FormWindow::ControlChanged(Control& c, const Change& change) {
 // ---------------------------------------------------------------------------
 // Messages
 
+bool FormWindow::HandleNavigationKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+  // A control that takes Tab itself keeps it, as with the system's dialog keys.
+  const LRESULT wants = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+  if (wants & (DLGC_WANTTAB | DLGC_WANTMESSAGE)) return false;
+  // The system's own tab order follows the stacking, which is the reverse of the
+  // declaration (see CreatePeer); the forms' tab order is their declaration.
+  HWND next = NextTabStop(GetFocus(), GetKeyState(VK_SHIFT) < 0);
+  if (!next) return false;
+  if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next, EM_SETSEL, 0, -1);
+  SetFocus(next);
+  return true;
+}
+
+HWND FormWindow::NextTabStop(HWND from, bool backwards) const {
+  const int count = static_cast<int>(peers_.size());
+  if (count == 0) return nullptr;
+  // The control holding the focus, or holding the window that has it.
+  int at = -1;
+  for (HWND w = from; w && w != Hwnd() && at < 0; w = GetParent(w))
+    for (int i = 0; i < count; ++i)
+      if (peers_[static_cast<std::size_t>(i)]->Window() == w) at = i;
+  if (at < 0) at = backwards ? 0 : count - 1;  // from nowhere: the first (or last) tab stop
+  auto isTabStop = [this](HWND h) {
+    if (!h || !(GetWindowLongPtrW(h, GWL_STYLE) & WS_TABSTOP) || !IsWindowVisible(h)) return false;
+    for (HWND w = h; w && w != Hwnd(); w = GetParent(w))
+      if (!IsWindowEnabled(w)) return false;
+    return true;
+  };
+  for (int step = 1; step <= count; ++step) {
+    const int i = ((at + (backwards ? -step : step)) % count + count) % count;
+    HWND h = peers_[static_cast<std::size_t>(i)]->Window();
+    if (isTabStop(h)) return h;
+  }
+  return nullptr;
+}
+
 LRESULT FormWindow::RouteParentMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
   switch (msg) {

@@ -50,6 +50,12 @@ class FormWindow final : public FormPeer, public BaseWindow {
   LRESULT RouteParentMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled);
   /// Paints the lines that sit directly in `container`, in its client coordinates.
   void PaintLines(Container& container, HDC dc);
+  /// Tab and Shift+Tab in the order the form declares its controls.
+  bool HandleNavigationKey(const MSG& msg) override;
+  /// The control window that Tab (or Shift+Tab, `backwards`) moves to from `from`:
+  /// the next visible, enabled tab stop in declaration order, round the end; null
+  /// when there is none.
+  HWND NextTabStop(HWND from, bool backwards) const;
 
  private:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
