@@ -209,6 +209,29 @@ TEST_F(Win32Ui, TabFollowsTheDeclarationOrderWhileLaterControlsStayOnTop) {
   EXPECT_EQ(GetWindow(WindowOf(f.Text1), GW_HWNDNEXT), nullptr);
 }
 
+TEST_F(Win32Ui, LabelShowsAmpersandsAsTheyAreWhenMnemonicsAreOff) {
+  TestForm& f = form.Get();
+  HWND label = WindowOf(f.Label1);
+  auto style = [](HWND h) { return static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)); };
+  EXPECT_FALSE(style(label) & SS_NOPREFIX);  // captions with access keys, by default
+  f.Label1.SetCaption("folder &特殊");
+  f.Label1.SetUseMnemonic(false);
+  EXPECT_TRUE(style(label) & SS_NOPREFIX);
+  EXPECT_EQ(TextOf(label), L"folder &特殊");
+  // Alignment and the prefix setting are independent style bits.
+  f.Label1.SetAlign(Alignment::Right);
+  EXPECT_TRUE(style(label) & SS_NOPREFIX);
+  EXPECT_EQ(style(label) & SS_TYPEMASK, static_cast<DWORD>(SS_RIGHT));
+  f.Label1.SetUseMnemonic(true);
+  EXPECT_FALSE(style(label) & SS_NOPREFIX);
+  EXPECT_EQ(style(label) & SS_TYPEMASK, static_cast<DWORD>(SS_RIGHT));
+  // Set before its window is made, it is there from the start.
+  Label path{f, "lblPath", "C:\\A&B"};
+  path.SetUseMnemonic(false);
+  path.Realize();
+  EXPECT_TRUE(style(WindowOf(path)) & SS_NOPREFIX);
+}
+
 TEST_F(Win32Ui, CheckBoxShowsThreeStatesAndNativeClicksRaiseClick) {
   TestForm& f = form.Get();
   HWND box = WindowOf(f.Check1);

@@ -47,7 +47,8 @@ void LabelPeer::ApplyOwn(const Change& change) {
                     : label_.Align() == Alignment::Right ? SS_RIGHT
                     : label_.WordWrap()                  ? SS_LEFT
                                                          : SS_LEFTNOWORDWRAP;
-      SetStyleBits(SS_TYPEMASK | WS_BORDER, align | (label_.Border() == BorderStyle::FixedSingle ? WS_BORDER : 0));
+      SetStyleBits(SS_TYPEMASK | SS_NOPREFIX | WS_BORDER, align | (label_.UseMnemonic() ? 0 : SS_NOPREFIX) |
+                                                             (label_.Border() == BorderStyle::FixedSingle ? WS_BORDER : 0));
       RefreshFrame();
       InvalidateRect(h, nullptr, TRUE);
       break;
