@@ -47,8 +47,9 @@ void LabelPeer::ApplyOwn(const Change& change) {
                     : label_.Align() == Alignment::Right ? SS_RIGHT
                     : label_.WordWrap()                  ? SS_LEFT
                                                          : SS_LEFTNOWORDWRAP;
-      SetStyleBits(SS_TYPEMASK | SS_NOPREFIX | WS_BORDER, align | (label_.UseMnemonic() ? 0 : SS_NOPREFIX) |
-                                                             (label_.Border() == BorderStyle::FixedSingle ? WS_BORDER : 0));
+      const DWORD prefix = label_.UseMnemonic() ? 0 : SS_NOPREFIX;
+      const DWORD border = label_.Border() == BorderStyle::FixedSingle ? WS_BORDER : 0;
+      SetStyleBits(SS_TYPEMASK | SS_NOPREFIX | WS_BORDER, align | prefix | border);
       RefreshFrame();
       InvalidateRect(h, nullptr, TRUE);
       break;

@@ -41,7 +41,8 @@ void ListBoxPeer::Fill() {
   HWND h = Window();
   SendMessageW(h, WM_SETREDRAW, FALSE, 0);
   SendMessageW(h, LB_RESETCONTENT, 0, 0);
-  for (const std::string& s : list_.Items()) SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(s).c_str()));
+  for (const std::string& s : list_.Items())
+    SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(s).c_str()));
   ApplySelection();
   SendMessageW(h, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(h, nullptr, TRUE);

@@ -24,8 +24,8 @@ int ListFormat(Alignment a) {
 }  // namespace
 
 ListViewPeer::ListViewPeer(FormWindow& form, ListView& list, HWND parent, int id)
-    : NativeControl(form, list, parent, id, WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
-                    WS_EX_CLIENTEDGE, ""),
+    : NativeControl(form, list, parent, id, WC_LISTVIEWW,
+                    WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, WS_EX_CLIENTEDGE, ""),
       list_(list) {}
 
 void ListViewPeer::ApplyOwn(const Change& change) {
