@@ -43,9 +43,9 @@
 #pragma once
 
 #include "Input.h"
-#include "ListBox.h"
-#include "ListView.h"
-#include "MessageBox.h"
+#include "RemoteListBox.h"
+#include "RemoteListView.h"
+#include "RemoteMessageBox.h"
 #include "PopupMenu.h"
 #include "Process.h"
 #include "RemoteMemory.h"
