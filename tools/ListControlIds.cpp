@@ -1,7 +1,6 @@
 // list-control-ids — prints, for every window of Kestrix.exe, the native control id
-// of each control: the Win32 backend numbers the controls of a form from 1000 in
-// the order it creates them (containers before their contents, timers and lines
-// left out). A GUI test finds a control with GetDlgItem or by enumerating children.
+// of each control, by the rule the Win32 backend numbers them by (ui/NativeControlIds.h).
+// A GUI test finds a control with GetDlgItem or by enumerating children.
 #include <cstdio>
 #include <string>
 
@@ -12,19 +11,19 @@
 #include "app/ZEQ.h"
 #include "platform/fake/FakePlatform.h"
 #include "protection/forms/FrmTest.h"
+#include "ui/NativeControlIds.h"
 #include "ui/headless/HeadlessBackend.h"
 
 namespace {
 
 void Print(ui::Form& form) {
   std::printf("%s \"%s\"\n", form.Name().c_str(), form.Caption().c_str());
-  int id = 1000;
-  ui::ForEachControl(form, [&](ui::Control& c) {
-    if (c.Kind() == ui::ControlKind::Timer || c.Kind() == ui::ControlKind::Line) return;
-    std::string name = c.Name();
-    if (c.Index() >= 0) name += "(" + std::to_string(c.Index()) + ")";
-    std::printf("  %d %s\n", id++, name.c_str());
-  });
+  const ui::NativeControlIds ids(form);
+  for (const ui::Control* c : ids.Controls()) {
+    std::string name = c->Name();
+    if (c->Index() >= 0) name += "(" + std::to_string(c->Index()) + ")";
+    std::printf("  %d %s\n", ids.IdOf(*c), name.c_str());
+  }
 }
 
 }  // namespace

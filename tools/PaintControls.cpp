@@ -59,7 +59,7 @@ gfx::Image PaintButton(const std::function<void(controls::Abutton&)>& toState) {
   font.charset = gfx::charset::Gb2312;
   controls::Abutton button("Command1", host, font, gfx::ClassicSystemColors());
   // What the program's windows store for each of their buttons.
-  button.SetButtonStyle(7);
+  button.SetButtonStyle(controls::Abutton::Style::Glass);
   button.SetBorderColor(9408398);
   button.SetBorderColorPressed(6045981);
   button.SetBorderColorHover(11632444);

@@ -5,6 +5,7 @@
 #include "app/SystemTools.h"
 #include "views/ProductSettings.h"
 #include "views/Artwork.h"
+#include "views/Fonts.h"
 
 namespace app {
 
@@ -18,11 +19,8 @@ About::About(Application& app) : Form(app.Runtime(), "About"), app_(app) {
   SetClientSize({360, 250});
   SetBackColor(gfx::colors::White);
 
-  ui::Font title = ui::DefaultFont();
-  title.points = 18;
-  title.bold = true;
   Label1.Move(0, 14, 360, 32);
-  Label1.SetFont(title);
+  Label1.SetFont(views::Points(18, true));
   Label1.SetAlign(ui::Alignment::Center);
   Label1.SetForeColor(views::art::kBandBlue);
   Line1.SetEnds({20, 54}, {339, 54});
@@ -32,6 +30,8 @@ About::About(Application& app) : Form(app.Runtime(), "About"), app_(app) {
   Label5.SetCaption(views::settings::kCompany);
   Label7.SetCaption(views::settings::kEmail);
   Label19.SetCaption(views::settings::kWebsite);
+  // The settings are shown as written, '&' included.
+  for (ui::Label* data : {&Label3, &Label5, &Label7, &Label19}) data->SetUseMnemonic(false);
   ui::Label* rows[][2] = {{&Label2, &Label3}, {&Label4, &Label5}, {&Label6, &Label7}, {&Label8, &Label19}};
   for (int i = 0; i < 4; ++i) {
     rows[i][0]->Move(40, 68 + i * 22, 60, 14);

@@ -7,6 +7,7 @@
 #include "protection/forms/FrmTest.h"
 #include "protection/forms/MosSysTray.h"
 #include "views/Artwork.h"
+#include "views/Fonts.h"
 #include "views/ProductSettings.h"
 
 namespace app {
@@ -33,11 +34,8 @@ void Splash::Layout() {
   Image1.Move(12, 8, 48, 48);
   Image1.SetBackColor(views::art::kBandBlue);
   Image1.SetPicture(views::art::EmblemIcon(48));
-  ui::Font heading = ui::DefaultFont();
-  heading.points = 10.5;
-  heading.bold = true;
   Label1.Move(72, 14, 256, 18);
-  Label1.SetFont(heading);
+  Label1.SetFont(views::Points(10.5, true));
   Label3.Move(72, 38, 256, 14);
   for (ui::Label* onBand : {&Label1, &Label3}) {
     onBand->SetBackColor(views::art::kBandBlue);

@@ -29,6 +29,8 @@ void BackLikeParent(ui::Container& container) {
 }  // namespace
 
 void ZEQ::Layout() {
+  // Labels that show data (paths, names, counts) show '&' as it is.
+  Label51.SetUseMnemonic(false);
   SetClientSize({kNavWidth + kPanelWidth, kHeight});
   SetBackColor(kWhite);
   LayoutNavigation();

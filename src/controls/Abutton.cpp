@@ -53,7 +53,7 @@ bool Abutton::Hits(gfx::Point at) const {
 
 Abutton::Look Abutton::CurrentLook() const {
   if (!enabled_) return Look::Disabled;
-  if (pressed_ || (type_ == 1 && value_)) return Look::Pressed;
+  if (pressed_ || (type_ == Type::Latching && value_)) return Look::Pressed;
   if (hovering_) return Look::Hover;
   return Look::Normal;
 }
@@ -143,57 +143,45 @@ void Abutton::FocusChanged(bool focused) {
 
 void Abutton::Click() {
   if (!enabled_) return;
-  if (type_ == 1) value_ = !value_;
+  if (type_ == Type::Latching) value_ = !value_;
   Repaint();
   if (onClick) onClick();
 }
 
 // ---------------------------------------------------------------- properties
 
-void Abutton::SetButtonShape(int shape) {
-  shape_ = shape;
-  Repaint();
-}
-
-void Abutton::SetButtonStyle(int style) {
+void Abutton::SetButtonStyle(Style style) {
   style_ = style;
   switch (style) {
-    case 1:
-    case 2:
-    case 3:
+    case Style::Bevel:
+    case Style::DoubleBevel:
+    case Style::FlatUntilHover:
       backColor_ = backColorHover_ = backColorPressed_ = kButtonFace;
       break;
-    case 4:
+    case Style::FlatHighlight:
       backColor_ = backColorHover_ = kButtonFace;
       backColorPressed_ = 10066329;
-      if (styleColors_ != 0) styleColors_ = 1;
+      if (styleColors_ != FaceFill::Transparent) styleColors_ = FaceFill::Solid;
       break;
-    case 5:
+    case Style::TintGradient:
       backColor_ = kButtonFace;
       backColorHover_ = 11969951;
       backColorPressed_ = 11504768;
       break;
-    case 6:
+    case Style::LinedGradient:
       backColor_ = 13819613;
       backColorHover_ = backColorPressed_ = gfx::colors::White;
-      if (styleColors_ != 0) styleColors_ = 3;
+      if (styleColors_ != FaceFill::Transparent) styleColors_ = FaceFill::GradientUp;
       break;
-    case 7:
+    case Style::Glass:
       backColor_ = 14211288;
       backColorHover_ = 16243621;
       backColorPressed_ = 15715986;
       break;
-    case 8:
+    case Style::WhiteGradient:
       backColor_ = backColorHover_ = backColorPressed_ = gfx::SystemColor(gfx::sys::Desktop);
       break;
-    default:
-      break;
   }
-  Repaint();
-}
-
-void Abutton::SetButtonStyleColors(int mode) {
-  styleColors_ = mode;
   Repaint();
 }
 
@@ -214,12 +202,14 @@ void Abutton::SetButtonTheme(int theme) {
     member = v;                                     \
     Repaint();                                      \
   }
-KESTRIX_ABUTTON_SETTER(ButtonType, type_, int)
-KESTRIX_ABUTTON_SETTER(CaptionAlignment, captionAlignment_, int)
-KESTRIX_ABUTTON_SETTER(CaptionEffect, captionEffect_, int)
-KESTRIX_ABUTTON_SETTER(CaptionStyle, captionStyle_, int)
-KESTRIX_ABUTTON_SETTER(DropDown, dropDown_, int)
-KESTRIX_ABUTTON_SETTER(PictureAlignment, pictureAlignment_, int)
+KESTRIX_ABUTTON_SETTER(ButtonShape, shape_, Shape)
+KESTRIX_ABUTTON_SETTER(ButtonStyleColors, styleColors_, FaceFill)
+KESTRIX_ABUTTON_SETTER(ButtonType, type_, Type)
+KESTRIX_ABUTTON_SETTER(CaptionAlignment, captionAlignment_, Placement)
+KESTRIX_ABUTTON_SETTER(CaptionEffect, captionEffect_, TextEffect)
+KESTRIX_ABUTTON_SETTER(CaptionStyle, captionStyle_, TextFill)
+KESTRIX_ABUTTON_SETTER(DropDown, dropDown_, DropDownMark)
+KESTRIX_ABUTTON_SETTER(PictureAlignment, pictureAlignment_, Placement)
 KESTRIX_ABUTTON_SETTER(BackColor, backColor_, gfx::Color)
 KESTRIX_ABUTTON_SETTER(BackColorPressed, backColorPressed_, gfx::Color)
 KESTRIX_ABUTTON_SETTER(BackColorHover, backColorHover_, gfx::Color)
@@ -270,16 +260,16 @@ void Abutton::Resize(gfx::Size size) {
 // ---------------------------------------------------------------- window definition
 
 void Abutton::WriteProperties(PropertyBag& bag) const {
-  bag.Write("ButtonShape", shape_, 0);
-  bag.Write("ButtonStyle", style_, 1);
-  bag.Write("ButtonStyleColors", styleColors_, 1);
+  bag.Write("ButtonShape", shape_, Shape::Rectangle);
+  bag.Write("ButtonStyle", style_, Style::Bevel);
+  bag.Write("ButtonStyleColors", styleColors_, FaceFill::Solid);
   bag.Write("ButtonTheme", theme_, 0);
-  bag.Write("ButtonType", type_, 0);
-  bag.Write("CaptionAlignment", captionAlignment_, 2);
-  bag.Write("CaptionEffect", captionEffect_, 0);
-  bag.Write("CaptionStyle", captionStyle_, 0);
-  bag.Write("DropDown", dropDown_, 0);
-  bag.Write("PictureAlignment", pictureAlignment_, 2);
+  bag.Write("ButtonType", type_, Type::Push);
+  bag.Write("CaptionAlignment", captionAlignment_, Placement::Centre);
+  bag.Write("CaptionEffect", captionEffect_, TextEffect::None);
+  bag.Write("CaptionStyle", captionStyle_, TextFill::Plain);
+  bag.Write("DropDown", dropDown_, DropDownMark::None);
+  bag.Write("PictureAlignment", pictureAlignment_, Placement::Centre);
   bag.Write("BackColor", backColor_, kButtonFace);
   bag.Write("BackColorPressed", backColorPressed_, kButtonFace);
   bag.Write("BackColorHover", backColorHover_, kButtonFace);
@@ -304,16 +294,16 @@ void Abutton::WriteProperties(PropertyBag& bag) const {
 void Abutton::ReadProperties(const PropertyBag& bag) {
   // Straight into the members: the style's colour presets must not overwrite
   // the stored colours.
-  shape_ = bag.Read("ButtonShape", 0);
-  style_ = bag.Read("ButtonStyle", 1);
-  styleColors_ = bag.Read("ButtonStyleColors", 1);
+  shape_ = bag.Read("ButtonShape", Shape::Rectangle);
+  style_ = bag.Read("ButtonStyle", Style::Bevel);
+  styleColors_ = bag.Read("ButtonStyleColors", FaceFill::Solid);
   theme_ = bag.Read("ButtonTheme", 0);
-  type_ = bag.Read("ButtonType", 0);
-  captionAlignment_ = bag.Read("CaptionAlignment", 2);
-  captionEffect_ = bag.Read("CaptionEffect", 0);
-  captionStyle_ = bag.Read("CaptionStyle", 0);
-  dropDown_ = bag.Read("DropDown", 0);
-  pictureAlignment_ = bag.Read("PictureAlignment", 2);
+  type_ = bag.Read("ButtonType", Type::Push);
+  captionAlignment_ = bag.Read("CaptionAlignment", Placement::Centre);
+  captionEffect_ = bag.Read("CaptionEffect", TextEffect::None);
+  captionStyle_ = bag.Read("CaptionStyle", TextFill::Plain);
+  dropDown_ = bag.Read("DropDown", DropDownMark::None);
+  pictureAlignment_ = bag.Read("PictureAlignment", Placement::Centre);
   backColor_ = bag.Read("BackColor", kButtonFace);
   backColorPressed_ = bag.Read("BackColorPressed", kButtonFace);
   backColorHover_ = bag.Read("BackColorHover", kButtonFace);

@@ -22,6 +22,60 @@ inline constexpr int Space = 32;
 
 class Abutton {
  public:
+  // The modes of the stored properties. Their numbers are what a window definition
+  // stores; a stored number outside the names is kept and drawn as no mode draws.
+
+  /// Outline and window region (ButtonShape). From Ellipse on, the button is square.
+  enum class Shape {
+    Rectangle = 0,
+    RoundedRectangle = 1,
+    Ellipse = 2,
+    Diamond = 3,
+    TriangleUp = 4,
+    TriangleLeft = 5,
+    TriangleRight = 6,
+    TriangleDown = 7,
+    ArrowUp = 8,
+    ArrowLeft = 9,
+    ArrowRight = 10,
+    ArrowDown = 11,
+  };
+  /// The look (ButtonStyle); setting one presets the back colours.
+  enum class Style {
+    Bevel = 1,           ///< raised bevel in the system's 3D colours
+    DoubleBevel = 2,     ///< the same with a second, inner bevel
+    FlatUntilHover = 3,  ///< no border until hovered or pressed
+    FlatHighlight = 4,   ///< flat, shadow border, inner highlight
+    TintGradient = 5,    ///< face fading to a fixed tint when hovered or pressed
+    LinedGradient = 6,   ///< black border, coloured inner lines on hover and focus
+    Glass = 7,           ///< light edges around the state colour (the windows' own style)
+    WhiteGradient = 8,   ///< face fading to white, border in the face colour
+  };
+  /// How the face is filled (ButtonStyleColors), between BackColor and a second
+  /// colour (BackColorHover while hovering, else BackColorPressed).
+  enum class FaceFill {
+    Transparent = 0,
+    Solid = 1,                  ///< the state's back colour
+    GradientDown = 2,           ///< BackColor at the top to the second colour
+    GradientUp = 3,             ///< the second colour at the top to BackColor
+    GradientRight = 4,          ///< BackColor at the left to the second colour
+    GradientLeft = 5,           ///< the second colour at the left to BackColor
+    GradientToMiddleRow = 6,    ///< BackColor at top and bottom, the second colour across the middle
+    GradientToMiddleColumn = 7  ///< BackColor at left and right, the second colour down the middle
+  };
+  /// ButtonType: a push button, or one whose click latches `Value`.
+  enum class Type { Push = 0, Latching = 1 };
+  /// Where the caption or the picture sits (CaptionAlignment, PictureAlignment):
+  /// 5 pixels from the named edge, centred the other way.
+  enum class Placement { Top = 0, Left = 1, Centre = 2, Right = 3, Bottom = 4 };
+  /// A copy of the caption in EffectColor behind it (CaptionEffect).
+  enum class TextEffect { None = 0, Raised = 1, Shadow = 2, Outline = 3 };
+  /// The caption's own colours (CaptionStyle): plain, or a gradient from ForeColor to
+  /// the state's colour across the text or down it.
+  enum class TextFill { Plain = 0, GradientAcross = 1, GradientDown = 2 };
+  /// Where the drop-down mark is drawn (DropDown).
+  enum class DropDownMark { None = 0, Left = 1, Right = 2 };
+
   /// A button named `name` (its caption until one is set), 80 × 33 pixels, with
   /// the defaults of every property and `ambientFont` (the hosting window's font)
   /// as its font. `host` and `colors` must outlive the button.
@@ -54,8 +108,8 @@ class Abutton {
   void KeyUp(int keyCode, int shift = 0);
   void KeyPress(int ascii);
   void FocusChanged(bool focused);
-  /// A click from code: the same as a click by the user (latches `value` for
-  /// ButtonType 1, repaints, raises Click). Does nothing while disabled.
+  /// A click from code: the same as a click by the user (latches `value` for a
+  /// latching button, repaints, raises Click). Does nothing while disabled.
   void Click();
 
   // --- State ---
@@ -64,28 +118,30 @@ class Abutton {
   bool HasFocus() const { return hasFocus_; }
 
   // --- Properties; every setter repaints ---
-  int ButtonShape() const { return shape_; }
-  void SetButtonShape(int shape);
-  int ButtonStyle() const { return style_; }
-  /// Also presets the three back colours (and for styles 4 and 6 ButtonStyleColors).
-  void SetButtonStyle(int style);
-  int ButtonStyleColors() const { return styleColors_; }
-  void SetButtonStyleColors(int mode);
+  Shape ButtonShape() const { return shape_; }
+  void SetButtonShape(Shape shape);
+  Style ButtonStyle() const { return style_; }
+  /// Also presets the three back colours (and for FlatHighlight and LinedGradient
+  /// the face fill, unless that is transparent).
+  void SetButtonStyle(Style style);
+  FaceFill ButtonStyleColors() const { return styleColors_; }
+  void SetButtonStyleColors(FaceFill fill);
+  /// A colour preset, 1–8; 0 for none.
   int ButtonTheme() const { return theme_; }
   /// Themes 1–8 set the three back colours and all three border colours.
   void SetButtonTheme(int theme);
-  int ButtonType() const { return type_; }
-  void SetButtonType(int type);
-  int CaptionAlignment() const { return captionAlignment_; }
-  void SetCaptionAlignment(int alignment);
-  int CaptionEffect() const { return captionEffect_; }
-  void SetCaptionEffect(int effect);
-  int CaptionStyle() const { return captionStyle_; }
-  void SetCaptionStyle(int style);
-  int DropDown() const { return dropDown_; }
-  void SetDropDown(int where);
-  int PictureAlignment() const { return pictureAlignment_; }
-  void SetPictureAlignment(int alignment);
+  Type ButtonType() const { return type_; }
+  void SetButtonType(Type type);
+  Placement CaptionAlignment() const { return captionAlignment_; }
+  void SetCaptionAlignment(Placement placement);
+  TextEffect CaptionEffect() const { return captionEffect_; }
+  void SetCaptionEffect(TextEffect effect);
+  TextFill CaptionStyle() const { return captionStyle_; }
+  void SetCaptionStyle(TextFill fill);
+  DropDownMark DropDown() const { return dropDown_; }
+  void SetDropDown(DropDownMark where);
+  Placement PictureAlignment() const { return pictureAlignment_; }
+  void SetPictureAlignment(Placement placement);
 
   gfx::Color BackColor() const { return backColor_; }
   void SetBackColor(gfx::Color c);
@@ -132,9 +188,9 @@ class Abutton {
   gfx::Size GetSize() const { return size_; }
   /// The host's control changed size; a repaint follows.
   void Resize(gfx::Size size);
-  /// The shape's window region for the current size (none for shape 0).
+  /// The shape's window region for the current size (none for the rectangle).
   std::optional<gfx::Region> ShapeRegion() const;
-  /// Enforces the minimum size (25 × 25) and, for shapes 2 and above, a square
+  /// Enforces the minimum size (25 × 25) and, for shapes from Ellipse on, a square
   /// (asking the host for the new size), then paints the whole button.
   void Paint(gfx::Canvas& canvas);
 
@@ -156,7 +212,7 @@ class Abutton {
   void UpdateRegion();
   void PaintFaceFill(gfx::Canvas& canvas, Look look);
   void PaintStyle(gfx::Canvas& canvas, Look look, gfx::Color& border);
-  void PaintStyle7(gfx::Canvas& canvas, Look look, gfx::Color& border);
+  void PaintGlass(gfx::Canvas& canvas, Look look, gfx::Color& border);
   void PaintPicture(gfx::Canvas& canvas, Look look);
   gfx::Rect PaintCaption(gfx::Canvas& canvas, Look look);
   void PaintOutline(gfx::Canvas& canvas, Look look, gfx::Color border);
@@ -177,16 +233,16 @@ class Abutton {
   bool leftDownInside_ = false;
   int keyDown_ = 0;  // the key that pressed the button, 0 when none
 
-  int shape_ = 0;
-  int style_ = 1;
-  int styleColors_ = 1;
+  Shape shape_ = Shape::Rectangle;
+  Style style_ = Style::Bevel;
+  FaceFill styleColors_ = FaceFill::Solid;
   int theme_ = 0;
-  int type_ = 0;
-  int captionAlignment_ = 2;
-  int captionEffect_ = 0;
-  int captionStyle_ = 0;
-  int dropDown_ = 0;
-  int pictureAlignment_ = 2;
+  Type type_ = Type::Push;
+  Placement captionAlignment_ = Placement::Centre;
+  TextEffect captionEffect_ = TextEffect::None;
+  TextFill captionStyle_ = TextFill::Plain;
+  DropDownMark dropDown_ = DropDownMark::None;
+  Placement pictureAlignment_ = Placement::Centre;
   gfx::Color backColor_;
   gfx::Color backColorPressed_;
   gfx::Color backColorHover_;

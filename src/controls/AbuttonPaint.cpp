@@ -14,29 +14,29 @@ using gfx::Color;
 using gfx::Point;
 using gfx::Rect;
 
-// Style 7.
-constexpr Color kBorder7 = 9408398;           // RGB 142, 143, 143
-constexpr Color kBorderHover7 = 11632444;     // RGB 60, 127, 177
-constexpr Color kBorderPressed7 = 6045981;    // RGB 29, 65, 92
-constexpr Color kBorderDisabled7 = 11907757;  // RGB 173, 178, 181
-constexpr Color kLightPressed7 = 16313557;    // RGB 213, 236, 248
-constexpr Color kLightHover7 = 16710903;      // RGB 247, 252, 254
-constexpr Color kLightNormal7 = 15724527;     // RGB 239, 239, 239
-constexpr Color kFaceDisabled7 = 15790320;    // RGB 240, 240, 240
-constexpr Color kLightDisabled7 = 16053492;   // RGB 244, 244, 244
-constexpr Color kInnerPressed7 = 13611123;    // RGB 115, 176, 207
-constexpr Color kInnerFocus7 = 16698372;      // RGB 4, 204, 254
+// The glass style.
+constexpr Color kBorderGlass = 9408398;           // RGB 142, 143, 143
+constexpr Color kBorderHoverGlass = 11632444;     // RGB 60, 127, 177
+constexpr Color kBorderPressedGlass = 6045981;    // RGB 29, 65, 92
+constexpr Color kBorderDisabledGlass = 11907757;  // RGB 173, 178, 181
+constexpr Color kLightPressedGlass = 16313557;    // RGB 213, 236, 248
+constexpr Color kLightHoverGlass = 16710903;      // RGB 247, 252, 254
+constexpr Color kLightNormalGlass = 15724527;     // RGB 239, 239, 239
+constexpr Color kFaceDisabledGlass = 15790320;    // RGB 240, 240, 240
+constexpr Color kLightDisabledGlass = 16053492;   // RGB 244, 244, 244
+constexpr Color kInnerPressedGlass = 13611123;    // RGB 115, 176, 207
+constexpr Color kInnerFocusGlass = 16698372;      // RGB 4, 204, 254
 // Other styles.
 constexpr Color kFocusLine = 13750737;
-constexpr Color kFocusRound4 = 13408665;
-constexpr Color kTintPressed5 = 10846065;
-constexpr Color kTintHover5 = 11311249;
-constexpr Color kFacePressed6 = 14739174;
-constexpr Color kFaceDisabled6 = 14411751;
-constexpr Color kBorderDisabled6 = 9284523;
-constexpr std::array<Color, 5> kHoverLines6 = {1088220, 3257072, 9492215, 13562879, 9231359};
-constexpr std::array<Color, 5> kFocusLines6 = {14257497, 14854529, 15782325, 16242621, 16771022};
-constexpr Color kFaceDisabled8 = 10794679;
+constexpr Color kFocusRoundFlat = 13408665;
+constexpr Color kTintPressed = 10846065;
+constexpr Color kTintHover = 11311249;
+constexpr Color kFacePressedLined = 14739174;
+constexpr Color kFaceDisabledLined = 14411751;
+constexpr Color kBorderDisabledLined = 9284523;
+constexpr std::array<Color, 5> kHoverLinesLined = {1088220, 3257072, 9492215, 13562879, 9231359};
+constexpr std::array<Color, 5> kFocusLinesLined = {14257497, 14854529, 15782325, 16242621, 16771022};
+constexpr Color kFaceDisabledWhite = 10794679;
 
 Color Sys(int index) { return gfx::SystemColor(index); }
 
@@ -59,7 +59,10 @@ void Bevel(gfx::Canvas& canvas, int w, int h, int inset, Color topLeft, Color bo
 
 }  // namespace
 
-bool Abutton::AcrossWidth() const { return shape_ == 4 || shape_ == 7 || shape_ == 8 || shape_ == 11; }
+bool Abutton::AcrossWidth() const {
+  return shape_ == Shape::TriangleUp || shape_ == Shape::TriangleDown || shape_ == Shape::ArrowUp ||
+         shape_ == Shape::ArrowDown;
+}
 
 std::optional<gfx::Region> Abutton::ShapeRegion() const {
   const int w = size_.width;
@@ -67,23 +70,23 @@ std::optional<gfx::Region> Abutton::ShapeRegion() const {
   const double s = w;
   auto p = [](double x, double y) { return Point{RoundToInt(x), RoundToInt(y)}; };
   switch (shape_) {
-    case 1: return gfx::Region::FromRoundRect(Rect{0, 0, w, h}, 15, 15);
-    case 2: return gfx::Region::FromEllipse(Rect{0, 0, w, h});
-    case 3: return gfx::Region::FromPolygon({p(s, s / 2), p(s / 2, 0), p(0, s / 2), p(s / 2, s)});
-    case 4: return gfx::Region::FromPolygon({p(0, s), p(s / 2, 0), p(s, s)});
-    case 5: return gfx::Region::FromPolygon({p(0, s / 2), p(s, 0), p(s, s)});
-    case 6: return gfx::Region::FromPolygon({p(s, s / 2), p(0, 0), p(0, s)});
-    case 7: return gfx::Region::FromPolygon({p(0, 1), p(s / 2, s), p(s, 1)});
-    case 8:
+    case Shape::RoundedRectangle: return gfx::Region::FromRoundRect(Rect{0, 0, w, h}, 15, 15);
+    case Shape::Ellipse: return gfx::Region::FromEllipse(Rect{0, 0, w, h});
+    case Shape::Diamond: return gfx::Region::FromPolygon({p(s, s / 2), p(s / 2, 0), p(0, s / 2), p(s / 2, s)});
+    case Shape::TriangleUp: return gfx::Region::FromPolygon({p(0, s), p(s / 2, 0), p(s, s)});
+    case Shape::TriangleLeft: return gfx::Region::FromPolygon({p(0, s / 2), p(s, 0), p(s, s)});
+    case Shape::TriangleRight: return gfx::Region::FromPolygon({p(s, s / 2), p(0, 0), p(0, s)});
+    case Shape::TriangleDown: return gfx::Region::FromPolygon({p(0, 1), p(s / 2, s), p(s, 1)});
+    case Shape::ArrowUp:
       return gfx::Region::FromPolygon({p(s / 2, 0), p(0, s / 1.5), p(s / 3, s / 1.5), p(s / 3, s),
                                        p(s / 1.5, s), p(s / 1.5, s / 1.5), p(s, s / 1.5)});
-    case 9:
+    case Shape::ArrowLeft:
       return gfx::Region::FromPolygon({p(0, s / 2), p(s / 1.5, 0), p(s / 1.5, s / 3), p(s, s / 3),
                                        p(s, s / 1.5), p(s / 1.5, s / 1.5), p(s / 1.5, s)});
-    case 10:
+    case Shape::ArrowRight:
       return gfx::Region::FromPolygon({p(s, s / 2), p(s / 3, 0), p(s / 3, s / 3), p(0, s / 3),
                                        p(0, s / 1.5), p(s / 3, s / 1.5), p(s / 3, s)});
-    case 11:
+    case Shape::ArrowDown:
       return gfx::Region::FromPolygon({p(s / 2, s), p(0, s / 3), p(s / 3, s / 3), p(s / 3, 0),
                                        p(s / 1.5, 0), p(s / 1.5, s / 3), p(s, s / 3)});
     default: return std::nullopt;
@@ -92,7 +95,7 @@ std::optional<gfx::Region> Abutton::ShapeRegion() const {
 
 void Abutton::EnforceSize() {
   gfx::Size s{std::max(size_.width, kMinimumSide), std::max(size_.height, kMinimumSide)};
-  if (shape_ >= 2) s.height = s.width;
+  if (shape_ >= Shape::Ellipse) s.height = s.width;
   if (s != size_) {
     size_ = s;
     host_->RequestSize(s);
@@ -125,7 +128,7 @@ void Abutton::Paint(gfx::Canvas& canvas) {
   const Rect captionBox = PaintCaption(canvas, look);
   PaintOutline(canvas, look, border);
   if (focusRect_ && hasFocus_ && look != Look::Disabled) PaintFocus(canvas, captionBox);
-  if (dropDown_ == 1 || dropDown_ == 2) PaintDropDown(canvas);
+  if (dropDown_ == DropDownMark::Left || dropDown_ == DropDownMark::Right) PaintDropDown(canvas);
 }
 
 void Abutton::PaintFaceFill(gfx::Canvas& canvas, Look look) {
@@ -135,76 +138,84 @@ void Abutton::PaintFaceFill(gfx::Canvas& canvas, Look look) {
   const Color second = look == Look::Hover ? backColorHover_ : backColorPressed_;
   using gfx::GradientAxis;
   switch (styleColors_) {
-    case 1: canvas.FillRect(Rect{0, 0, w, h}, state); break;
-    case 2: canvas.FillGradient(Rect{0, 0, w, h}, backColor_, second, GradientAxis::TopToBottom); break;
-    case 3: canvas.FillGradient(Rect{0, 0, w, h}, second, backColor_, GradientAxis::TopToBottom); break;
-    case 4: canvas.FillGradient(Rect{0, 0, w, h}, backColor_, second, GradientAxis::LeftToRight); break;
-    case 5: canvas.FillGradient(Rect{0, 0, w, h}, second, backColor_, GradientAxis::LeftToRight); break;
-    case 6:
+    case FaceFill::Solid: canvas.FillRect(Rect{0, 0, w, h}, state); break;
+    case FaceFill::GradientDown:
+      canvas.FillGradient(Rect{0, 0, w, h}, backColor_, second, GradientAxis::TopToBottom);
+      break;
+    case FaceFill::GradientUp:
+      canvas.FillGradient(Rect{0, 0, w, h}, second, backColor_, GradientAxis::TopToBottom);
+      break;
+    case FaceFill::GradientRight:
+      canvas.FillGradient(Rect{0, 0, w, h}, backColor_, second, GradientAxis::LeftToRight);
+      break;
+    case FaceFill::GradientLeft:
+      canvas.FillGradient(Rect{0, 0, w, h}, second, backColor_, GradientAxis::LeftToRight);
+      break;
+    case FaceFill::GradientToMiddleRow:
       canvas.FillGradient(Rect{0, 0, w, h / 2}, backColor_, second, GradientAxis::TopToBottom);
       canvas.FillGradient(Rect{0, h / 2, w, h}, second, backColor_, GradientAxis::TopToBottom);
       break;
-    case 7:
+    case FaceFill::GradientToMiddleColumn:
       canvas.FillGradient(Rect{0, 0, w / 2, h}, backColor_, second, GradientAxis::LeftToRight);
       canvas.FillGradient(Rect{w / 2, 0, w, h}, second, backColor_, GradientAxis::LeftToRight);
       break;
-    default: break;  // 0: transparent face
+    case FaceFill::Transparent: break;
   }
 }
 
 void Abutton::PaintStyle(gfx::Canvas& canvas, Look look, Color& border) {
   const int w = size_.width;
   const int h = size_.height;
-  const bool face = styleColors_ != 0;
+  const bool face = styleColors_ != FaceFill::Transparent;
   using gfx::GradientAxis;
   switch (style_) {
-    case 1:
-    case 2:
+    case Style::Bevel:
+    case Style::DoubleBevel:
       borderColor_ = borderColorHover_ = borderColorPressed_ = Sys(gfx::sys::DarkShadow3D);
       border = borderColor_;
       break;
-    case 3:
+    case Style::FlatUntilHover:
       borderColor_ = backColor_;
       borderColorHover_ = borderColorPressed_ = Sys(gfx::sys::ButtonShadow);
       border = look == Look::Pressed || look == Look::Hover ? borderColorHover_ : borderColor_;
       break;
-    case 4:
+    case Style::FlatHighlight:
       borderColor_ = borderColorHover_ = borderColorPressed_ = Sys(gfx::sys::ButtonShadow);
       border = borderColor_;
       break;
-    case 5:
+    case Style::TintGradient:
       borderColor_ = Sys(gfx::sys::ButtonFace);
       borderColorHover_ = borderColorPressed_ = gfx::colors::Black;
       border = look == Look::Pressed || look == Look::Hover ? gfx::colors::Black : borderColor_;
       if (face && look == Look::Pressed) {
-        canvas.FillGradient(Rect{0, 0, w, h}, backColorPressed_, kTintPressed5, GradientAxis::TopToBottom);
+        canvas.FillGradient(Rect{0, 0, w, h}, backColorPressed_, kTintPressed, GradientAxis::TopToBottom);
       } else if (face && look == Look::Hover) {
-        canvas.FillGradient(Rect{0, 0, w, h}, backColorHover_, kTintHover5, GradientAxis::TopToBottom);
+        canvas.FillGradient(Rect{0, 0, w, h}, backColorHover_, kTintHover, GradientAxis::TopToBottom);
       } else if (face) {
         canvas.FillRect(Rect{0, 0, w, h}, backColor_);
       }
       break;
-    case 6:
+    case Style::LinedGradient:
       borderColor_ = borderColorHover_ = borderColorPressed_ = gfx::colors::Black;
       border = gfx::colors::Black;
       if (look == Look::Disabled) {
-        if (face) canvas.FillRect(Rect{0, 0, w, h}, kFaceDisabled6);
-        border = kBorderDisabled6;
+        if (face) canvas.FillRect(Rect{0, 0, w, h}, kFaceDisabledLined);
+        border = kBorderDisabledLined;
       } else if (face) {
-        canvas.FillGradient(Rect{0, 0, w, h}, look == Look::Pressed ? kFacePressed6 : backColorPressed_,
+        canvas.FillGradient(Rect{0, 0, w, h}, look == Look::Pressed ? kFacePressedLined : backColorPressed_,
                             backColor_, GradientAxis::TopToBottom);
       }
       break;
-    case 7:
-      PaintStyle7(canvas, look, border);
+    case Style::Glass:
+      PaintGlass(canvas, look, border);
       break;
-    case 8:
+    case Style::WhiteGradient:
       borderColor_ = backColor_;
       borderColorHover_ = backColorHover_;
       borderColorPressed_ = backColorPressed_;
       border = look == Look::Pressed ? borderColorPressed_ : look == Look::Hover ? borderColorHover_ : borderColor_;
       if (face) {
-        const Color top = look == Look::Disabled ? kFaceDisabled8
+        const Color top = look == Look::Disabled ? kFaceDisabledWhite
                           : look == Look::Pressed ? backColorPressed_
                           : look == Look::Hover   ? backColorHover_
                                                   : backColor_;
@@ -216,19 +227,19 @@ void Abutton::PaintStyle(gfx::Canvas& canvas, Look look, Color& border) {
   }
 }
 
-void Abutton::PaintStyle7(gfx::Canvas& canvas, Look look, Color& border) {
-  borderColor_ = kBorder7;
-  borderColorHover_ = kBorderHover7;
-  borderColorPressed_ = kBorderPressed7;
+void Abutton::PaintGlass(gfx::Canvas& canvas, Look look, Color& border) {
+  borderColor_ = kBorderGlass;
+  borderColorHover_ = kBorderHoverGlass;
+  borderColorPressed_ = kBorderPressedGlass;
   Color s = backColor_;
-  Color l = kLightNormal7;
+  Color l = kLightNormalGlass;
   switch (look) {
-    case Look::Pressed: s = backColorPressed_, l = kLightPressed7, border = kBorderPressed7; break;
-    case Look::Hover: s = backColorHover_, l = kLightHover7, border = kBorderHover7; break;
-    case Look::Normal: border = kBorder7; break;
-    case Look::Disabled: s = kFaceDisabled7, l = kLightDisabled7, border = kBorderDisabled7; break;
+    case Look::Pressed: s = backColorPressed_, l = kLightPressedGlass, border = kBorderPressedGlass; break;
+    case Look::Hover: s = backColorHover_, l = kLightHoverGlass, border = kBorderHoverGlass; break;
+    case Look::Normal: border = kBorderGlass; break;
+    case Look::Disabled: s = kFaceDisabledGlass, l = kLightDisabledGlass, border = kBorderDisabledGlass; break;
   }
-  if (styleColors_ == 0) return;
+  if (styleColors_ == FaceFill::Transparent) return;
   const int w = size_.width;
   const int h = size_.height;
   // Light at the leading edge, the state colour just past the middle, and
@@ -250,10 +261,10 @@ void Abutton::PaintPicture(gfx::Canvas& canvas, Look look) {
   const int ph = picture_->Height();
   Point at{RoundToInt((w - pw) / 2.0), RoundToInt((h - ph) / 2.0)};
   switch (pictureAlignment_) {
-    case 0: at.y = 5; break;
-    case 1: at.x = 5; break;
-    case 3: at.x = w - 5 - pw; break;
-    case 4: at.y = h - 5 - ph; break;
+    case Placement::Top: at.y = 5; break;
+    case Placement::Left: at.x = 5; break;
+    case Placement::Right: at.x = w - 5 - pw; break;
+    case Placement::Bottom: at.y = h - 5 - ph; break;
     default: break;
   }
   if (look == Look::Pressed) at = Point{at.x + 1, at.y + 1};
@@ -284,26 +295,27 @@ Rect Abutton::PaintCaption(gfx::Canvas& canvas, Look look) {
   const gfx::Size extent = canvas.MeasureText(caption_, font_);
   Point at{RoundToInt((w - extent.width) / 2.0), RoundToInt((h - extent.height) / 2.0)};
   switch (captionAlignment_) {
-    case 0: at.y = 5; break;
-    case 1: at.x = 5; break;
-    case 3: at.x = w - 5 - extent.width; break;
-    case 4: at.y = h - 5 - extent.height; break;
+    case Placement::Top: at.y = 5; break;
+    case Placement::Left: at.x = 5; break;
+    case Placement::Right: at.x = w - 5 - extent.width; break;
+    case Placement::Bottom: at.y = h - 5 - extent.height; break;
     default: break;
   }
   if (look == Look::Pressed) at = Point{at.x + 1, at.y + 1};
   const Rect box{at.x, at.y, at.x + extent.width, at.y + extent.height};
 
   if (look == Look::Disabled) {
-    // Style 7 shows disabled text flat; the others engrave it with a highlight copy.
-    if (style_ != 7) canvas.DrawString(Point{at.x + 1, at.y + 1}, caption_, font_, Sys(gfx::sys::ButtonHighlight));
+    // The glass style shows disabled text flat; the others engrave it with a highlight copy.
+    if (style_ != Style::Glass)
+      canvas.DrawString(Point{at.x + 1, at.y + 1}, caption_, font_, Sys(gfx::sys::ButtonHighlight));
     canvas.DrawString(at, caption_, font_, Sys(gfx::sys::ButtonShadow));
     return box;
   }
   const Color state = look == Look::Pressed ? foreColorPressed_ : look == Look::Hover ? foreColorHover_ : foreColor_;
   switch (captionEffect_) {
-    case 1: canvas.DrawString(Point{at.x - 1, at.y - 1}, caption_, font_, effectColor_); break;
-    case 2: canvas.DrawString(Point{at.x + 1, at.y + 1}, caption_, font_, effectColor_); break;
-    case 3:
+    case TextEffect::Raised: canvas.DrawString(Point{at.x - 1, at.y - 1}, caption_, font_, effectColor_); break;
+    case TextEffect::Shadow: canvas.DrawString(Point{at.x + 1, at.y + 1}, caption_, font_, effectColor_); break;
+    case TextEffect::Outline:
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
           if (dx != 0 || dy != 0) canvas.DrawString(Point{at.x + dx, at.y + dy}, caption_, font_, effectColor_);
@@ -312,12 +324,12 @@ Rect Abutton::PaintCaption(gfx::Canvas& canvas, Look look) {
       break;
     default: break;
   }
-  if ((captionStyle_ == 1 || captionStyle_ == 2) && !box.IsEmpty()) {
+  if ((captionStyle_ == TextFill::GradientAcross || captionStyle_ == TextFill::GradientDown) && !box.IsEmpty()) {
     // The caption's own pixels take a gradient from ForeColor to the state colour,
     // one column (or row) at a time.
     const Color from = canvas.Resolve(foreColor_);
     const Color to = canvas.Resolve(state);
-    const bool across = captionStyle_ == 1;
+    const bool across = captionStyle_ == TextFill::GradientAcross;
     const int n = across ? box.Width() : box.Height();
     for (int i = 0; i < n; ++i) {
       const Rect strip = across ? Rect{box.left + i, box.top, box.left + i + 1, box.bottom}
@@ -335,7 +347,7 @@ Rect Abutton::PaintCaption(gfx::Canvas& canvas, Look look) {
 void Abutton::PaintOutline(gfx::Canvas& canvas, Look look, Color border) {
   const int w = size_.width;
   const int h = size_.height;
-  if (shape_ != 0) {
+  if (shape_ != Shape::Rectangle) {
     if (const std::optional<gfx::Region> region = ShapeRegion()) canvas.FrameRegion(*region, border);
     return;
   }
@@ -344,28 +356,29 @@ void Abutton::PaintOutline(gfx::Canvas& canvas, Look look, Color border) {
   const Color highlight = Sys(gfx::sys::ButtonHighlight);
   const Color shadow = Sys(gfx::sys::ButtonShadow);
   switch (style_) {
-    case 1:
-    case 2:
+    case Style::Bevel:
+    case Style::DoubleBevel:
       if (look == Look::Pressed) {
         Bevel(canvas, w, h, 1, shadow, highlight);
       } else {
         Bevel(canvas, w, h, 1, highlight, shadow);
-        if (style_ == 2) Bevel(canvas, w, h, 2, Sys(gfx::sys::Light3D), Sys(gfx::sys::ButtonShadow));
+        if (style_ == Style::DoubleBevel)
+          Bevel(canvas, w, h, 2, Sys(gfx::sys::Light3D), Sys(gfx::sys::ButtonShadow));
       }
       break;
-    case 3:
+    case Style::FlatUntilHover:
       if (look == Look::Pressed) Bevel(canvas, w, h, 1, shadow, highlight);
       if (look == Look::Hover) Bevel(canvas, w, h, 1, highlight, shadow);
       break;
-    case 4:
+    case Style::FlatHighlight:
       if (look != Look::Pressed) canvas.FrameRect(inner, highlight);
       break;
-    case 6: {
+    case Style::LinedGradient: {
       const std::array<Color, 5>* lines = nullptr;
       if (look == Look::Hover) {
-        lines = &kHoverLines6;
+        lines = &kHoverLinesLined;
       } else if (look == Look::Normal && hasFocus_ && focusRect_) {
-        lines = &kFocusLines6;
+        lines = &kFocusLinesLined;
       }
       if (lines != nullptr) {
         const auto& c = *lines;
@@ -378,11 +391,11 @@ void Abutton::PaintOutline(gfx::Canvas& canvas, Look look, Color border) {
       }
       break;
     }
-    case 7:
+    case Style::Glass:
       // The inner line is the whole focus indication of this style.
-      canvas.FrameRect(inner, look == Look::Pressed                ? kInnerPressed7
-                              : focusRect_ && hasFocus_ ? kInnerFocus7
-                                                                   : gfx::colors::White);
+      canvas.FrameRect(inner, look == Look::Pressed       ? kInnerPressedGlass
+                              : focusRect_ && hasFocus_ ? kInnerFocusGlass
+                                                        : gfx::colors::White);
       break;
     default:
       break;
@@ -392,10 +405,10 @@ void Abutton::PaintOutline(gfx::Canvas& canvas, Look look, Color border) {
 void Abutton::PaintFocus(gfx::Canvas& canvas, const Rect& captionBox) {
   const int w = size_.width;
   const int h = size_.height;
-  if (style_ == 6 || style_ == 7) return;
-  if (style_ == 4) {
+  if (style_ == Style::LinedGradient || style_ == Style::Glass) return;
+  if (style_ == Style::FlatHighlight) {
     if (!captionBox.IsEmpty()) {
-      canvas.FrameRegion(gfx::Region::FromRoundRect(captionBox.Inflated(3, 2), 6, 6), kFocusRound4);
+      canvas.FrameRegion(gfx::Region::FromRoundRect(captionBox.Inflated(3, 2), 6, 6), kFocusRoundFlat);
     }
     return;
   }
@@ -410,7 +423,7 @@ void Abutton::PaintFocus(gfx::Canvas& canvas, const Rect& captionBox) {
 }
 
 void Abutton::PaintDropDown(gfx::Canvas& canvas) {
-  const int x0 = dropDown_ == 1 ? 2 : size_.width - 21;
+  const int x0 = dropDown_ == DropDownMark::Left ? 2 : size_.width - 21;
   const int cy = size_.height / 2;
   for (int y0 : {cy - 5, cy}) {
     for (int t = 0; t < 2; ++t) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "gfx/Font.h"
@@ -13,7 +14,7 @@
 
 namespace controls {
 
-/// Whole numbers (colours too, as their 32-bit value), booleans, texts, fonts, pictures.
+/// Whole numbers (colours and modes too, as their numbers), booleans, texts, fonts, pictures.
 using PropertyValue = std::variant<std::int64_t, bool, std::string, gfx::Font, gfx::Image>;
 
 class PropertyBag {
@@ -48,6 +49,11 @@ class PropertyBag {
   static std::int64_t Wrap(int v) { return v; }
   static std::int64_t Wrap(std::uint32_t v) { return v; }
   static std::int64_t Wrap(std::int64_t v) { return v; }
+  template <class E>
+    requires std::is_enum_v<E>
+  static std::int64_t Wrap(E v) {
+    return static_cast<std::int64_t>(v);
+  }
   static bool Wrap(bool v) { return v; }
   static std::string Wrap(const std::string& v) { return v; }
   static gfx::Font Wrap(const gfx::Font& v) { return v; }

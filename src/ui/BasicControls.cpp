@@ -33,6 +33,9 @@ void Label::SetBorder(BorderStyle b) {
 void Label::SetWordWrap(bool on) {
   if (Assign(wordWrap_, on)) Notify(Property::Style);
 }
+void Label::SetUseMnemonic(bool on) {
+  if (Assign(useMnemonic_, on)) Notify(Property::Style);
+}
 
 TextBox::TextBox(Container& parent, std::string name, std::string text, int index)
     : Control(parent, std::move(name), index), text_(std::move(text)) {

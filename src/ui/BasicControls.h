@@ -25,6 +25,11 @@ class Label : public Control {
   void SetBorder(BorderStyle b);
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool on);
+  /// True (the default): an `&` in the caption underlines the next character as the
+  /// access key, and `&&` shows one `&`. False: the caption shows as it is, which
+  /// is what a label showing data (a path, a name) needs.
+  bool UseMnemonic() const { return useMnemonic_; }
+  void SetUseMnemonic(bool on);
 
   std::function<void()> onClick;
   std::function<void()> onDblClick;
@@ -37,6 +42,7 @@ class Label : public Control {
   BackStyle backStyle_ = BackStyle::Opaque;
   BorderStyle border_ = BorderStyle::None;
   bool wordWrap_ = true;
+  bool useMnemonic_ = true;
 };
 
 class TextBox : public Control {

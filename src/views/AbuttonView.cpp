@@ -11,7 +11,7 @@ controls::MouseButton ToButton(ui::MouseButton b) { return static_cast<controls:
 }  // namespace
 
 AbuttonView::AbuttonView(std::string caption) : button_(caption, *this, ui::DefaultFont()) {
-  button_.SetButtonStyle(7);
+  button_.SetButtonStyle(controls::Abutton::Style::Glass);
   button_.SetCaption(std::move(caption));
   button_.onClick = [this] {
     if (onClick) onClick();

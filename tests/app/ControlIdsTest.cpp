@@ -1,28 +1,18 @@
-// The native control ids that GUI tests drive Kestrix.exe by: the Win32 backend
-// numbers a form's controls from 1000 in creation order (containers before their
-// contents, timers and lines left out). Moving a control in its class changes them;
-// this test makes that a visible decision (tools/list-control-ids prints them all).
-#include <map>
+// The native control ids that GUI tests drive Kestrix.exe by, as the Win32 backend
+// gives them (ui/NativeControlIds.h; ui_win32_tests check that the backend keeps to
+// that rule). Moving a control in its class changes them; this test makes that a
+// visible decision (tools/list-control-ids prints them all).
 #include <string>
 
 #include "AppFixture.h"
+#include "ui/NativeControlIds.h"
 
 namespace app::testing {
 namespace {
 
-std::map<const ui::Control*, int> IdsOf(ui::Form& form) {
-  std::map<const ui::Control*, int> ids;
-  int id = 1000;
-  ui::ForEachControl(form, [&](ui::Control& c) {
-    if (c.Kind() == ui::ControlKind::Timer || c.Kind() == ui::ControlKind::Line) return;
-    ids[&c] = id++;
-  });
-  return ids;
-}
-
 TEST_F(AppTest, MainWindowControlIdsStayPut) {
   ZEQ& z = app.MainWindow().Get();
-  auto ids = IdsOf(z);
+  const ui::NativeControlIds ids(z);
   const std::pair<const ui::Control*, int> expected[] = {
       {&z.a1, 1003},        {&z.a3, 1004},          {&z.a2, 1005},          {&z.scanPanel.Text1, 1014},
       {&z.scanPanel.Command5, 1015},  {&z.scanPanel.Command2, 1016},    {&z.scanPanel.ListView1, 1017},   {&z.scanPanel.C, 1029},
@@ -33,22 +23,22 @@ TEST_F(AppTest, MainWindowControlIdsStayPut) {
       {&z.Label17, 1119},   {&z.Label16, 1120},     {&z.Label10, 1121},     {&z.Label22, 1122},
       {&z.Label21, 1123},   {&z.Label19, 1124},     {&z.Label51, 1125},
   };
-  for (auto [control, id] : expected) EXPECT_EQ(ids[control], id) << control->Name();
+  for (auto [control, id] : expected) EXPECT_EQ(ids.IdOf(*control), id) << control->Name();
 }
 
 TEST_F(AppTest, ConsoleAndSmallWindowControlIdsStayPut) {
   protection::FrmTest& console = app.Console().Get();
-  auto ids = IdsOf(console);
-  EXPECT_EQ(ids[&console.lblMonme], 1024);
-  EXPECT_EQ(ids[&console.Command4], 1025);
-  EXPECT_EQ(ids[&console.Abutton1], 1026);
-  EXPECT_EQ(ids[&console.lblPathText], 1027);
+  const ui::NativeControlIds ids(console);
+  EXPECT_EQ(ids.IdOf(console.lblMonme), 1024);
+  EXPECT_EQ(ids.IdOf(console.Command4), 1025);
+  EXPECT_EQ(ids.IdOf(console.Abutton1), 1026);
+  EXPECT_EQ(ids.IdOf(console.lblPathText), 1027);
   About& about = app.AboutForm().Get();
-  EXPECT_EQ(IdsOf(about)[&about.Label19], 1008);
-  EXPECT_EQ(IdsOf(about)[&about.Abutton1], 1010);
+  EXPECT_EQ(ui::NativeControlIds(about).IdOf(about.Label19), 1008);
+  EXPECT_EQ(ui::NativeControlIds(about).IdOf(about.Abutton1), 1010);
   StatusRegister& status = app.StatusForm().Get();
-  EXPECT_EQ(IdsOf(status)[&status.Label3], 1004);
-  EXPECT_EQ(IdsOf(status)[&status.Abutton1], 1006);
+  EXPECT_EQ(ui::NativeControlIds(status).IdOf(status.Label3), 1004);
+  EXPECT_EQ(ui::NativeControlIds(status).IdOf(status.Abutton1), 1006);
 }
 
 }  // namespace

@@ -58,8 +58,12 @@ const StateCase kStates[] = {
        b.PointerPressed(CentreOf(b), MouseButton::Left);
      },
      15715986, 16313557, 6045981, 13611123, 255, 1},
-    {"latched", [](Abutton& b) { b.SetButtonType(1), b.SetValue(true); }, 15715986, 16313557, 6045981, 13611123,
-     255, 1},
+    {"latched",
+     [](Abutton& b) {
+       b.SetButtonType(Abutton::Type::Latching);
+       b.SetValue(true);
+     },
+     15715986, 16313557, 6045981, 13611123, 255, 1},
     {"disabled",
      [](Abutton& b) {
        b.PointerMoved(CentreOf(b));
@@ -91,7 +95,7 @@ TEST_P(AbuttonStyle7Test, EveryPixelAsDescribed) {
   const StateCase& st = GetParam().state;
   DetachedHost host;
   Abutton b("Command1", host, gfx::Font{}, gfx::ClassicSystemColors());
-  b.SetButtonStyle(7);
+  b.SetButtonStyle(Abutton::Style::Glass);
   b.SetCaption("扫描");
   b.Resize(size);
   st.enter(b);
@@ -131,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(States, AbuttonStyle7Test, ::testing::ValuesIn(AllSized
 TEST(AbuttonPaintTest, Style7ForcesItsBorderColours) {
   DetachedHost host;
   Abutton b("b", host, gfx::Font{}, gfx::ClassicSystemColors());
-  b.SetButtonStyle(7);
+  b.SetButtonStyle(Abutton::Style::Glass);
   b.SetBorderColor(1);
   b.SetBorderColorHover(2);
   gfx::RasterCanvas canvas(b.GetSize(), gfx::ClassicSystemColors(), testing::Boxes());
@@ -144,8 +148,8 @@ TEST(AbuttonPaintTest, Style7ForcesItsBorderColours) {
 TEST(AbuttonPaintTest, Style7TransparentFaceKeepsTheClearedBackColour) {
   DetachedHost host;
   Abutton b("b", host, gfx::Font{}, gfx::ClassicSystemColors());
-  b.SetButtonStyle(7);
-  b.SetButtonStyleColors(0);
+  b.SetButtonStyle(Abutton::Style::Glass);
+  b.SetButtonStyleColors(Abutton::FaceFill::Transparent);
   gfx::RasterCanvas canvas(b.GetSize(), gfx::ClassicSystemColors(), testing::Boxes());
   b.Paint(canvas);
   EXPECT_EQ(canvas.GetPixel(Point{5, 3}), Color{14211288});
@@ -155,9 +159,9 @@ TEST(AbuttonPaintTest, Style7TransparentFaceKeepsTheClearedBackColour) {
 TEST(AbuttonPaintTest, Style7GradientRunsAcrossTheWidthForPointedShapes) {
   DetachedHost host;
   Abutton b("b", host, gfx::Font{}, gfx::ClassicSystemColors());
-  b.SetButtonStyle(7);
+  b.SetButtonStyle(Abutton::Style::Glass);
   b.SetCaption("");
-  b.SetButtonShape(4);
+  b.SetButtonShape(Abutton::Shape::TriangleUp);
   b.Resize(gfx::Size{60, 60});
   gfx::RasterCanvas canvas(gfx::Size{60, 60}, gfx::ClassicSystemColors(), testing::Boxes());
   b.Paint(canvas);
@@ -169,30 +173,35 @@ TEST(AbuttonPaintTest, Style7GradientRunsAcrossTheWidthForPointedShapes) {
 }
 
 TEST(AbuttonPaintTest, CaptionAlignments) {
+  using Placement = Abutton::Placement;
   struct Case {
-    int alignment;
+    Placement alignment;
     Point topLeft;
-  } cases[] = {{0, {34, 5}}, {1, {5, 12}}, {2, {34, 12}}, {3, {63, 12}}, {4, {34, 18}}};
+  } cases[] = {{Placement::Top, {34, 5}},
+               {Placement::Left, {5, 12}},
+               {Placement::Centre, {34, 12}},
+               {Placement::Right, {63, 12}},
+               {Placement::Bottom, {34, 18}}};
   for (const Case& c : cases) {
     DetachedHost host;
     Abutton b("b", host, gfx::Font{}, gfx::ClassicSystemColors());
-    b.SetButtonStyle(7);
+    b.SetButtonStyle(Abutton::Style::Glass);
     b.SetCaption("ab");
     b.SetCaptionAlignment(c.alignment);
     gfx::RasterCanvas canvas(b.GetSize(), gfx::ClassicSystemColors(), testing::Boxes());
     b.Paint(canvas);
-    EXPECT_EQ(canvas.GetPixel(c.topLeft), gfx::colors::Black) << c.alignment;
-    EXPECT_NE(canvas.GetPixel(Point{c.topLeft.x - 1, c.topLeft.y}), gfx::colors::Black) << c.alignment;
-    EXPECT_NE(canvas.GetPixel(Point{c.topLeft.x, c.topLeft.y - 1}), gfx::colors::Black) << c.alignment;
+    EXPECT_EQ(canvas.GetPixel(c.topLeft), gfx::colors::Black) << static_cast<int>(c.alignment);
+    EXPECT_NE(canvas.GetPixel(Point{c.topLeft.x - 1, c.topLeft.y}), gfx::colors::Black) << static_cast<int>(c.alignment);
+    EXPECT_NE(canvas.GetPixel(Point{c.topLeft.x, c.topLeft.y - 1}), gfx::colors::Black) << static_cast<int>(c.alignment);
   }
 }
 
 TEST(AbuttonPaintTest, CaptionEffectShadowSitsDownRight) {
   DetachedHost host;
   Abutton b("b", host, gfx::Font{}, gfx::ClassicSystemColors());
-  b.SetButtonStyle(7);
+  b.SetButtonStyle(Abutton::Style::Glass);
   b.SetCaption("ab");
-  b.SetCaptionEffect(2);
+  b.SetCaptionEffect(Abutton::TextEffect::Shadow);
   b.SetEffectColor(gfx::colors::Red);
   gfx::RasterCanvas canvas(b.GetSize(), gfx::ClassicSystemColors(), testing::Boxes());
   b.Paint(canvas);
@@ -219,7 +228,7 @@ TEST(AbuttonPaintTest, ClassicStyleHasADarkBorderAndADottedFocusRectangle) {
 TEST(AbuttonPaintTest, Style6DisabledIsFlatWithItsOwnBorder) {
   DetachedHost host;
   Abutton b("b", host, gfx::Font{}, gfx::ClassicSystemColors());
-  b.SetButtonStyle(6);
+  b.SetButtonStyle(Abutton::Style::LinedGradient);
   b.SetCaption("");
   b.SetEnabled(false);
   gfx::RasterCanvas canvas(b.GetSize(), gfx::ClassicSystemColors(), testing::Boxes());
@@ -232,7 +241,7 @@ TEST(AbuttonPaintTest, Style6DisabledIsFlatWithItsOwnBorder) {
 TEST(AbuttonPaintTest, Style5HoverHasABlackBorderAndATintedGradient) {
   DetachedHost host;
   Abutton b("b", host, gfx::Font{}, gfx::ClassicSystemColors());
-  b.SetButtonStyle(5);
+  b.SetButtonStyle(Abutton::Style::TintGradient);
   b.SetCaption("");
   b.PointerMoved(kCentre);
   gfx::RasterCanvas canvas(b.GetSize(), gfx::ClassicSystemColors(), testing::Boxes());
@@ -244,9 +253,9 @@ TEST(AbuttonPaintTest, Style5HoverHasABlackBorderAndATintedGradient) {
 TEST(AbuttonPaintTest, DropDownMarkIsBlack) {
   DetachedHost host;
   Abutton b("b", host, gfx::Font{}, gfx::ClassicSystemColors());
-  b.SetButtonStyle(7);
+  b.SetButtonStyle(Abutton::Style::Glass);
   b.SetCaption("");
-  b.SetDropDown(2);
+  b.SetDropDown(Abutton::DropDownMark::Right);
   gfx::RasterCanvas canvas(b.GetSize(), gfx::ClassicSystemColors(), testing::Boxes());
   b.Paint(canvas);
   int black = 0;
@@ -264,7 +273,7 @@ TEST(AbuttonPaintTest, DropDownMarkIsBlack) {
 TEST(AbuttonPaintTest, PictureGreysWhenDisabled) {
   DetachedHost host;
   Abutton b("b", host, gfx::Font{}, gfx::ClassicSystemColors());
-  b.SetButtonStyle(7);
+  b.SetButtonStyle(Abutton::Style::Glass);
   b.SetCaption("");
   gfx::Image picture(4, 4, Rgb(10, 20, 200));
   b.SetPicture(picture);

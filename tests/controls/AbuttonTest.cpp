@@ -15,14 +15,14 @@ namespace {
 
 using gfx::Point;
 
-// A button of the program's windows (style 7), with a log of the events it raised.
+// A button of the program's windows (the glass style), with a log of the events it raised.
 struct Fixture {
   DetachedHost host;
   Abutton button{"cmdScan", host, gfx::Font{}, gfx::ClassicSystemColors()};
   std::vector<std::string> events;
 
   Fixture() {
-    button.SetButtonStyle(7);
+    button.SetButtonStyle(Abutton::Style::Glass);
     button.SetCaption("扫描");
     button.onClick = [this] { events.push_back("Click"); };
     button.onDblClick = [this] { events.push_back("DblClick"); };
@@ -178,20 +178,20 @@ TEST(AbuttonInputTest, DisabledButtonIgnoresInput) {
 
 TEST(AbuttonInputTest, LatchingButtonTogglesItsValueOnEachClick) {
   Fixture f;
-  f.button.SetButtonType(1);
+  f.button.SetButtonType(Abutton::Type::Latching);
   f.button.Click();
   EXPECT_TRUE(f.button.Value());
   f.button.PointerPressed(kInside, MouseButton::Left);
   f.button.PointerReleased(kInside, MouseButton::Left);
   EXPECT_FALSE(f.button.Value());
-  f.button.SetButtonType(0);
+  f.button.SetButtonType(Abutton::Type::Push);
   f.button.Click();
   EXPECT_FALSE(f.button.Value());
 }
 
 TEST(AbuttonInputTest, PressOutsideTheShapeDoesNotReachTheButton) {
   Fixture f;
-  f.button.SetButtonShape(2);  // ellipse, made square at the next repaint
+  f.button.SetButtonShape(Abutton::Shape::Ellipse);  // made square at the next repaint
   gfx::RasterCanvas canvas(gfx::Size{80, 80}, gfx::ClassicSystemColors(), testing::Boxes());
   f.button.Paint(canvas);
   f.button.PointerPressed(Point{1, 1}, MouseButton::Left);
@@ -223,7 +223,7 @@ TEST(AbuttonPresetTest, Style7ReplacesTheBackColoursEvenWhenSetBefore) {
   b.SetBackColor(1);
   b.SetBackColorHover(2);
   b.SetBackColorPressed(3);
-  b.SetButtonStyle(7);
+  b.SetButtonStyle(Abutton::Style::Glass);
   EXPECT_EQ(b.BackColor(), 14211288u);
   EXPECT_EQ(b.BackColorHover(), 16243621u);
   EXPECT_EQ(b.BackColorPressed(), 15715986u);
@@ -233,25 +233,25 @@ TEST(AbuttonPresetTest, StylesPresetBackColoursAndFaceModes) {
   DetachedHost host;
   Abutton b("b", host, gfx::Font{}, gfx::ClassicSystemColors());
   const gfx::Color face = gfx::SystemColor(gfx::sys::ButtonFace);
-  b.SetButtonStyle(4);
+  b.SetButtonStyle(Abutton::Style::FlatHighlight);
   EXPECT_EQ(b.BackColorPressed(), 10066329u);
-  EXPECT_EQ(b.ButtonStyleColors(), 1);
-  b.SetButtonStyle(6);
+  EXPECT_EQ(b.ButtonStyleColors(), Abutton::FaceFill::Solid);
+  b.SetButtonStyle(Abutton::Style::LinedGradient);
   EXPECT_EQ(b.BackColor(), 13819613u);
   EXPECT_EQ(b.BackColorHover(), gfx::colors::White);
-  EXPECT_EQ(b.ButtonStyleColors(), 3);
-  b.SetButtonStyleColors(0);
-  b.SetButtonStyle(4);
-  EXPECT_EQ(b.ButtonStyleColors(), 0);  // a transparent face stays transparent
-  b.SetButtonStyle(5);
+  EXPECT_EQ(b.ButtonStyleColors(), Abutton::FaceFill::GradientUp);
+  b.SetButtonStyleColors(Abutton::FaceFill::Transparent);
+  b.SetButtonStyle(Abutton::Style::FlatHighlight);
+  EXPECT_EQ(b.ButtonStyleColors(), Abutton::FaceFill::Transparent);  // a transparent face stays transparent
+  b.SetButtonStyle(Abutton::Style::TintGradient);
   EXPECT_EQ(b.BackColor(), face);
   EXPECT_EQ(b.BackColorHover(), 11969951u);
   EXPECT_EQ(b.BackColorPressed(), 11504768u);
-  b.SetButtonStyle(8);
+  b.SetButtonStyle(Abutton::Style::WhiteGradient);
   EXPECT_EQ(b.BackColor(), gfx::SystemColor(gfx::sys::Desktop));
-  b.SetButtonStyle(42);
+  b.SetButtonStyle(static_cast<Abutton::Style>(42));
   EXPECT_EQ(b.BackColor(), gfx::SystemColor(gfx::sys::Desktop));
-  b.SetButtonStyle(1);
+  b.SetButtonStyle(Abutton::Style::Bevel);
   EXPECT_EQ(b.BackColorPressed(), face);
 }
 
@@ -307,12 +307,12 @@ TEST(AbuttonSizeTest, OnePixelButtonGrowsTo25AtTheNextRepaint) {
 TEST(AbuttonSizeTest, ShapesFromTwoOnAreSquare) {
   DetachedHost host;
   Abutton b("b", host, gfx::Font{}, gfx::ClassicSystemColors());
-  b.SetButtonShape(3);
+  b.SetButtonShape(Abutton::Shape::Diamond);
   b.Resize(gfx::Size{60, 30});
   gfx::RasterCanvas canvas(gfx::Size{60, 60}, gfx::ClassicSystemColors(), testing::Boxes());
   b.Paint(canvas);
   EXPECT_EQ(b.GetSize(), (gfx::Size{60, 60}));
-  b.SetButtonShape(1);  // the rounded rectangle keeps its proportions
+  b.SetButtonShape(Abutton::Shape::RoundedRectangle);  // the rounded rectangle keeps its proportions
   b.Resize(gfx::Size{60, 30});
   b.Paint(canvas);
   EXPECT_EQ(b.GetSize(), (gfx::Size{60, 30}));
@@ -323,8 +323,8 @@ TEST(AbuttonSizeTest, RegionFollowsTheShapeAndIsSentOnlyWhenItChanges) {
   Abutton b("b", host, gfx::Font{}, gfx::ClassicSystemColors());
   gfx::RasterCanvas canvas(gfx::Size{80, 80}, gfx::ClassicSystemColors(), testing::Boxes());
   b.Paint(canvas);
-  EXPECT_FALSE(host.region.has_value());  // shape 0: the plain rectangle
-  b.SetButtonShape(4);                     // triangle pointing up
+  EXPECT_FALSE(host.region.has_value());  // the plain rectangle
+  b.SetButtonShape(Abutton::Shape::TriangleUp);
   b.Paint(canvas);
   ASSERT_TRUE(host.region.has_value());
   EXPECT_TRUE(host.region->Contains(Point{40, 70}));
@@ -333,13 +333,13 @@ TEST(AbuttonSizeTest, RegionFollowsTheShapeAndIsSentOnlyWhenItChanges) {
   host.region.reset();
   b.Paint(canvas);
   EXPECT_FALSE(host.region.has_value());  // unchanged: not sent again
-  b.SetButtonShape(0);
+  b.SetButtonShape(Abutton::Shape::Rectangle);
   b.Paint(canvas);
   EXPECT_FALSE(host.region.has_value());
 }
 
 struct ShapeCase {
-  int shape;
+  Abutton::Shape shape;
   Point inside, outside;
 };
 
@@ -356,13 +356,19 @@ TEST_P(AbuttonShapeTest, RegionHoldsItsCentreLineButNotACorner) {
   EXPECT_FALSE(region->Contains(GetParam().outside));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, AbuttonShapeTest,
-                         ::testing::Values(ShapeCase{1, {30, 0}, {0, 0}}, ShapeCase{2, {30, 30}, {2, 2}},
-                                           ShapeCase{3, {30, 30}, {5, 5}}, ShapeCase{4, {30, 55}, {5, 5}},
-                                           ShapeCase{5, {50, 30}, {5, 5}}, ShapeCase{6, {10, 30}, {55, 5}},
-                                           ShapeCase{7, {30, 10}, {5, 55}}, ShapeCase{8, {30, 50}, {5, 55}},
-                                           ShapeCase{9, {10, 30}, {55, 5}}, ShapeCase{10, {50, 30}, {5, 5}},
-                                           ShapeCase{11, {30, 50}, {5, 50}}));
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, AbuttonShapeTest,
+    ::testing::Values(ShapeCase{Abutton::Shape::RoundedRectangle, {30, 0}, {0, 0}},
+                      ShapeCase{Abutton::Shape::Ellipse, {30, 30}, {2, 2}},
+                      ShapeCase{Abutton::Shape::Diamond, {30, 30}, {5, 5}},
+                      ShapeCase{Abutton::Shape::TriangleUp, {30, 55}, {5, 5}},
+                      ShapeCase{Abutton::Shape::TriangleLeft, {50, 30}, {5, 5}},
+                      ShapeCase{Abutton::Shape::TriangleRight, {10, 30}, {55, 5}},
+                      ShapeCase{Abutton::Shape::TriangleDown, {30, 10}, {5, 55}},
+                      ShapeCase{Abutton::Shape::ArrowUp, {30, 50}, {5, 55}},
+                      ShapeCase{Abutton::Shape::ArrowLeft, {10, 30}, {55, 5}},
+                      ShapeCase{Abutton::Shape::ArrowRight, {50, 30}, {5, 5}},
+                      ShapeCase{Abutton::Shape::ArrowDown, {30, 50}, {5, 50}}));
 
 // ---------------------------------------------------------------- stored properties
 
@@ -385,7 +391,7 @@ TEST(AbuttonPropertiesTest, WindowDefinitionRoundTrip) {
   f.button.SetBorderColorPressed(6045981);
   f.button.SetBorderColorHover(11632444);
   f.button.SetHandPointer(true);
-  f.button.SetButtonStyleColors(3);
+  f.button.SetButtonStyleColors(Abutton::FaceFill::GradientUp);
   f.button.SetValue(true);
   f.button.SetEnabled(false);
   PropertyBag bag;
@@ -398,11 +404,11 @@ TEST(AbuttonPropertiesTest, WindowDefinitionRoundTrip) {
   DetachedHost host;
   Abutton loaded("cmdScan", host, gfx::Font{}, gfx::ClassicSystemColors());
   loaded.ReadProperties(bag);
-  EXPECT_EQ(loaded.ButtonStyle(), 7);
+  EXPECT_EQ(loaded.ButtonStyle(), Abutton::Style::Glass);
   // Loading stores the colours as they were, not the style's presets.
   EXPECT_EQ(loaded.BackColor(), 14211288u);
   EXPECT_EQ(loaded.BorderColorPressed(), 6045981u);
-  EXPECT_EQ(loaded.ButtonStyleColors(), 3);
+  EXPECT_EQ(loaded.ButtonStyleColors(), Abutton::FaceFill::GradientUp);
   EXPECT_TRUE(loaded.HandPointer());
   EXPECT_TRUE(loaded.Value());
   EXPECT_FALSE(loaded.Enabled());

@@ -131,11 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BarCase{8, 0, 50, false}, BarCase{9, 0, 50, false}, BarCase{9, 0, 60, true}));
 
 struct ButtonCase {
-  int style;
+  Abutton::Style style;
   const char* state;
 };
 
-void PrintTo(const ButtonCase& c, std::ostream* os) { *os << "style " << c.style << " " << c.state; }
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+  *os << "style " << static_cast<int>(c.style) << " " << c.state;
+}
 
 class AbuttonGdiTest : public ::testing::TestWithParam<ButtonCase> {};
 
@@ -159,14 +161,16 @@ TEST_P(AbuttonGdiTest, SamePixelsAsTheRasterCanvas) {
                       if (state == "focus") b.FocusChanged(true);
                       b.Paint(canvas);
                     },
-                    // Style 4 rings the focused caption 3 × 2 pixels out.
-                    c.style == 4 ? gfx::Size{5, 4} : gfx::Size{2, 2}),
+                    // The flat style rings the focused caption 3 × 2 pixels out.
+                    c.style == Abutton::Style::FlatHighlight ? gfx::Size{5, 4} : gfx::Size{2, 2}),
             "");
 }
 
 std::vector<ButtonCase> ButtonCases() {
   std::vector<ButtonCase> out;
-  for (int style = 1; style <= 8; ++style) {
+  using Style = Abutton::Style;
+  for (Style style : {Style::Bevel, Style::DoubleBevel, Style::FlatUntilHover, Style::FlatHighlight,
+                      Style::TintGradient, Style::LinedGradient, Style::Glass, Style::WhiteGradient}) {
     for (const char* state : {"normal", "hover", "pressed", "disabled", "focus"}) out.push_back({style, state});
   }
   return out;

@@ -260,10 +260,10 @@ TEST_F(DriverTest, ClicksAndHoversACustomDrawnChild) {
 TEST_F(DriverTest, DeliversTheTrayCallback) {
   Window tray = WaitForTopWindow(app_.Pid(), Match{.className = fixture::kTrayClass, .text = fixture::kTrayCaption});
   EXPECT_FALSE(tray.IsVisible());
-  PostTrayMessage(tray, fixture::kTrayMessage, WM_LBUTTONUP, fixture::kTrayIconId);
+  PostTrayMessage(tray, ui::win32::kTrayCallbackMessage, WM_LBUTTONUP, fixture::kTrayIconId);
   status_.WaitForText(L"托盘 514 图标 1");
   EXPECT_EQ(main_.Caption(), fixture::kCaption);
-  PostTrayMessage(tray, fixture::kTrayMessage, WM_LBUTTONDBLCLK, fixture::kTrayIconId);
+  PostTrayMessage(tray, ui::win32::kTrayCallbackMessage, WM_LBUTTONDBLCLK, fixture::kTrayIconId);
   main_.WaitForText(fixture::kCaptionAfterTray);
   EXPECT_EQ(TopWindows(app_.Pid(), Match{.text = fixture::kCaptionAfterTray}).size(), 1u);
 }
@@ -280,7 +280,7 @@ class DriverMenuTest : public DriverTest, public ::testing::WithParamInterface<M
 
 TEST_P(DriverMenuTest, DrivesTheTrayMenu) {
   Window tray = WaitForTopWindow(app_.Pid(), Match{.className = fixture::kTrayClass});
-  PostTrayMessage(tray, fixture::kTrayMessage, WM_RBUTTONUP);
+  PostTrayMessage(tray, ui::win32::kTrayCallbackMessage, WM_RBUTTONUP);
   PopupMenu menu = WaitForPopupMenu(app_.Pid());
   GetParam().act(menu);
   EXPECT_FALSE(menu.GetWindow().Exists());
@@ -330,8 +330,8 @@ TEST_F(DriverTest, SavesScreenshotsOfTheWholeScreen) {
   box.Press(IDYES);
 
   // Menu items cannot be read across processes under Wine; the picture shows them.
-  PostTrayMessage(WaitForTopWindow(app_.Pid(), Match{.className = fixture::kTrayClass}), fixture::kTrayMessage,
-                  WM_RBUTTONUP);
+  PostTrayMessage(WaitForTopWindow(app_.Pid(), Match{.className = fixture::kTrayClass}),
+                  ui::win32::kTrayCallbackMessage, WM_RBUTTONUP);
   PopupMenu menu = WaitForPopupMenu(app_.Pid());
   std::wstring menuFile = ScreenshotFile(L"fixture-menu.png");
   SaveScreenshot(menuFile);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Driver.h"
+#include "ui/win32/PrivateMessages.h"
 
 namespace kestrix_e2e {
 
@@ -14,8 +15,6 @@ using namespace e2e;
 
 inline const std::wstring kWindowClass = L"KestrixWindow";
 inline const std::wstring kMainCaption = L"Kestrix - 1.0.3  BETA";
-// The tray window's private callback message and the mouse messages it reacts to.
-inline constexpr UINT kTrayMessage = WM_APP + 1;
 // "退出程序", the last of the tray menu's four items.
 inline constexpr int kTrayExitPosition = 3;
 // Menu-bar items get ids from 100 upwards, one per command item in the order the
@@ -88,12 +87,12 @@ class Kestrix {
   }
   /// The main window, as a double click on the tray icon shows it.
   Window OpenMainWindow() {
-    PostTrayMessage(Tray(), kTrayMessage, WM_LBUTTONDBLCLK);
+    PostTrayMessage(Tray(), ui::win32::kTrayCallbackMessage, WM_LBUTTONDBLCLK);
     return WaitForTopWindow(Pid(), kMain);
   }
   /// Ends the program through the tray menu's "退出程序" and returns its exit code.
   DWORD ExitThroughTray() {
-    PostTrayMessage(Tray(), kTrayMessage, WM_RBUTTONUP);
+    PostTrayMessage(Tray(), ui::win32::kTrayCallbackMessage, WM_RBUTTONUP);
     WaitForPopupMenu(Pid()).Choose(kTrayExitPosition);
     return process_.WaitForExit(Millis{15000});
   }

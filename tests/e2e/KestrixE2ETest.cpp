@@ -359,7 +359,7 @@ TEST(KestrixSingleInstance, SecondInstanceEndsOnceItsMainWindowLoads) {
   EXPECT_TRUE(second.GetProcess().IsRunning());
 
   // Loading its main window is what finds the first instance.
-  PostTrayMessage(second.Tray(), kTrayMessage, WM_LBUTTONDBLCLK);
+  PostTrayMessage(second.Tray(), ui::win32::kTrayCallbackMessage, WM_LBUTTONDBLCLK);
   MessageBoxWindow box = WaitForMessageBox(second.Pid(), L"Kestrix");
   EXPECT_EQ(box.Text(), L"Kestrix已经在您的计算机上运行！");
   EXPECT_TRUE(TopWindows(second.Pid(), kMain).empty()) << "the second main window was shown";

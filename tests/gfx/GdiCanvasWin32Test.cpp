@@ -180,14 +180,13 @@ TEST(GdiCanvasTest, NativeRegionCoversTheSamePixels) {
                            Region::FromPolygon({{16, 0}, {0, 22}, {11, 22}, {11, 33}, {22, 33}, {22, 22}, {33, 22}}),
                            Region::FromRoundRect(Rect{0, 0, 80, 33}, 15, 15)};
   for (const Region& shape : shapes) {
-    HRGN native = CreateNativeRegion(shape);
-    ASSERT_NE(native, nullptr);
+    const base::win32::OwnedRegion native = CreateNativeRegion(shape);
+    ASSERT_TRUE(native);
     for (int y = -1; y < 35; ++y) {
       for (int x = -1; x < 82; ++x) {
-        ASSERT_EQ(::PtInRegion(native, x, y) != FALSE, shape.Contains(Point{x, y})) << x << "," << y;
+        ASSERT_EQ(::PtInRegion(native.Get(), x, y) != FALSE, shape.Contains(Point{x, y})) << x << "," << y;
       }
     }
-    ::DeleteObject(native);
   }
 }
 

@@ -53,6 +53,20 @@ TEST_F(Controls, UserClickCyclesBetweenCheckedAndUnchecked) {
   EXPECT_EQ(c.Value(), CheckState::Checked);
 }
 
+// --- Label -----------------------------------------------------------------------
+
+TEST_F(Controls, LabelKeepsWhetherAnAmpersandMarksAnAccessKey) {
+  Label& l = form.lblCount;
+  EXPECT_TRUE(l.UseMnemonic());  // captions with access keys, as the forms expect
+  l.SetUseMnemonic(false);
+  form.Show();
+  l.SetCaption("C:\\folder &特殊");
+  form.Hide();
+  form.Show();
+  EXPECT_FALSE(l.UseMnemonic());
+  EXPECT_EQ(l.Caption(), "C:\\folder &特殊");
+}
+
 // --- Scripted user and what a user cannot reach --------------------------------------
 
 TEST_F(Controls, DriverRefusesWhatAUserCouldNotReach) {

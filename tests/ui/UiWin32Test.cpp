@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "base/win32/OwnedHandle.h"
 #include "gfx/Canvas.h"
 #include "ui/BasicControls.h"
 #include "ui/CustomHost.h"
@@ -13,6 +14,7 @@
 #include "ui/ListBox.h"
 #include "ui/ListView.h"
 #include "ui/Menu.h"
+#include "ui/NativeControlIds.h"
 #include "ui/Runtime.h"
 #include "ui/Timer.h"
 #include "ui/TrayIcon.h"
@@ -89,6 +91,32 @@ class TestForm : public Form {
   Menu MnAbout{MnHelp, "MnAbout", "关于"};
 };
 
+/// Tab stops in a frame, hidden, disabled and later declared than the others.
+class TabForm : public Form {
+ public:
+  explicit TabForm(Runtime& r) : Form(r, "TabForm") {
+    SetClientSize({300, 200});
+    Text1.Move(10, 10, 100, 20);
+    Frame1.Move(10, 40, 120, 50);
+    chkInside.Move(10, 20, 100, 20);
+    cmdHidden.Move(150, 10, 60, 25);
+    cmdHidden.SetVisible(false);
+    Command2.Move(150, 40, 60, 25);
+    cmdDisabled.Move(150, 70, 60, 25);
+    cmdDisabled.SetEnabled(false);
+    lblNote.Move(10, 100, 100, 16);
+    lst.Move(150, 100, 100, 60);
+  }
+  TextBox Text1{*this, "Text1"};
+  Frame Frame1{*this, "Frame1", "选项"};
+  CheckBox chkInside{Frame1, "chkInside", "全选"};
+  CommandButton cmdHidden{*this, "cmdHidden", "隐藏"};
+  CommandButton Command2{*this, "Command2", "扫描"};
+  CommandButton cmdDisabled{*this, "cmdDisabled", "停用"};
+  Label lblNote{*this, "lblNote", "说明"};
+  ListBox lst{*this, "lst"};
+};
+
 class Win32Ui : public ::testing::Test {
  protected:
   Backend backend;
@@ -129,9 +157,79 @@ TEST_F(Win32Ui, ChineseTextsReachTheWindowsInSongTiNinePoint) {
   ASSERT_GT(GetObjectW(font, sizeof lf, &lf), 0);
   EXPECT_STREQ(lf.lfFaceName, L"宋体");
   EXPECT_EQ(lf.lfCharSet, GB2312_CHARSET);
-  HDC screen = GetDC(nullptr);
-  EXPECT_EQ(lf.lfHeight, -MulDiv(9, GetDeviceCaps(screen, LOGPIXELSY), 72));
-  ReleaseDC(nullptr, screen);
+  const base::win32::ScreenDc screen(GetDC(nullptr));
+  EXPECT_EQ(lf.lfHeight, -MulDiv(9, GetDeviceCaps(screen.Get(), LOGPIXELSY), 72));
+}
+
+TEST_F(Win32Ui, ControlsGetTheNativeIdsOfTheModelsRule) {
+  TestForm& f = form.Get();
+  const NativeControlIds ids(f);
+  ASSERT_EQ(ids.Controls().size(), 9u);  // all but the line and the timer
+  for (const Control* c : ids.Controls()) {
+    HWND h = WindowOf(*c);
+    ASSERT_NE(h, nullptr) << c->Name();
+    EXPECT_EQ(GetDlgCtrlID(h), ids.IdOf(*c)) << c->Name();
+    EXPECT_EQ(GetDlgItem(GetParent(h), ids.IdOf(*c)), h) << c->Name();
+  }
+  // A control made after loading takes the next number.
+  Label late{f, "lblLate", "后加"};
+  late.Realize();
+  ASSERT_NE(WindowOf(late), nullptr);
+  EXPECT_EQ(GetDlgCtrlID(WindowOf(late)), ids.NextFree());
+}
+
+TEST_F(Win32Ui, TabFollowsTheDeclarationOrderWhileLaterControlsStayOnTop) {
+  FormSlot<TabForm> tabs{runtime, [this] { return std::make_unique<TabForm>(runtime); }};
+  TabForm& f = tabs.Get();
+  f.Show();
+  // Tab as the user presses it: through the loop's message pump, Shift read from the
+  // thread's keyboard state.
+  auto pressTab = [&](bool shift) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    runtime.DoEvents();
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    return GetFocus();
+  };
+  SetFocus(WindowOf(f.Text1));
+  ASSERT_EQ(GetFocus(), WindowOf(f.Text1));
+  struct Step {
+    bool shift;
+    const Control* lands;
+  };
+  const Step steps[] = {{false, &f.chkInside}, {false, &f.Command2}, {false, &f.lst}, {false, &f.Text1},
+                        {true, &f.lst},        {true, &f.Command2},  {true, &f.chkInside}, {true, &f.Text1}};
+  for (const Step& step : steps) EXPECT_EQ(pressTab(step.shift), WindowOf(*step.lands)) << step.lands->Name();
+  // The stacking stays: the last declared control on top, the first at the bottom.
+  EXPECT_EQ(GetWindow(WindowOf(f.lst), GW_HWNDPREV), nullptr);
+  EXPECT_EQ(GetWindow(WindowOf(f.Text1), GW_HWNDNEXT), nullptr);
+}
+
+TEST_F(Win32Ui, LabelShowsAmpersandsAsTheyAreWhenMnemonicsAreOff) {
+  TestForm& f = form.Get();
+  HWND label = WindowOf(f.Label1);
+  auto style = [](HWND h) { return static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)); };
+  EXPECT_FALSE(style(label) & SS_NOPREFIX);  // captions with access keys, by default
+  f.Label1.SetCaption("folder &特殊");
+  f.Label1.SetUseMnemonic(false);
+  EXPECT_TRUE(style(label) & SS_NOPREFIX);
+  EXPECT_EQ(TextOf(label), L"folder &特殊");
+  // Alignment and the prefix setting are independent style bits.
+  f.Label1.SetAlign(Alignment::Right);
+  EXPECT_TRUE(style(label) & SS_NOPREFIX);
+  EXPECT_EQ(style(label) & SS_TYPEMASK, static_cast<DWORD>(SS_RIGHT));
+  f.Label1.SetUseMnemonic(true);
+  EXPECT_FALSE(style(label) & SS_NOPREFIX);
+  EXPECT_EQ(style(label) & SS_TYPEMASK, static_cast<DWORD>(SS_RIGHT));
+  // Set before its window is made, it is there from the start.
+  Label path{f, "lblPath", "C:\\A&B"};
+  path.SetUseMnemonic(false);
+  path.Realize();
+  EXPECT_TRUE(style(WindowOf(path)) & SS_NOPREFIX);
 }
 
 TEST_F(Win32Ui, CheckBoxShowsThreeStatesAndNativeClicksRaiseClick) {
@@ -352,9 +450,8 @@ TEST_F(Win32Ui, CustomControlPaintsThroughTheCanvasAndGetsClicks) {
   EXPECT_EQ(f.a1->clicks, 1);
   // A shaped control: clicks outside the region are not clicks.
   f.a1->Site()->SetRegion(gfx::Region::FromEllipse(gfx::Rect{0, 0, 80, 33}));
-  HRGN probe = CreateRectRgn(0, 0, 0, 0);
-  EXPECT_NE(GetWindowRgn(h, probe), ERROR);
-  DeleteObject(probe);
+  const base::win32::OwnedRegion probe(CreateRectRgn(0, 0, 0, 0));
+  EXPECT_NE(GetWindowRgn(h, probe.Get()), ERROR);
   SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
   SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(0, 0));
   EXPECT_EQ(f.a1->clicks, 1);

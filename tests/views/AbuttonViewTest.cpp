@@ -85,8 +85,8 @@ TEST_F(ViewsTest, ADisabledButtonTakesNoClick) {
 }
 
 TEST_F(ViewsTest, ButtonsUseStyleSevenAndShowTheHandWhenAsked) {
-  EXPECT_EQ(form.Button->Button().ButtonStyle(), 7);
-  EXPECT_EQ(form.Button->Button().ButtonShape(), 0);
+  EXPECT_EQ(form.Button->Button().ButtonStyle(), controls::Abutton::Style::Glass);
+  EXPECT_EQ(form.Button->Button().ButtonShape(), controls::Abutton::Shape::Rectangle);
   EXPECT_EQ(form.Button->Caption(), "扫描");
   form.Button->Button().SetHandPointer(true);
   form.Button.DeliverPointerMove(At(40, 15));

@@ -62,6 +62,8 @@ struct FrameOfBoxes {
 RegistryPanel::RegistryPanel(ui::Form& form) : form_(form) { Layout(); }
 
 void RegistryPanel::Layout() {
+  // Labels that show data (paths, names, counts) show '&' as it is.
+  LblFixed.SetUseMnemonic(false);
   layout::PanelBox(RegistryFixer);
   layout::Heading(Label11, 12, 6, 300);
   // Four white frames: 0–7 and 12–16; the display pages 8–11; the browser 26–30;

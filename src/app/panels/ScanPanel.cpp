@@ -35,6 +35,11 @@ ScanPanel::ScanPanel(ui::Form& form, Application& app)
 
 void ScanPanel::Layout() {
   using namespace layout;
+  // Labels that show data (paths, names, counts) show '&' as it is.
+  for (ui::Label* data : {&Label59, &lblScan, &lblVir, &JumlahFile, &JumlahDirectori, &lblFile, &lblCount, &lblFound,
+                           &lblCleaned}) {
+    data->SetUseMnemonic(false);
+  }
   for (int i = 0; i < 3; ++i) ImlVir.Add(ui::Icon::FromPixels(views::art::ThreatGlyph(), views::art::kTransparent));
   PanelBox(PicScanner);
   Heading(Label32, 12, 10, 300);

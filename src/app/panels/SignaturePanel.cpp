@@ -42,6 +42,8 @@ SignaturePanel::SignaturePanel(ui::Form& form) : form_(form) {
 
 void SignaturePanel::Layout() {
   using namespace layout;
+  // Labels that show data (paths, names, counts) show '&' as it is.
+  for (ui::Label* data : {&lblVirusCount, &lblLastUpdate, &lblname1, &lbltype2}) data->SetUseMnemonic(false);
   ImageList2.Add(ui::Icon::FromPixels(views::art::ThreatGlyph(), views::art::kTransparent));
   PanelBox(Picture3);
   Picture3.SetVisible(false);

@@ -11,41 +11,18 @@ namespace {
 
 COLORREF ToColorRef(Color rgb) { return static_cast<COLORREF>(rgb & 0xFFFFFFu); }
 
-// Owns one GDI object and, while alive, keeps it selected into a device context.
-class Selection {
- public:
-  Selection(HDC dc, HGDIOBJ object, bool owned) : dc_(dc), object_(object), owned_(owned) {
-    if (dc_ != nullptr && object_ != nullptr) old_ = ::SelectObject(dc_, object_);
-  }
-  ~Selection() {
-    if (old_ != nullptr) ::SelectObject(dc_, old_);
-    if (owned_ && object_ != nullptr) ::DeleteObject(object_);
-  }
-  Selection(const Selection&) = delete;
-  Selection& operator=(const Selection&) = delete;
-  bool ok() const { return object_ != nullptr; }
-
- private:
-  HDC dc_;
-  HGDIOBJ object_;
-  bool owned_;
-  HGDIOBJ old_ = nullptr;
-};
-
-struct OwnedObject {
-  explicit OwnedObject(HGDIOBJ h) : handle(h) {}
-  ~OwnedObject() {
-    if (handle != nullptr) ::DeleteObject(handle);
-  }
-  OwnedObject(const OwnedObject&) = delete;
-  OwnedObject& operator=(const OwnedObject&) = delete;
-  HGDIOBJ handle;
-};
+using base::win32::OwnedBitmap;
+using base::win32::OwnedBrush;
+using base::win32::OwnedFont;
+using base::win32::OwnedMemoryDc;
+using base::win32::OwnedPen;
+using base::win32::OwnedRegion;
+using base::win32::Selection;
 
 RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
-// A top-down 32-bit DIB section holding `image`; the caller owns it.
-HBITMAP MakeDib(const Image& image) {
+// A top-down 32-bit DIB section holding `image`.
+OwnedBitmap MakeDib(const Image& image) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = image.Width();
@@ -54,8 +31,8 @@ HBITMAP MakeDib(const Image& image) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bmp = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bmp == nullptr || bits == nullptr) return bmp;
+  OwnedBitmap bmp(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bmp || bits == nullptr) return bmp;
   auto* px = static_cast<std::uint32_t*>(bits);
   for (int y = 0; y < image.Height(); ++y) {
     for (int x = 0; x < image.Width(); ++x) {
@@ -67,14 +44,14 @@ HBITMAP MakeDib(const Image& image) {
   return bmp;
 }
 
-HFONT MakeFont(const Font& font) {
+OwnedFont MakeFont(const Font& font) {
   const std::u16string face = base::text::Utf8ToUtf16Lossy(font.face);
   std::wstring wface(face.begin(), face.end());
   if (wface.size() > 31) wface.resize(31);
-  return ::CreateFontW(-font.PixelHeight(), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic,
-                       font.underline, font.strikeout, static_cast<DWORD>(font.charset),
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, wface.c_str());
+  return OwnedFont(::CreateFontW(-font.PixelHeight(), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic,
+                                 font.underline, font.strikeout, static_cast<DWORD>(font.charset),
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_DONTCARE, wface.c_str()));
 }
 
 std::wstring Wide(std::string_view text) {
@@ -84,9 +61,9 @@ std::wstring Wide(std::string_view text) {
 
 }  // namespace
 
-HRGN CreateNativeRegion(const Region& region) {
+OwnedRegion CreateNativeRegion(const Region& region) {
   const auto& spans = region.Spans();
-  if (spans.empty()) return ::CreateRectRgn(0, 0, 0, 0);
+  if (spans.empty()) return OwnedRegion(::CreateRectRgn(0, 0, 0, 0));
   std::vector<unsigned char> data(sizeof(RGNDATAHEADER) + spans.size() * sizeof(RECT));
   auto* header = reinterpret_cast<RGNDATAHEADER*>(data.data());
   header->dwSize = sizeof(RGNDATAHEADER);
@@ -99,8 +76,8 @@ HRGN CreateNativeRegion(const Region& region) {
   for (std::size_t i = 0; i < spans.size(); ++i) {
     rects[i] = RECT{spans[i].left, spans[i].y, spans[i].right, spans[i].y + 1};
   }
-  return ::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()),
-                           reinterpret_cast<const RGNDATA*>(data.data()));
+  return OwnedRegion(::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()),
+                                       reinterpret_cast<const RGNDATA*>(data.data())));
 }
 
 GdiCanvas::GdiCanvas(Size size, const SystemColors& colors) : Canvas(colors) {
@@ -118,16 +95,17 @@ GdiCanvas::~GdiCanvas() { ReleaseBuffer(); }
 bool GdiCanvas::MakeBuffer(Size size) {
   ReleaseBuffer();
   size_ = Size{std::max(size.width, 0), std::max(size.height, 0)};
-  dc_ = ::CreateCompatibleDC(nullptr);
+  memoryDc_.Reset(::CreateCompatibleDC(nullptr));
+  dc_ = memoryDc_.Get();
   if (dc_ == nullptr) return false;
   // A zero-sized DIB cannot be made; a 1 × 1 buffer stands for an empty surface.
   const Size buffer{std::max(size_.width, 1), std::max(size_.height, 1)};
   bitmap_ = MakeDib(Image(buffer.width, buffer.height, colors::White));
-  if (bitmap_ == nullptr) return false;
+  if (!bitmap_) return false;
   DIBSECTION section{};
-  if (::GetObjectW(bitmap_, sizeof(section), &section) != sizeof(section)) return false;
+  if (::GetObjectW(bitmap_.Get(), sizeof(section), &section) != sizeof(section)) return false;
   bits_ = static_cast<std::uint32_t*>(section.dsBm.bmBits);
-  oldBitmap_ = ::SelectObject(dc_, bitmap_);
+  bitmapSelected_.emplace(dc_, bitmap_.Get());
   bufferSize_ = buffer;
   ApplyClip();
   return true;
@@ -135,12 +113,10 @@ bool GdiCanvas::MakeBuffer(Size size) {
 
 void GdiCanvas::ReleaseBuffer() {
   if (!ownsDc_) return;
-  if (dc_ != nullptr && oldBitmap_ != nullptr) ::SelectObject(dc_, oldBitmap_);
-  if (bitmap_ != nullptr) ::DeleteObject(bitmap_);
-  if (dc_ != nullptr) ::DeleteDC(dc_);
+  bitmapSelected_.reset();
+  bitmap_.Reset();
+  memoryDc_.Reset();
   dc_ = nullptr;
-  bitmap_ = nullptr;
-  oldBitmap_ = nullptr;
   bits_ = nullptr;
   bufferSize_ = Size{};
 }
@@ -174,29 +150,28 @@ void GdiCanvas::SetClip(std::optional<Region> clip) {
 
 void GdiCanvas::ApplyClip() {
   if (dc_ == nullptr) return;
-  OwnedObject area(::CreateRectRgn(0, 0, size_.width, size_.height));
+  OwnedRegion area(::CreateRectRgn(0, 0, size_.width, size_.height));
   if (clip_) {
-    OwnedObject shape(CreateNativeRegion(*clip_));
-    if (area.handle != nullptr && shape.handle != nullptr) {
-      ::CombineRgn(static_cast<HRGN>(area.handle), static_cast<HRGN>(area.handle),
-                   static_cast<HRGN>(shape.handle), RGN_AND);
-    }
+    OwnedRegion shape = CreateNativeRegion(*clip_);
+    if (area && shape) ::CombineRgn(area.Get(), area.Get(), shape.Get(), RGN_AND);
   }
-  ::SelectClipRgn(dc_, static_cast<HRGN>(area.handle));
+  // The device context keeps a copy of the region.
+  ::SelectClipRgn(dc_, area.Get());
 }
 
 void GdiCanvas::FillRect(const Rect& r, Color c) {
   if (dc_ == nullptr || r.IsEmpty()) return;
-  OwnedObject brush(::CreateSolidBrush(ToColorRef(Resolve(c))));
-  if (brush.handle == nullptr) return;
+  OwnedBrush brush(::CreateSolidBrush(ToColorRef(Resolve(c))));
+  if (!brush) return;
   const RECT rc = ToRect(r);
-  ::FillRect(dc_, &rc, static_cast<HBRUSH>(brush.handle));
+  ::FillRect(dc_, &rc, brush.Get());
 }
 
 void GdiCanvas::DrawLine(Point from, Point to, Color c) {
   if (dc_ == nullptr) return;
-  Selection pen(dc_, ::CreatePen(PS_SOLID, 1, ToColorRef(Resolve(c))), true);
-  if (!pen.ok()) return;
+  OwnedPen pen(::CreatePen(PS_SOLID, 1, ToColorRef(Resolve(c))));
+  if (!pen) return;
+  Selection selected(dc_, pen.Get());
   POINT previous{};
   ::MoveToEx(dc_, from.x, from.y, &previous);
   ::LineTo(dc_, to.x, to.y);
@@ -205,10 +180,10 @@ void GdiCanvas::DrawLine(Point from, Point to, Color c) {
 
 void GdiCanvas::FrameRect(const Rect& r, Color c) {
   if (dc_ == nullptr || r.IsEmpty()) return;
-  OwnedObject brush(::CreateSolidBrush(ToColorRef(Resolve(c))));
-  if (brush.handle == nullptr) return;
+  OwnedBrush brush(::CreateSolidBrush(ToColorRef(Resolve(c))));
+  if (!brush) return;
   const RECT rc = ToRect(r);
-  ::FrameRect(dc_, &rc, static_cast<HBRUSH>(brush.handle));
+  ::FrameRect(dc_, &rc, brush.Get());
 }
 
 std::optional<Color> GdiCanvas::GetPixel(Point p) const {
@@ -232,28 +207,26 @@ void GdiCanvas::SetPixel(Point p, Color c) {
 
 Size GdiCanvas::MeasureText(std::string_view text, const Font& font) const {
   if (text.empty()) return Size{};
+  OwnedMemoryDc scratch;
   HDC dc = dc_;
-  HDC screen = nullptr;
-  if (dc == nullptr) dc = screen = ::CreateCompatibleDC(nullptr);
-  if (dc == nullptr) return Size{};
-  Size result;
-  {
-    Selection selected(dc, MakeFont(font), true);
-    const std::wstring wide = Wide(text);
-    SIZE extent{};
-    if (selected.ok() &&
-        ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent) != FALSE) {
-      result = Size{extent.cx, extent.cy};
-    }
+  if (dc == nullptr) {
+    scratch.Reset(::CreateCompatibleDC(nullptr));
+    dc = scratch.Get();
   }
-  if (screen != nullptr) ::DeleteDC(screen);
-  return result;
+  const OwnedFont made = MakeFont(font);
+  if (dc == nullptr || !made) return Size{};
+  Selection selected(dc, made.Get());
+  const std::wstring wide = Wide(text);
+  SIZE extent{};
+  if (::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent) == FALSE) return Size{};
+  return Size{extent.cx, extent.cy};
 }
 
 void GdiCanvas::DrawString(Point topLeft, std::string_view text, const Font& font, Color c) {
   if (dc_ == nullptr || text.empty()) return;
-  Selection selected(dc_, MakeFont(font), true);
-  if (!selected.ok()) return;
+  const OwnedFont made = MakeFont(font);
+  if (!made) return;
+  Selection selected(dc_, made.Get());
   const int oldMode = ::SetBkMode(dc_, TRANSPARENT);
   const COLORREF oldColor = ::SetTextColor(dc_, ToColorRef(Resolve(c)));
   const UINT oldAlign = ::SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
@@ -286,14 +259,14 @@ void GdiCanvas::DrawEdge(const Rect& r, EdgeStyle style) {
 void GdiCanvas::FillHatch(const Rect& r, HatchStyle style, Color fore, Color back) {
   const int index = static_cast<int>(style);
   if (dc_ == nullptr || r.IsEmpty() || index < 0 || index > 5) return;
-  OwnedObject brush(::CreateHatchBrush(index, ToColorRef(Resolve(fore))));
-  if (brush.handle == nullptr) return;
+  OwnedBrush brush(::CreateHatchBrush(index, ToColorRef(Resolve(fore))));
+  if (!brush) return;
   const int oldMode = ::SetBkMode(dc_, OPAQUE);
   const COLORREF oldBack = ::SetBkColor(dc_, ToColorRef(Resolve(back)));
   POINT oldOrigin{};
   ::SetBrushOrgEx(dc_, 0, 0, &oldOrigin);
   const RECT rc = ToRect(r);
-  ::FillRect(dc_, &rc, static_cast<HBRUSH>(brush.handle));
+  ::FillRect(dc_, &rc, brush.Get());
   ::SetBrushOrgEx(dc_, oldOrigin.x, oldOrigin.y, nullptr);
   ::SetBkColor(dc_, oldBack);
   ::SetBkMode(dc_, oldMode);
@@ -301,14 +274,14 @@ void GdiCanvas::FillHatch(const Rect& r, HatchStyle style, Color fore, Color bac
 
 void GdiCanvas::FillPattern(const Rect& r, const Image& pattern) {
   if (dc_ == nullptr || r.IsEmpty() || pattern.IsEmpty()) return;
-  OwnedObject bitmap(MakeDib(pattern));
-  if (bitmap.handle == nullptr) return;
-  OwnedObject brush(::CreatePatternBrush(static_cast<HBITMAP>(bitmap.handle)));
-  if (brush.handle == nullptr) return;
+  const OwnedBitmap bitmap = MakeDib(pattern);
+  if (!bitmap) return;
+  OwnedBrush brush(::CreatePatternBrush(bitmap.Get()));
+  if (!brush) return;
   POINT oldOrigin{};
   ::SetBrushOrgEx(dc_, 0, 0, &oldOrigin);
   const RECT rc = ToRect(r);
-  ::FillRect(dc_, &rc, static_cast<HBRUSH>(brush.handle));
+  ::FillRect(dc_, &rc, brush.Get());
   ::SetBrushOrgEx(dc_, oldOrigin.x, oldOrigin.y, nullptr);
 }
 
@@ -324,25 +297,19 @@ void GdiCanvas::DrawImage(Point topLeft, const Image& image, std::optional<Color
     }
     return;
   }
-  OwnedObject bitmap(MakeDib(image));
-  HDC source = ::CreateCompatibleDC(dc_);
-  if (bitmap.handle == nullptr || source == nullptr) {
-    if (source != nullptr) ::DeleteDC(source);
-    return;
-  }
-  {
-    Selection selected(source, bitmap.handle, false);
-    ::BitBlt(dc_, topLeft.x, topLeft.y, image.Width(), image.Height(), source, 0, 0, SRCCOPY);
-  }
-  ::DeleteDC(source);
+  const OwnedBitmap bitmap = MakeDib(image);
+  const OwnedMemoryDc source(::CreateCompatibleDC(dc_));
+  if (!bitmap || !source) return;
+  Selection selected(source.Get(), bitmap.Get());
+  ::BitBlt(dc_, topLeft.x, topLeft.y, image.Width(), image.Height(), source.Get(), 0, 0, SRCCOPY);
 }
 
 void GdiCanvas::FillRegion(const Region& region, Color c) {
   if (dc_ == nullptr || region.IsEmpty()) return;
-  OwnedObject rgn(CreateNativeRegion(region));
-  OwnedObject brush(::CreateSolidBrush(ToColorRef(Resolve(c))));
-  if (rgn.handle == nullptr || brush.handle == nullptr) return;
-  ::FillRgn(dc_, static_cast<HRGN>(rgn.handle), static_cast<HBRUSH>(brush.handle));
+  const OwnedRegion rgn = CreateNativeRegion(region);
+  const OwnedBrush brush(::CreateSolidBrush(ToColorRef(Resolve(c))));
+  if (!rgn || !brush) return;
+  ::FillRgn(dc_, rgn.Get(), brush.Get());
 }
 
 }  // namespace gfx::win32

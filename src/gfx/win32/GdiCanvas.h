@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "base/win32/OwnedHandle.h"
 #include "gfx/Canvas.h"
 
 #include <windows.h>
@@ -11,9 +12,9 @@
 namespace gfx::win32 {
 
 /// A GDI region covering the same pixels as `region` (built from its spans, so
-/// hit tests and clipping agree with the portable rasterisation). The caller owns
-/// the handle; nullptr when GDI cannot make it.
-HRGN CreateNativeRegion(const Region& region);
+/// hit tests and clipping agree with the portable rasterisation); empty when GDI
+/// cannot make it.
+base::win32::OwnedRegion CreateNativeRegion(const Region& region);
 
 class GdiCanvas final : public Canvas {
  public:
@@ -58,10 +59,12 @@ class GdiCanvas final : public Canvas {
   void ReleaseBuffer();
   void ApplyClip();
 
-  HDC dc_ = nullptr;
+  HDC dc_ = nullptr;  // memoryDc_ or the one given
   bool ownsDc_ = false;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ oldBitmap_ = nullptr;
+  // Declared so that the bitmap is deselected, then deleted, then its DC.
+  base::win32::OwnedMemoryDc memoryDc_;
+  base::win32::OwnedBitmap bitmap_;
+  std::optional<base::win32::Selection> bitmapSelected_;
   std::uint32_t* bits_ = nullptr;  // the bitmap's 32-bit pixels, top row first
   Size bufferSize_;
   Size size_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "base/win32/OwnedHandle.h"
 #include "platform/win32/WidePath.h"
 
 #include <windows.h>
@@ -13,6 +14,8 @@ namespace {
 
 using base::Error;
 using base::Expected;
+using base::win32::OwnedFindHandle;
+using base::win32::OwnedHandle;
 namespace errc = base::errc;
 
 Error Runtime(int number) { return Error::Runtime(number); }
@@ -24,30 +27,6 @@ constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FI
                             FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
                             FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
 constexpr DWORD kChunk = 1u << 20;
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() { Close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  void Reset(HANDLE handle) {
-    Close();
-    handle_ = handle;
-  }
-  /// Closes now; false when CloseHandle fails.
-  bool Close() {
-    if (!valid()) return true;
-    const BOOL ok = CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    return ok != FALSE;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 bool IsFolder(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
@@ -68,11 +47,11 @@ uint32_t Reported(DWORD attributes) {
 
 // Opens an existing disk file for reading with full sharing, so that a file another
 // program writes can still be scanned. Devices and pipes are refused.
-Expected<void> OpenForRead(const std::wstring& path, Handle& out) {
+Expected<void> OpenForRead(const std::wstring& path, OwnedHandle& out) {
   out.Reset(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                         FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!out.valid()) return LastError(path);
-  if (GetFileType(out.get()) != FILE_TYPE_DISK) return Runtime(errc::PathFileAccessError);
+  if (!out) return LastError(path);
+  if (GetFileType(out.Get()) != FILE_TYPE_DISK) return Runtime(errc::PathFileAccessError);
   return {};
 }
 
@@ -110,7 +89,7 @@ std::wstring TemporaryNameIn(const std::wstring& folder) {
 Expected<size_t> Files::ReadAt(std::string_view path, uint64_t offset, std::span<uint8_t> buffer) {
   auto wide = ToWidePath(path);
   if (!wide) return wide.error();
-  Handle file(INVALID_HANDLE_VALUE);
+  OwnedHandle file;
   if (auto opened = OpenForRead(*wide, file); !opened) return opened.error();
   constexpr auto kMaxOffset = static_cast<uint64_t>(INT64_MAX);
   size_t done = 0;
@@ -121,7 +100,7 @@ Expected<size_t> Files::ReadAt(std::string_view path, uint64_t offset, std::span
     position.OffsetHigh = static_cast<DWORD>(at >> 32);
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(buffer.size() - done, kChunk));
     DWORD got = 0;
-    if (!ReadFile(file.get(), buffer.data() + done, chunk, &got, &position)) {
+    if (!ReadFile(file.Get(), buffer.data() + done, chunk, &got, &position)) {
       const DWORD code = GetLastError();
       if (code == ERROR_HANDLE_EOF) break;
       return FromWin32Error(code, *wide);
@@ -135,16 +114,16 @@ Expected<size_t> Files::ReadAt(std::string_view path, uint64_t offset, std::span
 Expected<std::vector<uint8_t>> Files::ReadAll(std::string_view path) {
   auto wide = ToWidePath(path);
   if (!wide) return wide.error();
-  Handle file(INVALID_HANDLE_VALUE);
+  OwnedHandle file;
   if (auto opened = OpenForRead(*wide, file); !opened) return opened.error();
   std::vector<uint8_t> content;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) content.reserve(static_cast<size_t>(size.QuadPart));
+  if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0) content.reserve(static_cast<size_t>(size.QuadPart));
   // Read to the end rather than trusting the size: the file may grow meanwhile.
   std::vector<uint8_t> chunk(65536);
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) {
+    if (!ReadFile(file.Get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr)) {
       return LastError(*wide);
     }
     if (got == 0) break;
@@ -166,26 +145,26 @@ Expected<void> Files::WriteAllAtomic(std::string_view path, std::span<const uint
 
   const std::wstring folder = FolderOf(*wide);
   std::wstring temporary;
-  Handle file(INVALID_HANDLE_VALUE);
-  for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
+  OwnedHandle file;
+  for (int attempt = 0; attempt < 100 && !file; ++attempt) {
     temporary = TemporaryNameIn(folder);
     file.Reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
+    if (!file) {
       const DWORD code = GetLastError();
       if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return FromWin32Error(code, *wide);
     }
   }
-  if (!file.valid()) return Runtime(errc::PathFileAccessError);
+  if (!file) return Runtime(errc::PathFileAccessError);
 
   auto fail = [&](DWORD code) {
     file.Close();
     DeleteFileW(temporary.c_str());
     return Expected<void>(FromWin32Error(code, *wide));
   };
-  if (!WriteFully(file.get(), content)) return fail(GetLastError());
+  if (!WriteFully(file.Get(), content)) return fail(GetLastError());
   // Without the flush a crash after the rename can leave an empty file in place of both.
-  if (!FlushFileBuffers(file.get())) return fail(GetLastError());
+  if (!FlushFileBuffers(file.Get())) return fail(GetLastError());
   if (!file.Close()) return fail(GetLastError());
   // The replacement keeps the hidden, system and archive marks of the file it replaces.
   if (existing != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(temporary.c_str(), SettableOrNormal(existing));
@@ -205,22 +184,22 @@ Expected<void> Files::Append(std::string_view path, std::span<const uint8_t> con
     if (IsFolder(existing)) return Runtime(errc::PathFileAccessError);
     if ((existing & FILE_ATTRIBUTE_READONLY) != 0) return Runtime(errc::PermissionDenied);
   }
-  Handle file(CreateFileW(wide->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+  OwnedHandle file(CreateFileW(wide->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return LastError(*wide);
+  if (!file) return LastError(*wide);
   const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
-  if (GetFileType(file.get()) != FILE_TYPE_DISK) return Runtime(errc::PathFileAccessError);
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return Runtime(errc::PathFileAccessError);
   LARGE_INTEGER originalSize{};
-  if (!GetFileSizeEx(file.get(), &originalSize)) return LastError(*wide);
-  if (!SetFilePointerEx(file.get(), originalSize, nullptr, FILE_BEGIN)) return LastError(*wide);
-  if (!WriteFully(file.get(), content)) {
+  if (!GetFileSizeEx(file.Get(), &originalSize)) return LastError(*wide);
+  if (!SetFilePointerEx(file.Get(), originalSize, nullptr, FILE_BEGIN)) return LastError(*wide);
+  if (!WriteFully(file.Get(), content)) {
     const DWORD code = GetLastError();
     // A failed append leaves the file as it was, not with a partial record at its end.
     if (created) {
       file.Close();
       DeleteFileW(wide->c_str());
-    } else if (SetFilePointerEx(file.get(), originalSize, nullptr, FILE_BEGIN)) {
-      SetEndOfFile(file.get());
+    } else if (SetFilePointerEx(file.Get(), originalSize, nullptr, FILE_BEGIN)) {
+      SetEndOfFile(file.Get());
     }
     return FromWin32Error(code, *wide);
   }
@@ -272,10 +251,10 @@ std::optional<uint64_t> Files::FileSize(std::string_view path) {
     return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   }
   // A link's own size is 0; the size that a read sees is the target's.
-  Handle file(CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+  OwnedHandle file(CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};
-  if (!file.valid() || !GetFileSizeEx(file.get(), &size)) return std::nullopt;
+  if (!file || !GetFileSizeEx(file.Get(), &size)) return std::nullopt;
   return static_cast<uint64_t>(size.QuadPart);
 }
 
@@ -342,8 +321,8 @@ Expected<std::vector<DirectoryEntry>> Files::ListFolder(std::string_view path) {
   pattern += L'*';
   std::vector<DirectoryEntry> entries;
   WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) {
+  OwnedFindHandle search(FindFirstFileW(pattern.c_str(), &found));
+  if (!search) {
     // A drive's root has no "." or "..": an empty one has nothing to find at all.
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return entries;
@@ -357,9 +336,8 @@ Expected<std::vector<DirectoryEntry>> Files::ListFolder(std::string_view path) {
                               ? 0
                               : (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
     entries.push_back(DirectoryEntry{FromWide(name), reported, size});
-  } while (FindNextFileW(search, &found));
+  } while (FindNextFileW(search.Get(), &found));
   const DWORD code = GetLastError();
-  FindClose(search);
   if (code != ERROR_NO_MORE_FILES) return FromWin32Error(code, *wide);
   return entries;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "base/win32/OwnedHandle.h"
 #include "platform/win32/WidePath.h"
 
 #include <windows.h>
@@ -16,6 +17,7 @@ namespace platform::win32 {
 namespace {
 
 using base::Error;
+using base::win32::OwnedHandle;
 using base::Expected;
 namespace errc = base::errc;
 
@@ -26,30 +28,6 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr ULONG kOpen = 1;                       // FILE_OPEN
 constexpr ULONG kNonDirectoryFile = 0x00000040;  // FILE_NON_DIRECTORY_FILE
 constexpr ULONG kOpenForBackupIntent = 0x00004000;
-
-// Owns one handle; closes it when destroyed.
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  ~OwnedHandle() { Reset(); }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  /// Gives up ownership: the handle stays open and is the caller's.
-  HANDLE Release() {
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return handle;
-  }
-  void Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
-    if (valid()) CloseHandle(handle_);
-    handle_ = handle;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 // NtCreateFile opens a name relative to a folder's handle, which no W function does.
 using NtCreateFileFunction = decltype(&NtCreateFile);
@@ -175,11 +153,11 @@ class Win32FileHandle final : public FileHandle {
  public:
   explicit Win32FileHandle(HANDLE handle, FileIdentity identity) : handle_(handle), identity_(identity) {}
   Expected<size_t> ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
-    return ReadHandleAt(handle_.get(), offset, buffer);
+    return ReadHandleAt(handle_.Get(), offset, buffer);
   }
   Expected<uint64_t> Size() override {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle_.get(), &size)) return FromWin32Error(GetLastError());
+    if (!GetFileSizeEx(handle_.Get(), &size)) return FromWin32Error(GetLastError());
     return static_cast<uint64_t>(size.QuadPart);
   }
   FileIdentity Identity() const { return identity_; }
@@ -198,7 +176,7 @@ class Win32FolderHandle final : public FolderHandle {
     std::vector<uint8_t> buffer(64 * 1024);
     FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
     for (;;) {
-      if (!GetFileInformationByHandleEx(handle_.get(), kind, buffer.data(), static_cast<DWORD>(buffer.size()))) {
+      if (!GetFileInformationByHandleEx(handle_.Get(), kind, buffer.data(), static_cast<DWORD>(buffer.size()))) {
         const DWORD code = GetLastError();
         if (code == ERROR_NO_MORE_FILES) break;
         return FromWin32Error(code);
@@ -227,11 +205,11 @@ class Win32FolderHandle final : public FolderHandle {
 
   Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view name) override {
     if (!IsEntry(name)) return Runtime(errc::BadFileNameOrNumber);
-    auto opened = OpenRelative(handle_.get(), name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+    auto opened = OpenRelative(handle_.Get(), name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                FILE_OPEN_REPARSE_POINT, errc::PathNotFound);
     if (!opened) return opened.error().number == errc::PathFileAccessError ? Runtime(errc::PathNotFound) : opened.error();
     OwnedHandle handle(*opened);
-    auto info = InformationOf(handle.get());
+    auto info = InformationOf(handle.Get());
     if (!info) return info.error();
     if (IsLink(info->attributes)) return Runtime(errc::PathFileAccessError);
     if (!IsFolder(info->attributes)) return Runtime(errc::PathNotFound);
@@ -241,7 +219,7 @@ class Win32FolderHandle final : public FolderHandle {
 
   Expected<std::unique_ptr<FolderHandle>> OpenParent() override {
     // Where this folder is now, wherever it was moved.
-    const std::wstring path = FinalPathOf(handle_.get());
+    const std::wstring path = FinalPathOf(handle_.Get());
     const size_t separator = path.find_last_of(L'\\');
     if (path.empty() || separator == std::wstring::npos || separator + 1 >= path.size()) {
       return Runtime(errc::PathNotFound);
@@ -258,12 +236,12 @@ class Win32FolderHandle final : public FolderHandle {
 
   Expected<std::unique_ptr<FileHandle>> OpenFile(std::string_view name) override {
     if (!IsEntry(name)) return Runtime(errc::BadFileNameOrNumber);
-    auto opened = OpenRelative(handle_.get(), name, GENERIC_READ, FILE_OPEN_REPARSE_POINT, errc::FileNotFound);
+    auto opened = OpenRelative(handle_.Get(), name, GENERIC_READ, FILE_OPEN_REPARSE_POINT, errc::FileNotFound);
     if (!opened) return opened.error();
     OwnedHandle handle(*opened);
-    auto info = InformationOf(handle.get());
+    auto info = InformationOf(handle.Get());
     if (!info) return info.error();
-    if (IsLink(info->attributes) || IsFolder(info->attributes) || GetFileType(handle.get()) != FILE_TYPE_DISK) {
+    if (IsLink(info->attributes) || IsFolder(info->attributes) || GetFileType(handle.Get()) != FILE_TYPE_DISK) {
       return Runtime(errc::PathFileAccessError);
     }
     auto file = std::make_unique<Win32FileHandle>(handle.Release(), info->identity);
@@ -272,23 +250,23 @@ class Win32FolderHandle final : public FolderHandle {
 
   Expected<size_t> ReadAt(std::string_view name, uint64_t offset, std::span<uint8_t> buffer) override {
     if (!IsEntry(name)) return Runtime(errc::BadFileNameOrNumber);
-    auto opened = OpenRelative(handle_.get(), name, GENERIC_READ, 0, errc::FileNotFound);
+    auto opened = OpenRelative(handle_.Get(), name, GENERIC_READ, 0, errc::FileNotFound);
     if (!opened) return opened.error();
     OwnedHandle handle(*opened);
-    auto info = InformationOf(handle.get());
+    auto info = InformationOf(handle.Get());
     if (!info) return info.error();
-    if (IsFolder(info->attributes) || GetFileType(handle.get()) != FILE_TYPE_DISK) {
+    if (IsFolder(info->attributes) || GetFileType(handle.Get()) != FILE_TYPE_DISK) {
       return Runtime(errc::PathFileAccessError);
     }
-    return ReadHandleAt(handle.get(), offset, buffer);
+    return ReadHandleAt(handle.Get(), offset, buffer);
   }
 
   std::optional<uint64_t> FileSize(std::string_view name) override {
     if (!IsEntry(name)) return std::nullopt;
-    auto opened = OpenRelative(handle_.get(), name, FILE_READ_ATTRIBUTES, 0, errc::FileNotFound);
+    auto opened = OpenRelative(handle_.Get(), name, FILE_READ_ATTRIBUTES, 0, errc::FileNotFound);
     if (!opened) return std::nullopt;
     OwnedHandle handle(*opened);
-    auto info = InformationOf(handle.get());
+    auto info = InformationOf(handle.Get());
     if (!info || IsFolder(info->attributes)) return std::nullopt;
     return info->size;
   }
@@ -297,31 +275,31 @@ class Win32FolderHandle final : public FolderHandle {
     if (!IsEntry(name)) return Runtime(errc::BadFileNameOrNumber);
     const auto* opened = dynamic_cast<const Win32FileHandle*>(&file);
     if (opened == nullptr) return Runtime(errc::PathFileAccessError);
-    auto entry = OpenRelative(handle_.get(), name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+    auto entry = OpenRelative(handle_.Get(), name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                               FILE_OPEN_REPARSE_POINT | kNonDirectoryFile, errc::FileNotFound);
     if (!entry) return entry.error();
     OwnedHandle handle(*entry);
-    auto info = InformationOf(handle.get());
+    auto info = InformationOf(handle.Get());
     if (!info) return info.error();
     if (info->identity != opened->Identity()) return Runtime(errc::PathFileAccessError);
     // Read-only files refuse the delete; the mark comes back if the delete fails.
     const bool readOnly = (info->attributes & FILE_ATTRIBUTE_READONLY) != 0;
     FILE_BASIC_INFO basic{};
     if (readOnly) {
-      if (!GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &basic, sizeof basic)) {
+      if (!GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &basic, sizeof basic)) {
         return FromWin32Error(GetLastError());
       }
       basic.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
       if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-      if (!SetFileInformationByHandle(handle.get(), FileBasicInfo, &basic, sizeof basic)) {
+      if (!SetFileInformationByHandle(handle.Get(), FileBasicInfo, &basic, sizeof basic)) {
         return FromWin32Error(GetLastError());
       }
     }
-    if (!MarkForDeletion(handle.get())) {
+    if (!MarkForDeletion(handle.Get())) {
       const DWORD code = GetLastError();
       if (readOnly) {
         basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;
-        (void)SetFileInformationByHandle(handle.get(), FileBasicInfo, &basic, sizeof basic);
+        (void)SetFileInformationByHandle(handle.Get(), FileBasicInfo, &basic, sizeof basic);
       }
       return FromWin32Error(code);
     }
@@ -334,14 +312,14 @@ class Win32FolderHandle final : public FolderHandle {
     OwnedHandle handle(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!handle.valid()) {
+    if (!handle) {
       const DWORD code = GetLastError();
       if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_DIRECTORY) {
         return Runtime(errc::PathNotFound);
       }
       return FromWin32Error(code);
     }
-    auto info = InformationOf(handle.get());
+    auto info = InformationOf(handle.Get());
     if (!info) return info.error();
     if (!IsFolder(info->attributes)) return Runtime(errc::PathNotFound);
     auto folder = std::make_unique<Win32FolderHandle>(handle.Release(), info->identity);
@@ -377,8 +355,8 @@ std::string Files::FinalTarget(std::string_view path) {
   if (attributes == INVALID_FILE_ATTRIBUTES || !IsLink(attributes)) return std::string(path);
   OwnedHandle handle(CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle.valid()) return std::string(path);
-  const std::wstring final = FinalPathOf(handle.get());
+  if (!handle) return std::string(path);
+  const std::wstring final = FinalPathOf(handle.Get());
   return final.empty() ? std::string(path) : FromWide(final);
 }
 
@@ -387,15 +365,15 @@ Expected<std::unique_ptr<FileLock>> Files::LockFile(std::string_view path) {
   if (!wide) return wide.error();
   OwnedHandle handle(CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!handle.valid()) return FromWin32Error(GetLastError(), *wide);
-  auto info = InformationOf(handle.get());
+  if (!handle) return FromWin32Error(GetLastError(), *wide);
+  auto info = InformationOf(handle.Get());
   if (!info) return info.error();
-  if (IsLink(info->attributes) || IsFolder(info->attributes) || GetFileType(handle.get()) != FILE_TYPE_DISK) {
+  if (IsLink(info->attributes) || IsFolder(info->attributes) || GetFileType(handle.Get()) != FILE_TYPE_DISK) {
     return Runtime(errc::PathFileAccessError);
   }
   // The whole range: waits (the handle is synchronous) until no other holder has it.
   OVERLAPPED whole{};
-  if (!LockFileEx(handle.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+  if (!LockFileEx(handle.Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
     return FromWin32Error(GetLastError(), *wide);
   }
   auto lock = std::make_unique<Win32FileLock>(handle.Release());
@@ -409,8 +387,8 @@ Expected<std::wstring> ReplaceableTarget(const std::wstring& path) {
     OwnedHandle handle(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     // A link that leads nowhere does not choose where a new file goes.
-    if (!handle.valid()) return Runtime(errc::PathFileAccessError);
-    target = FinalPathOf(handle.get());
+    if (!handle) return Runtime(errc::PathFileAccessError);
+    target = FinalPathOf(handle.Get());
     if (target.empty()) return Runtime(errc::PathFileAccessError);
     attributes = GetFileAttributesW(target.c_str());
   }
@@ -419,7 +397,7 @@ Expected<std::wstring> ReplaceableTarget(const std::wstring& path) {
   // A device (NUL, CON, COM1) is never replaced by a file.
   OwnedHandle probe(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (probe.valid() && GetFileType(probe.get()) != FILE_TYPE_DISK) return Runtime(errc::PathFileAccessError);
+  if (probe && GetFileType(probe.Get()) != FILE_TYPE_DISK) return Runtime(errc::PathFileAccessError);
   return target;
 }
 

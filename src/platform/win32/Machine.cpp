@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "base/win32/OwnedHandle.h"
 #include "platform/win32/WidePath.h"
 
 #include <windows.h>
@@ -20,13 +21,10 @@ std::wstring WideText(std::string_view utf8) {
 class MutexClaim final : public InstanceClaim {
  public:
   MutexClaim(HANDLE mutex, bool anotherWasFirst) : mutex_(mutex), anotherWasFirst_(anotherWasFirst) {}
-  ~MutexClaim() override {
-    if (mutex_) CloseHandle(mutex_);
-  }
   bool AnotherWasFirst() const override { return anotherWasFirst_; }
 
  private:
-  HANDLE mutex_;
+  base::win32::OwnedHandle mutex_;
   bool anotherWasFirst_;
 };
 

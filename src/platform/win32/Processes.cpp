@@ -1,6 +1,7 @@
 // Processes through Toolhelp, QueryFullProcessImageNameW and TerminateProcess.
 #include "platform/win32/Processes.h"
 
+#include "base/win32/OwnedHandle.h"
 #include "platform/win32/WidePath.h"
 
 #include <windows.h>
@@ -11,22 +12,8 @@ namespace {
 
 using base::Error;
 using base::Expected;
+using base::win32::OwnedHandle;
 namespace errc = base::errc;
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
-    if (valid()) CloseHandle(handle_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return handle_; }
-  bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
 
 // OpenProcess reports a process that does not exist as an invalid parameter.
 Error OpenError(DWORD code) {
@@ -45,12 +32,12 @@ bool HasEnded(HANDLE process) {
 }  // namespace
 
 Expected<std::vector<ProcessEntry>> Processes::Snapshot() {
-  Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.valid()) return Error::Runtime(errc::PathFileAccessError);
+  OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return Error::Runtime(errc::PathFileAccessError);
   std::vector<ProcessEntry> entries;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
     // szExeFile is NUL-terminated within its 260 characters.
     const std::wstring_view name(entry.szExeFile, wcsnlen(entry.szExeFile, MAX_PATH));
     entries.push_back(ProcessEntry{entry.th32ProcessID, entry.th32ParentProcessID, entry.cntThreads,
@@ -62,13 +49,13 @@ Expected<std::vector<ProcessEntry>> Processes::Snapshot() {
 
 Expected<std::string> Processes::MainExecutablePath(uint32_t id) {
   if (id == 0) return Error::Runtime(errc::FileNotFound);
-  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
-  if (!process.valid()) return OpenError(GetLastError());
-  if (HasEnded(process.get())) return Error::Runtime(errc::FileNotFound);
+  OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  if (!process) return OpenError(GetLastError());
+  if (HasEnded(process.Get())) return Error::Runtime(errc::FileNotFound);
   std::wstring buffer(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 6; ++attempt) {
     DWORD size = static_cast<DWORD>(buffer.size());
-    if (QueryFullProcessImageNameW(process.get(), 0, buffer.data(), &size)) {
+    if (QueryFullProcessImageNameW(process.Get(), 0, buffer.data(), &size)) {
       return FromWide(std::wstring_view(buffer.data(), size));
     }
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return Error::Runtime(errc::PathFileAccessError);
@@ -79,20 +66,20 @@ Expected<std::string> Processes::MainExecutablePath(uint32_t id) {
 
 Expected<void> Processes::Terminate(uint32_t id, uint32_t exitCode) {
   if (id == 0) return Error::Runtime(errc::FileNotFound);
-  Handle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
-  if (!process.valid()) {
+  OwnedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  if (!process) {
     const DWORD code = GetLastError();
     // Without the extra rights the process can still be ended; only the wait is lost.
     if (code != ERROR_ACCESS_DENIED) return OpenError(code);
-    Handle terminateOnly(OpenProcess(PROCESS_TERMINATE, FALSE, id));
-    if (!terminateOnly.valid()) return OpenError(GetLastError());
-    if (!TerminateProcess(terminateOnly.get(), exitCode)) return OpenError(GetLastError());
+    OwnedHandle terminateOnly(OpenProcess(PROCESS_TERMINATE, FALSE, id));
+    if (!terminateOnly) return OpenError(GetLastError());
+    if (!TerminateProcess(terminateOnly.Get(), exitCode)) return OpenError(GetLastError());
     return {};
   }
-  if (HasEnded(process.get())) return Error::Runtime(errc::FileNotFound);
-  if (!TerminateProcess(process.get(), exitCode)) return OpenError(GetLastError());
+  if (HasEnded(process.Get())) return Error::Runtime(errc::FileNotFound);
+  if (!TerminateProcess(process.Get(), exitCode)) return OpenError(GetLastError());
   // TerminateProcess only starts the ending; the image stays mapped until it is done.
-  WaitForSingleObject(process.get(), 5000);
+  WaitForSingleObject(process.Get(), 5000);
   return {};
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Text.h"
+#include "base/win32/OwnedHandle.h"
 #include "platform/win32/WidePath.h"
 
 #include <windows.h>
@@ -55,8 +56,9 @@ base::Expected<void> Shell::StartProgram(std::string_view program, std::string_v
   if (!CreateProcessW(path->c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &info))
     return FromWin32Error(GetLastError(), *path);
-  CloseHandle(info.hThread);
-  CloseHandle(info.hProcess);
+  // The program runs on its own; nothing here waits for it.
+  base::win32::OwnedHandle thread(info.hThread);
+  base::win32::OwnedHandle process(info.hProcess);
   return {};
 }
 

@@ -33,6 +33,11 @@ FrmTest::FrmTest(ui::Runtime& runtime, platform::Platform& platform, ConsoleHost
 }
 
 void FrmTest::Layout() {
+  // Labels that show data (paths, names, counts) show '&' as it is.
+  for (ui::Label* data : {&lblCountVir, &lblProcRun, &lblFoundVir, &lblZabl, &lblCleanedVir, &lblDeleteVir, &Label34,
+                           &Label32, &lblMonme, &lblPathText}) {
+    data->SetUseMnemonic(false);
+  }
   SetClientSize({430, 334});
   Image11.Move(12, 10, 48, 48);
   Image11.SetPicture(views::art::EmblemIcon(48));

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "ui/win32/Handles.h"
+#include "base/win32/OwnedHandle.h"
 
 namespace ui::win32 {
 
@@ -24,6 +24,12 @@ class BaseWindow {
   static BaseWindow* FromHwnd(HWND hwnd);
   /// Rethrows an exception a handler threw inside a window procedure, if any.
   static void RethrowPending();
+  /// Keyboard navigation that a top-level window does itself, before the system's
+  /// dialog keys: true when it took the key message `msg`.
+  virtual bool HandleNavigationKey(const MSG& msg) {
+    (void)msg;
+    return false;
+  }
 
  protected:
   /// Creates the window (class "KestrixWindow"); false when the system refuses.
@@ -37,7 +43,7 @@ class BaseWindow {
  private:
   static ATOM ClassAtom();
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept;
-  OwnedWindow hwnd_;
+  base::win32::OwnedWindow hwnd_;
   static std::exception_ptr pending_;
 };
 

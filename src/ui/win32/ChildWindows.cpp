@@ -1,25 +1,56 @@
 // Panels and custom-control hosts: painting, input, and passing notifications on.
 #include "ui/win32/ChildWindows.h"
 
-#include <windowsx.h>
-
-#include "base/Text.h"
 #include "gfx/win32/GdiCanvas.h"
 #include "ui/BasicControls.h"
 #include "ui/Form.h"
 #include "ui/win32/FormWindow.h"
+#include "ui/win32/NativeIcons.h"
 #include "ui/win32/Wide.h"
 #include "ui/win32/Win32Backend.h"
+
+#include <windows.h>
+#include <windowsx.h>
 
 namespace ui::win32 {
 
 // ---------------------------------------------------------------------------
 // Panels
 
-PanelWindow::PanelWindow(FormWindow& form, Control& control, HWND parent, int id) : form_(form), control_(control) {
+PanelWindow::PanelWindow(FormWindow& form, Control& control, HWND parent, int id) : ControlPeer(form, control) {
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   Create(WS_EX_CONTROLPARENT, style, L"", control.Left(), control.Top(), control.Width(), control.Height(), parent,
          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
+}
+
+void PanelWindow::ApplyOwn(const Change& change) {
+  const ControlKind kind = control_.Kind();
+  switch (change.property) {
+    case Property::Caption:
+    case Property::Text:
+      if (kind == ControlKind::Frame) InvalidateRect(Hwnd(), nullptr, TRUE);
+      break;
+    case Property::Picture: {
+      const Icon* icon = kind == ControlKind::PictureBox ? &static_cast<PictureBox&>(control_).Picture()
+                         : kind == ControlKind::Image    ? &static_cast<Image&>(control_).Picture()
+                                                         : nullptr;
+      picture_ = icon ? MakeIcon(*icon) : base::win32::OwnedIcon{};
+      InvalidateRect(Hwnd(), nullptr, TRUE);
+      break;
+    }
+    case Property::Alignment:
+    case Property::Style: {
+      if (kind == ControlKind::Frame) break;
+      bool border = kind == ControlKind::PictureBox &&
+                    static_cast<PictureBox&>(control_).Border() == BorderStyle::FixedSingle;
+      LONG_PTR ex = GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE);
+      SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE,
+                        border ? (ex | WS_EX_CLIENTEDGE) : (ex & ~static_cast<LONG_PTR>(WS_EX_CLIENTEDGE)));
+      RefreshFrame();
+      break;
+    }
+    default: break;
+  }
 }
 
 void PanelWindow::Paint(HDC dc) {
@@ -27,7 +58,7 @@ void PanelWindow::Paint(HDC dc) {
   GetClientRect(Hwnd(), &r);
   if (control_.Kind() == ControlKind::Frame) {
     auto& frame = static_cast<Frame&>(control_);
-    HGDIOBJ oldFont = SelectObject(dc, form_.GetBackend().FontFor(frame.GetFont()));
+    const base::win32::Selection font(dc, form_.GetBackend().FontFor(frame.GetFont()));
     std::wstring caption = Wide(frame.Caption());
     SIZE text{};
     GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
@@ -40,7 +71,6 @@ void PanelWindow::Paint(HDC dc) {
       SetBkMode(dc, OPAQUE);
       TextOutW(dc, 8, 0, caption.c_str(), static_cast<int>(caption.size()));
     }
-    SelectObject(dc, oldFont);
   } else if (picture_) {
     bool stretch = control_.Kind() == ControlKind::Image && static_cast<Image&>(control_).Stretch();
     DrawIconEx(dc, 0, 0, picture_.Get(), stretch ? r.right : 0, stretch ? r.bottom : 0, 0, nullptr, DI_NORMAL);
@@ -80,7 +110,8 @@ LRESULT PanelWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------------------
 // Custom-control hosts
 
-HostWindow::HostWindow(FormWindow& form, CustomHost& host, HWND parent, int id) : form_(form), host_(host) {
+HostWindow::HostWindow(FormWindow& form, CustomHost& host, HWND parent, int id)
+    : ControlPeer(form, host), host_(host) {
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (host.Hosted().TakesFocus() ? WS_TABSTOP : 0);
   Create(0, style, L"", host.Left(), host.Top(), host.Width(), host.Height(), parent,
          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
@@ -88,6 +119,30 @@ HostWindow::HostWindow(FormWindow& form, CustomHost& host, HWND parent, int id) 
 }
 
 HostWindow::~HostWindow() = default;
+
+MousePointer HostWindow::Pointer() const {
+  return host_.Cursor() != MousePointer::Default ? host_.Cursor() : host_.Pointer();
+}
+
+void HostWindow::ApplyOwn(const Change& change) {
+  switch (change.property) {
+    case Property::Capture:
+      if (host_.Captured())
+        SetCapture(Hwnd());
+      else if (GetCapture() == Hwnd())
+        ReleaseCapture();
+      break;
+    case Property::Region: {
+      const auto& region = host_.ShapeRegion();
+      base::win32::OwnedRegion native;
+      if (region) native = gfx::win32::CreateNativeRegion(*region);
+      // The window owns the region once it is set.
+      if (SetWindowRgn(Hwnd(), native.Get(), TRUE)) native.Release();
+      break;
+    }
+    default: break;
+  }
+}
 
 // The window's text follows what the control shows (or its name when it shows no
 // text), so that accessibility tools and test drivers can find a skinned button by
@@ -97,11 +152,10 @@ void HostWindow::SyncText() {
   if (text.empty()) text = host_.Name();
   if (text == text_) return;
   text_ = std::move(text);
-  const std::u16string wide = base::text::Utf8ToUtf16Lossy(text_);
-  SetWindowTextW(Hwnd(), reinterpret_cast<const wchar_t*>(wide.c_str()));
+  SetText(Hwnd(), text_);
 }
 
-PointerEvent HostWindow::Pointer(WPARAM wParam, LPARAM lParam, MouseButton button) const {
+PointerEvent HostWindow::EventAt(WPARAM wParam, LPARAM lParam, MouseButton button) const {
   PointerEvent e;
   e.position = Point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   e.button = button;
@@ -140,13 +194,13 @@ LRESULT HostWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_MOUSEMOVE:
-      host_.DeliverPointerMove(Pointer(wParam, lParam, MouseButton::None));
+      host_.DeliverPointerMove(EventAt(wParam, lParam, MouseButton::None));
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
       if (msg == WM_LBUTTONDOWN && host_.Hosted().TakesFocus()) SetFocus(Hwnd());
-      host_.DeliverPointerDown(Pointer(wParam, lParam,
+      host_.DeliverPointerDown(EventAt(wParam, lParam,
                                        msg == WM_LBUTTONDOWN   ? MouseButton::Left
                                        : msg == WM_RBUTTONDOWN ? MouseButton::Right
                                                                : MouseButton::Middle));
@@ -154,13 +208,13 @@ LRESULT HostWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
-      host_.DeliverPointerUp(Pointer(wParam, lParam,
+      host_.DeliverPointerUp(EventAt(wParam, lParam,
                                      msg == WM_LBUTTONUP   ? MouseButton::Left
                                      : msg == WM_RBUTTONUP ? MouseButton::Right
                                                            : MouseButton::Middle));
       return 0;
     case WM_LBUTTONDBLCLK:
-      host_.DeliverDoubleClick(Pointer(wParam, lParam, MouseButton::Left));
+      host_.DeliverDoubleClick(EventAt(wParam, lParam, MouseButton::Left));
       return 0;
     case WM_KEYDOWN:
       host_.DeliverKeyDown(static_cast<int>(wParam), (GetKeyState(VK_SHIFT) < 0 ? modifier::Shift : 0) |

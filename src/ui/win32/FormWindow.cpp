@@ -1,55 +1,29 @@
-// The native side of a form: window styles, child controls, menus, and native
-// notifications turned into model events.
+// The native side of a form: window styles, menus, and the dispatch of model changes
+// and native notifications to the peers of its controls.
 #include "ui/win32/FormWindow.h"
 
 #include <algorithm>
 
-#include <windowsx.h>
-#include <commctrl.h>
-
 #include "gfx/win32/GdiCanvas.h"
 #include "ui/BasicControls.h"
-#include "ui/CustomHost.h"
 #include "ui/Form.h"
-#include "ui/ListBox.h"
-#include "ui/ListView.h"
 #include "ui/Menu.h"
-#include "ui/win32/ChildWindows.h"
+#include "ui/win32/ControlPeer.h"
 #include "ui/win32/NativeIcons.h"
 #include "ui/win32/Wide.h"
 #include "ui/win32/Win32Backend.h"
 
+#include <windows.h>
+#include <commctrl.h>
+
 namespace ui::win32 {
+
+using base::win32::OwnedIcon;
+using base::win32::OwnedMenu;
 
 namespace {
 constexpr UINT kFirstCommand = 100;
-
-int ListFormat(Alignment a) {
-  switch (a) {
-    case Alignment::Right: return LVCFMT_RIGHT;
-    case Alignment::Center: return LVCFMT_CENTER;
-    default: return LVCFMT_LEFT;
-  }
-}
-
-void SetText(HWND hwnd, const std::string& text) { SetWindowTextW(hwnd, Wide(text).c_str()); }
-
-std::string GetText(HWND hwnd) {
-  int n = GetWindowTextLengthW(hwnd);
-  std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
-  int got = GetWindowTextW(hwnd, s.data(), n + 1);
-  s.resize(static_cast<std::size_t>(std::max(got, 0)));
-  return Narrow(s);
-}
 }  // namespace
-
-struct FormWindow::View {
-  Control* control = nullptr;
-  HWND hwnd = nullptr;
-  std::unique_ptr<BaseWindow> own;
-  OwnedImageList images;
-  bool toolTipAdded = false;
-};
 
 // ---------------------------------------------------------------------------
 // Creation and destruction
@@ -72,7 +46,9 @@ FormWindow::FormWindow(Backend& backend, Form& form) : backend_(backend), form_(
   ++updating_;
   RebuildMenuBar();
   FormChanged(FormProperty::Icon);
-  ForEachControl(form_, [this](Control& c) { CreateView(c); });
+  const NativeControlIds ids(form_);
+  for (Control* c : ids.Controls()) CreatePeer(*c, ids.IdOf(*c));
+  nextId_ = ids.NextFree();
   --updating_;
   if (form_.Topmost()) FormChanged(FormProperty::Topmost);
 }
@@ -80,13 +56,20 @@ FormWindow::FormWindow(Backend& backend, Form& form) : backend_(backend), form_(
 FormWindow::~FormWindow() {
   *alive_ = false;
   destroying_ = true;
+  // The form's window takes the system controls with it; panels and hosts go with
+  // their objects.
+  for (auto& peer : peers_) peer->LeaveWindowToParent();
   if (HWND h = Hwnd()) {
     SetMenu(h, nullptr);
-    views_.clear();
+    peers_.clear();
     toolTip_.Reset();
     DestroyWindow(h);
+  } else {
+    // Gone already, and the tool tip it owned with it.
+    toolTip_.Release();
   }
 }
+
 
 DWORD FormWindow::Style() const {
   DWORD style = WS_CLIPCHILDREN;
@@ -161,11 +144,12 @@ void FormWindow::FormChanged(FormProperty p) {
       if (form_.GetIcon().IsEmpty()) break;
       OwnedIcon big = MakeIcon(form_.GetIcon(), GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
       OwnedIcon small = MakeIcon(form_.GetIcon(), GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
-      // The window keeps using the icons it is given; they live as long as the window.
-      HICON oldBig = reinterpret_cast<HICON>(SendMessageW(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Release())));
-      HICON oldSmall = reinterpret_cast<HICON>(SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Release())));
-      if (oldBig) DestroyIcon(oldBig);
-      if (oldSmall) DestroyIcon(oldSmall);
+      // The window keeps using the icons it is given; they live as long as the window,
+      // and the ones they replace are ours again.
+      OwnedIcon oldBig(reinterpret_cast<HICON>(
+          SendMessageW(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Release()))));
+      OwnedIcon oldSmall(reinterpret_cast<HICON>(
+          SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Release()))));
       break;
     }
     case FormProperty::MousePointer: {
@@ -267,109 +251,64 @@ HWND FormWindow::ParentWindowOf(Control& c) const {
   return Hwnd();
 }
 
-HWND FormWindow::WindowOf(const Control& c) const {
-  auto it = views_.find(&c);
-  return it == views_.end() ? nullptr : it->second->hwnd;
+ControlPeer* FormWindow::PeerOf(const Control& c) const {
+  auto it = byControl_.find(&c);
+  return it == byControl_.end() ? nullptr : it->second;
 }
 
-Control* FormWindow::ControlOf(HWND hwnd) const {
+ControlPeer* FormWindow::PeerOf(HWND hwnd) const {
   auto it = byHwnd_.find(hwnd);
   return it == byHwnd_.end() ? nullptr : it->second;
 }
 
-void FormWindow::CreateView(Control& c) {
-  if (c.Kind() == ControlKind::Timer || c.Kind() == ControlKind::Line) return;
+HWND FormWindow::WindowOf(const Control& c) const {
+  ControlPeer* peer = PeerOf(c);
+  return peer ? peer->Window() : nullptr;
+}
+
+void FormWindow::CreatePeer(Control& c, int id) {
   HWND parent = ParentWindowOf(c);
   if (!parent) return;
-  auto v = std::make_unique<View>();
-  v->control = &c;
-  int id = nextId_++;
-  HMENU idHandle = reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
-  HINSTANCE inst = GetModuleHandleW(nullptr);
-  const DWORD child = WS_CHILD | WS_CLIPSIBLINGS;
-  auto make = [&](const wchar_t* cls, DWORD style, DWORD ex, const std::string& text) {
-    return CreateWindowExW(ex, cls, Wide(text).c_str(), child | style, c.Left(), c.Top(), c.Width(), c.Height(),
-                           parent, idHandle, inst, nullptr);
-  };
-  switch (c.Kind()) {
-    case ControlKind::Label: v->hwnd = make(L"STATIC", SS_NOTIFY, 0, static_cast<Label&>(c).Caption()); break;
-    case ControlKind::TextBox: v->hwnd = make(L"EDIT", WS_TABSTOP, WS_EX_CLIENTEDGE, static_cast<TextBox&>(c).Text()); break;
-    case ControlKind::CheckBox:
-      v->hwnd = make(L"BUTTON", WS_TABSTOP | BS_3STATE, 0, static_cast<CheckBox&>(c).Caption());
-      break;
-    case ControlKind::CommandButton:
-      v->hwnd = make(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, static_cast<CommandButton&>(c).Caption());
-      break;
-    case ControlKind::ListView:
-      v->hwnd = make(WC_LISTVIEWW, WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, WS_EX_CLIENTEDGE, "");
-      break;
-    case ControlKind::ListBox:
-    case ControlKind::FileListBox:
-      v->hwnd = make(L"LISTBOX", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE, "");
-      break;
-    case ControlKind::Frame:
-    case ControlKind::PictureBox:
-    case ControlKind::Image: {
-      auto panel = std::make_unique<PanelWindow>(*this, c, parent, id);
-      v->hwnd = panel->Hwnd();
-      v->own = std::move(panel);
-      break;
-    }
-    case ControlKind::CustomHost: {
-      auto host = std::make_unique<HostWindow>(*this, static_cast<CustomHost&>(c), parent, id);
-      v->hwnd = host->Hwnd();
-      v->own = std::move(host);
-      break;
-    }
-    default: break;
-  }
-  if (!v->hwnd) return;
+  std::unique_ptr<ControlPeer> peer = MakeControlPeer(*this, c, parent, id);
+  if (!peer || !peer->Window()) return;
+  HWND h = peer->Window();
   // Each new child goes on top of its siblings, so that a control declared later
   // covers the ones before it (a panel over the backdrop it sits on), as the forms
   // are laid out; Windows itself would leave the first-created child on top.
-  SetWindowPos(v->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  byHwnd_[v->hwnd] = &c;
-  View& ref = *v;
-  views_[&c] = std::move(v);
+  SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ControlPeer& ref = *peer;
+  byHwnd_[h] = &ref;
+  byControl_[&c] = &ref;
+  peers_.push_back(std::move(peer));
   ++updating_;
-  ApplyAll(ref);
+  ref.ApplyAll();
   --updating_;
 }
 
+void FormWindow::WindowReplaced(HWND old, ControlPeer& peer) {
+  byHwnd_.erase(old);
+  byHwnd_[peer.Window()] = &peer;
+}
+
 void FormWindow::ControlAdded(Control& c) {
-  CreateView(c);
+  if (!HasNativeWindow(c.Kind())) return;
+  CreatePeer(c, nextId_++);
   if (HWND h = WindowOf(c)) ShowWindow(h, c.Visible() ? SW_SHOW : SW_HIDE);
 }
 
 void FormWindow::ControlRemoved(Control& c) {
-  auto it = views_.find(&c);
-  if (it == views_.end()) {
+  auto it = std::find_if(peers_.begin(), peers_.end(), [&c](const auto& p) { return &p->GetControl() == &c; });
+  if (it == peers_.end()) {
     // No virtual calls here: the control is being destroyed. Whatever it was (a
     // line, a timer), repainting its container is harmless.
     if (!destroying_) InvalidateRect(ParentWindowOf(c), nullptr, TRUE);
     return;
   }
-  std::unique_ptr<View> v = std::move(it->second);
-  views_.erase(it);
-  byHwnd_.erase(v->hwnd);
-  if (v->toolTipAdded && toolTip_) {
-    TTTOOLINFOW ti{};
-    ti.cbSize = sizeof ti;
-    ti.hwnd = Hwnd();
-    ti.uId = reinterpret_cast<UINT_PTR>(v->hwnd);
-    SendMessageW(toolTip_.Get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-  }
-  if (!v->own) DestroyWindow(v->hwnd);
-}
-
-void FormWindow::ApplyAll(View& v) {
-  Control& c = *v.control;
-  // Columns and images before the rows that use them; visibility last.
-  for (Property p : {Property::Font, Property::Columns, Property::ImageLists, Property::Style, Property::Enabled,
-                     Property::Value, Property::Picture, Property::Region, Property::ToolTip})
-    Apply(v, Change{p, -1});
-  if (c.Kind() == ControlKind::ListBox || c.Kind() == ControlKind::FileListBox) Apply(v, Change{Property::Items, -1});
-  Apply(v, Change{Property::Visible, -1});
+  std::unique_ptr<ControlPeer> peer = std::move(*it);
+  peers_.erase(it);
+  byControl_.erase(&c);
+  byHwnd_.erase(peer->Window());
+  peer->RemoveToolTip();
 }
 
 void FormWindow::ControlChanged(Control& c, const Change& change) {
@@ -379,304 +318,52 @@ void FormWindow::ControlChanged(Control& c, const Change& change) {
     InvalidateRect(ParentWindowOf(c), nullptr, TRUE);
     return;
   }
-  auto it = views_.find(&c);
-  if (it == views_.end()) return;
+  ControlPeer* peer = PeerOf(c);
+  if (!peer) return;
   ++updating_;
-  Apply(*it->second, change);
+  peer->Apply(change);
   --updating_;
-}
-
-void FormWindow::ApplyToolTip(View& v) {
-  if (!toolTip_) return;
-  const std::string& tip = v.control->ToolTip();
-  TTTOOLINFOW ti{};
-  ti.cbSize = sizeof ti;
-  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  ti.hwnd = Hwnd();
-  ti.uId = reinterpret_cast<UINT_PTR>(v.hwnd);
-  std::wstring text = Wide(tip);
-  ti.lpszText = text.data();
-  if (v.toolTipAdded) {
-    SendMessageW(toolTip_.Get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    v.toolTipAdded = false;
-  }
-  if (!tip.empty()) v.toolTipAdded = SendMessageW(toolTip_.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
-}
-
-void FormWindow::Apply(View& v, const Change& change) {
-  Control& c = *v.control;
-  HWND h = v.hwnd;
-  auto setStyleBits = [h](DWORD mask, DWORD bits) {
-    LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
-    style = (style & ~static_cast<LONG_PTR>(mask)) | static_cast<LONG_PTR>(bits);
-    SetWindowLongPtrW(h, GWL_STYLE, style);
-  };
-  switch (change.property) {
-    case Property::Caption:
-    case Property::Text:
-      switch (c.Kind()) {
-        case ControlKind::Label: {
-          SetText(h, static_cast<Label&>(c).Caption());
-          // A transparent label leaves its old text behind unless the parent repaints.
-          if (static_cast<Label&>(c).Background() == BackStyle::Transparent) {
-            RECT r;
-            GetWindowRect(h, &r);
-            MapWindowPoints(nullptr, GetParent(h), reinterpret_cast<POINT*>(&r), 2);
-            InvalidateRect(GetParent(h), &r, TRUE);
-          }
-          break;
-        }
-        case ControlKind::TextBox: SetText(h, static_cast<TextBox&>(c).Text()); break;
-        case ControlKind::CheckBox: SetText(h, static_cast<CheckBox&>(c).Caption()); break;
-        case ControlKind::CommandButton: SetText(h, static_cast<CommandButton&>(c).Caption()); break;
-        case ControlKind::Frame: InvalidateRect(h, nullptr, TRUE); break;
-        default: break;
-      }
-      break;
-    case Property::Visible: ShowWindow(h, c.Visible() ? SW_SHOWNA : SW_HIDE); break;
-    case Property::Enabled: EnableWindow(h, c.Enabled()); break;
-    case Property::Bounds: MoveWindow(h, c.Left(), c.Top(), c.Width(), c.Height(), TRUE); break;
-    case Property::ForeColor:
-    case Property::BackColor: InvalidateRect(h, nullptr, TRUE); break;
-    case Property::Font: SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(backend_.FontFor(c.GetFont())), TRUE); break;
-    case Property::ToolTip: ApplyToolTip(v); break;
-    case Property::MousePointer: break;  // asked for at WM_SETCURSOR
-    case Property::Alignment:
-    case Property::Style:
-      switch (c.Kind()) {
-        case ControlKind::Label: {
-          auto& l = static_cast<Label&>(c);
-          DWORD align = l.Align() == Alignment::Center ? SS_CENTER
-                        : l.Align() == Alignment::Right ? SS_RIGHT
-                        : l.WordWrap()                  ? SS_LEFT
-                                                        : SS_LEFTNOWORDWRAP;
-          setStyleBits(SS_TYPEMASK | WS_BORDER, align | (l.Border() == BorderStyle::FixedSingle ? WS_BORDER : 0));
-          SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-          InvalidateRect(h, nullptr, TRUE);
-          break;
-        }
-        case ControlKind::TextBox: {
-          auto& t = static_cast<TextBox&>(c);
-          // Multi-line is fixed when an edit control is made: remake it.
-          bool isMulti = (GetWindowLongPtrW(h, GWL_STYLE) & ES_MULTILINE) != 0;
-          if (isMulti != t.MultiLine()) {
-            DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP |
-                          (t.MultiLine() ? ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL : ES_AUTOHSCROLL) |
-                          (c.Visible() ? WS_VISIBLE : 0);
-            HWND made = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Wide(t.Text()).c_str(), style, c.Left(), c.Top(),
-                                        c.Width(), c.Height(), GetParent(h), reinterpret_cast<HMENU>(GetDlgCtrlID(h)),
-                                        GetModuleHandleW(nullptr), nullptr);
-            if (made) {
-              byHwnd_.erase(h);
-              DestroyWindow(h);
-              v.hwnd = h = made;
-              byHwnd_[h] = &c;
-              v.toolTipAdded = false;
-              SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(backend_.FontFor(c.GetFont())), FALSE);
-              EnableWindow(h, c.Enabled());
-              ApplyToolTip(v);
-            }
-          } else if (!isMulti) {
-            setStyleBits(ES_AUTOHSCROLL, ES_AUTOHSCROLL);
-          }
-          SendMessageW(h, EM_SETREADONLY, t.Locked(), 0);
-          break;
-        }
-        case ControlKind::CommandButton:
-          setStyleBits(BS_TYPEMASK, static_cast<CommandButton&>(c).IsDefault() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-          InvalidateRect(h, nullptr, TRUE);
-          break;
-        case ControlKind::ListView: {
-          auto& lv = static_cast<ListView&>(c);
-          setStyleBits(LVS_SINGLESEL, lv.MultiSelect() ? 0 : LVS_SINGLESEL);
-          DWORD ex = LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP | (lv.FullRowSelect() ? LVS_EX_FULLROWSELECT : 0) |
-                     (lv.GridLines() ? LVS_EX_GRIDLINES : 0) | (lv.CheckBoxes() ? LVS_EX_CHECKBOXES : 0);
-          ListView_SetExtendedListViewStyle(h, ex);
-          FillListView(v);  // check boxes change every row's state image
-          break;
-        }
-        case ControlKind::PictureBox:
-        case ControlKind::Image: {
-          bool border = c.Kind() == ControlKind::PictureBox &&
-                        static_cast<PictureBox&>(c).Border() == BorderStyle::FixedSingle;
-          LONG_PTR ex = GetWindowLongPtrW(h, GWL_EXSTYLE);
-          SetWindowLongPtrW(h, GWL_EXSTYLE, border ? (ex | WS_EX_CLIENTEDGE) : (ex & ~static_cast<LONG_PTR>(WS_EX_CLIENTEDGE)));
-          SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-          break;
-        }
-        default: break;
-      }
-      break;
-    case Property::Value:
-      if (c.Kind() == ControlKind::CheckBox) {
-        CheckState s = static_cast<CheckBox&>(c).Value();
-        SendMessageW(h, BM_SETCHECK,
-                     s == CheckState::Checked ? BST_CHECKED : s == CheckState::Grayed ? BST_INDETERMINATE : BST_UNCHECKED, 0);
-      }
-      break;
-    case Property::Picture:
-      if (auto* panel = dynamic_cast<PanelWindow*>(v.own.get())) {
-        const Icon* icon = c.Kind() == ControlKind::PictureBox ? &static_cast<PictureBox&>(c).Picture()
-                           : c.Kind() == ControlKind::Image    ? &static_cast<Image&>(c).Picture()
-                                                               : nullptr;
-        panel->SetPicture(icon ? MakeIcon(*icon) : OwnedIcon{});
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      break;
-    case Property::Columns:
-      if (c.Kind() == ControlKind::ListView) {
-        auto& lv = static_cast<ListView&>(c);
-        while (ListView_DeleteColumn(h, 0)) {
-        }
-        for (std::size_t i = 0; i < lv.Columns().size(); ++i) {
-          const ColumnHeader& col = lv.Columns()[i];
-          std::wstring text = Wide(col.text);
-          LVCOLUMNW lc{};
-          lc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-          // The first column of a report view is always left-aligned by the control.
-          lc.fmt = ListFormat(col.align);
-          lc.cx = col.width;
-          lc.pszText = text.data();
-          lc.iSubItem = static_cast<int>(i);
-          SendMessageW(h, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&lc));
-        }
-      }
-      break;
-    case Property::ImageLists:
-      if (c.Kind() == ControlKind::ListView) RebuildImageList(v);
-      break;
-    case Property::Items:
-    case Property::ItemsReordered:
-      if (c.Kind() == ControlKind::ListView) FillListView(v);
-      if (c.Kind() == ControlKind::ListBox || c.Kind() == ControlKind::FileListBox) FillListBox(v);
-      break;
-    case Property::ItemInserted:
-      if (c.Kind() == ControlKind::ListView) InsertListItem(v, change.index);
-      if (c.Kind() == ControlKind::ListBox || c.Kind() == ControlKind::FileListBox) {
-        auto& lb = static_cast<ListBox&>(c);
-        SendMessageW(h, LB_INSERTSTRING, static_cast<WPARAM>(change.index),
-                     reinterpret_cast<LPARAM>(Wide(lb.List(change.index)).c_str()));
-        SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(lb.ListIndex()), 0);
-      }
-      break;
-    case Property::ItemRemoved:
-      if (c.Kind() == ControlKind::ListView) SendMessageW(h, LVM_DELETEITEM, static_cast<WPARAM>(change.index), 0);
-      if (c.Kind() == ControlKind::ListBox || c.Kind() == ControlKind::FileListBox) {
-        SendMessageW(h, LB_DELETESTRING, static_cast<WPARAM>(change.index), 0);
-        SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(static_cast<ListBox&>(c).ListIndex()), 0);
-      }
-      break;
-    case Property::ItemChanged:
-    case Property::Selection:
-      if (c.Kind() == ControlKind::ListView) {
-        auto& lv = static_cast<ListView&>(c);
-        if (change.index >= 0)
-          UpdateListItem(v, change.index);
-        else
-          for (int i = 0; i < lv.Count(); ++i) UpdateListItem(v, i);
-      }
-      if (c.Kind() == ControlKind::ListBox || c.Kind() == ControlKind::FileListBox)
-        SendMessageW(h, LB_SETCURSEL, static_cast<WPARAM>(static_cast<ListBox&>(c).ListIndex()), 0);
-      break;
-    case Property::Repaint: InvalidateRect(h, nullptr, FALSE); break;
-    case Property::Capture:
-      if (c.Kind() == ControlKind::CustomHost) {
-        if (static_cast<CustomHost&>(c).Captured())
-          SetCapture(h);
-        else if (GetCapture() == h)
-          ReleaseCapture();
-      }
-      break;
-    case Property::Region:
-      if (c.Kind() == ControlKind::CustomHost) {
-        const auto& region = static_cast<CustomHost&>(c).ShapeRegion();
-        // The window owns the region once it is set.
-        SetWindowRgn(h, region ? gfx::win32::CreateNativeRegion(*region) : nullptr, TRUE);
-      }
-      break;
-    case Property::Interval: break;
-  }
-}
-
-// ---------------------------------------------------------------------------
-// List view and list box filling
-
-void FormWindow::FillListView(View& v) {
-  auto& lv = static_cast<ListView&>(*v.control);
-  SendMessageW(v.hwnd, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(v.hwnd, LVM_DELETEALLITEMS, 0, 0);
-  for (int i = 0; i < lv.Count(); ++i) InsertListItem(v, i);
-  SendMessageW(v.hwnd, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(v.hwnd, nullptr, TRUE);
-}
-
-void FormWindow::InsertListItem(View& v, int row) {
-  auto& lv = static_cast<ListView&>(*v.control);
-  if (row < 0 || row >= lv.Count()) return;
-  const ListItem& item = lv.Item(row);
-  std::wstring text = Wide(item.text);
-  LVITEMW li{};
-  li.mask = LVIF_TEXT | LVIF_IMAGE;
-  li.iItem = row;
-  li.pszText = text.data();
-  li.iImage = lv.SmallIcons() && item.smallIcon >= 0 ? item.smallIcon : I_IMAGENONE;
-  SendMessageW(v.hwnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&li));
-  UpdateListItem(v, row);
-}
-
-void FormWindow::UpdateListItem(View& v, int row) {
-  auto& lv = static_cast<ListView&>(*v.control);
-  if (row < 0 || row >= lv.Count()) return;
-  const ListItem& item = lv.Item(row);
-  int columns = std::max<int>(1, static_cast<int>(lv.Columns().size()));
-  for (int col = 0; col < columns; ++col) {
-    std::wstring text = Wide(item.Cell(col));
-    LVITEMW li{};
-    li.iSubItem = col;
-    li.pszText = text.data();
-    SendMessageW(v.hwnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&li));
-  }
-  LVITEMW li{};
-  li.mask = LVIF_IMAGE;
-  li.iItem = row;
-  li.iImage = lv.SmallIcons() && item.smallIcon >= 0 ? item.smallIcon : I_IMAGENONE;
-  SendMessageW(v.hwnd, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&li));
-  LVITEMW state{};
-  state.stateMask = LVIS_SELECTED | (lv.CheckBoxes() ? LVIS_STATEIMAGEMASK : 0u);
-  state.state = (item.selected ? LVIS_SELECTED : 0u) |
-                (lv.CheckBoxes() ? INDEXTOSTATEIMAGEMASK(item.checked ? 2u : 1u) : 0u);
-  SendMessageW(v.hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
-}
-
-void FormWindow::RebuildImageList(View& v) {
-  auto& lv = static_cast<ListView&>(*v.control);
-  OwnedImageList made;
-  if (ImageList* list = lv.SmallIcons()) {
-    made.Reset(ImageList_Create(list->ImageWidth(), list->ImageHeight(), ILC_COLOR32 | ILC_MASK, list->Count(), 8));
-    for (int i = 0; i < list->Count(); ++i) {
-      OwnedIcon icon = MakeIcon(list->At(i), list->ImageWidth(), list->ImageHeight());
-      // A blank keeps the indexes of the later icons right when one cannot be made.
-      if (!icon) icon = OwnedIcon(CopyIcon(LoadIconW(nullptr, IDI_APPLICATION)));
-      ImageList_AddIcon(made.Get(), icon.Get());
-    }
-  }
-  SendMessageW(v.hwnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(made.Get()));
-  v.images = std::move(made);
-  for (int i = 0; i < lv.Count(); ++i) UpdateListItem(v, i);
-}
-
-void FormWindow::FillListBox(View& v) {
-  auto& lb = static_cast<ListBox&>(*v.control);
-  SendMessageW(v.hwnd, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(v.hwnd, LB_RESETCONTENT, 0, 0);
-  for (const std::string& s : lb.Items()) SendMessageW(v.hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(s).c_str()));
-  SendMessageW(v.hwnd, LB_SETCURSEL, static_cast<WPARAM>(lb.ListIndex()), 0);
-  SendMessageW(v.hwnd, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(v.hwnd, nullptr, TRUE);
 }
 
 // ---------------------------------------------------------------------------
 // Messages
+
+bool FormWindow::HandleNavigationKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+  // A control that takes Tab itself keeps it, as with the system's dialog keys.
+  const LRESULT wants = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+  if (wants & (DLGC_WANTTAB | DLGC_WANTMESSAGE)) return false;
+  // The system's own tab order follows the stacking, which is the reverse of the
+  // declaration (see CreatePeer); the forms' tab order is their declaration.
+  HWND next = NextTabStop(GetFocus(), GetKeyState(VK_SHIFT) < 0);
+  if (!next) return false;
+  if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next, EM_SETSEL, 0, -1);
+  SetFocus(next);
+  return true;
+}
+
+HWND FormWindow::NextTabStop(HWND from, bool backwards) const {
+  const int count = static_cast<int>(peers_.size());
+  if (count == 0) return nullptr;
+  // The control holding the focus, or holding the window that has it.
+  int at = -1;
+  for (HWND w = from; w && w != Hwnd() && at < 0; w = GetParent(w))
+    for (int i = 0; i < count; ++i)
+      if (peers_[static_cast<std::size_t>(i)]->Window() == w) at = i;
+  if (at < 0) at = backwards ? 0 : count - 1;  // from nowhere: the first (or last) tab stop
+  auto isTabStop = [this](HWND h) {
+    if (!h || !(GetWindowLongPtrW(h, GWL_STYLE) & WS_TABSTOP) || !IsWindowVisible(h)) return false;
+    for (HWND w = h; w && w != Hwnd(); w = GetParent(w))
+      if (!IsWindowEnabled(w)) return false;
+    return true;
+  };
+  for (int step = 1; step <= count; ++step) {
+    const int i = ((at + (backwards ? -step : step)) % count + count) % count;
+    HWND h = peers_[static_cast<std::size_t>(i)]->Window();
+    if (isTabStop(h)) return h;
+  }
+  return nullptr;
+}
 
 LRESULT FormWindow::RouteParentMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
   handled = true;
@@ -706,67 +393,23 @@ LRESULT FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (Updating()) return 0;
-  Control* c = ControlOf(from);
-  if (!c) return 0;
-  const WORD code = HIWORD(wParam);
-  switch (c->Kind()) {
-    case ControlKind::CommandButton:
-      if (code == BN_CLICKED) static_cast<CommandButton*>(c)->Click();
-      break;
-    case ControlKind::CheckBox:
-      if (code == BN_CLICKED) static_cast<CheckBox*>(c)->Click();
-      break;
-    case ControlKind::Label:
-      if (code == STN_CLICKED) static_cast<Label*>(c)->Click();
-      if (code == STN_DBLCLK) static_cast<Label*>(c)->DblClick();
-      break;
-    case ControlKind::TextBox:
-      if (code == EN_CHANGE) static_cast<TextBox*>(c)->TypedByUser(GetText(from));
-      break;
-    case ControlKind::ListBox:
-    case ControlKind::FileListBox:
-      if (code == LBN_SELCHANGE)
-        static_cast<ListBox*>(c)->SelectedByUser(static_cast<int>(SendMessageW(from, LB_GETCURSEL, 0, 0)));
-      if (code == LBN_DBLCLK) static_cast<ListBox*>(c)->DoubleClickedByUser();
-      break;
-    default: break;
-  }
+  if (ControlPeer* peer = PeerOf(from)) peer->Command(HIWORD(wParam));
   return 0;
 }
 
 LRESULT FormWindow::OnNotify(LPARAM lParam) {
-  auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-  Control* c = ControlOf(hdr->hwndFrom);
-  if (!c || c->Kind() != ControlKind::ListView || Updating()) return 0;
-  auto* lv = static_cast<ListView*>(c);
-  switch (hdr->code) {
-    case LVN_COLUMNCLICK: lv->ColumnClickedByUser(reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem); break;
-    case LVN_ITEMCHANGED: {
-      auto* nm = reinterpret_cast<NMLISTVIEW*>(lParam);
-      if (!(nm->uChanged & LVIF_STATE) || nm->iItem < 0) break;
-      UINT changed = nm->uNewState ^ nm->uOldState;
-      auto alive = alive_;
-      if (changed & LVIS_SELECTED) lv->SelectionChangedByUser(nm->iItem, (nm->uNewState & LVIS_SELECTED) != 0);
-      if (*alive && (changed & LVIS_STATEIMAGEMASK) && lv->CheckBoxes() && (nm->uOldState & LVIS_STATEIMAGEMASK))
-        lv->CheckedByUser(nm->iItem, ((nm->uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2);
-      break;
-    }
-    case NM_CLICK: lv->ClickReportedByBackend(reinterpret_cast<NMITEMACTIVATE*>(lParam)->iItem); break;
-    case NM_DBLCLK: lv->DoubleClickReportedByBackend(); break;
-    default: break;
-  }
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (Updating()) return 0;
+  if (ControlPeer* peer = PeerOf(header->hwndFrom)) peer->Notify(*header);
   return 0;
 }
 
 LRESULT FormWindow::OnColor(UINT msg, HDC dc, HWND child) {
-  Control* c = ControlOf(child);
-  if (!c) return DefWindowProcW(Hwnd(), msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(child));
-  Color back = c->BackColor();
-  if (c->Kind() == ControlKind::Label && static_cast<Label*>(c)->Background() == BackStyle::Transparent) {
-    Control* parent = c->Parent().AsControl();
-    back = parent ? parent->BackColor() : form_.BackColor();
-  }
-  SetTextColor(dc, Backend::Resolve(c->Enabled() ? c->ForeColor() : gfx::SystemColor(gfx::sys::GrayText)));
+  ControlPeer* peer = PeerOf(child);
+  if (!peer) return DefWindowProcW(Hwnd(), msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(child));
+  const Control& c = peer->GetControl();
+  const Color back = peer->Background();
+  SetTextColor(dc, Backend::Resolve(c.Enabled() ? c.ForeColor() : gfx::SystemColor(gfx::sys::GrayText)));
   SetBkColor(dc, Backend::Resolve(back));
   return reinterpret_cast<LRESULT>(backend_.BrushFor(back));
 }
@@ -774,11 +417,7 @@ LRESULT FormWindow::OnColor(UINT msg, HDC dc, HWND child) {
 bool FormWindow::OnSetCursor(HWND target) {
   MousePointer pointer = form_.Pointer();
   if (pointer == MousePointer::Default) {
-    if (Control* c = ControlOf(target)) {
-      pointer = c->Pointer();
-      if (c->Kind() == ControlKind::CustomHost && static_cast<CustomHost*>(c)->Cursor() != MousePointer::Default)
-        pointer = static_cast<CustomHost*>(c)->Cursor();
-    }
+    if (ControlPeer* peer = PeerOf(target)) pointer = peer->Pointer();
   }
   const wchar_t* id = pointer == MousePointer::Hand        ? IDC_HAND
                       : pointer == MousePointer::Hourglass ? IDC_WAIT
@@ -793,14 +432,12 @@ void FormWindow::PaintLines(Container& container, HDC dc) {
   for (Control* c : container.Children()) {
     if (c->Kind() != ControlKind::Line || !c->Visible()) continue;
     auto* line = static_cast<Line*>(c);
-    HPEN pen = CreatePen(PS_SOLID, 1, Backend::Resolve(line->ForeColor()));
-    HGDIOBJ old = SelectObject(dc, pen);
+    const base::win32::OwnedPen pen(CreatePen(PS_SOLID, 1, Backend::Resolve(line->ForeColor())));
+    const base::win32::Selection selected(dc, pen.Get());
     MoveToEx(dc, line->From().x, line->From().y, nullptr);
     LineTo(dc, line->To().x, line->To().y);
     // LineTo leaves out its end point; the original's lines include both ends.
     SetPixel(dc, line->To().x, line->To().y, Backend::Resolve(line->ForeColor()));
-    SelectObject(dc, old);
-    DeleteObject(pen);
   }
 }
 

@@ -7,6 +7,9 @@
 
 namespace ui::win32 {
 
+using base::win32::OwnedBitmap;
+using base::win32::OwnedIcon;
+
 Icon WrapIcon(HICON icon) { return Icon::FromNative(std::make_shared<NativeIconHandle>(icon)); }
 
 namespace {
@@ -21,9 +24,8 @@ OwnedIcon FromPixels(const gfx::Image& image, std::optional<gfx::Color> transpar
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP color = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
+  const OwnedBitmap color(CreateDIBSection(base::win32::ScreenDc(GetDC(nullptr)).Get(), &bi, DIB_RGB_COLORS, &bits,
+                                           nullptr, 0));
   if (!color) return {};
   // Mask rows are word-aligned, one bit per pixel, 1 = transparent.
   const int stride = ((w + 15) / 16) * 2;
@@ -39,15 +41,14 @@ OwnedIcon FromPixels(const gfx::Image& image, std::optional<gfx::Color> transpar
       px[y * w + x] = clear ? 0 : (bgra | 0xFF000000u);
       if (clear) maskBits[static_cast<std::size_t>(y * stride + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     }
-  HBITMAP mask = CreateBitmap(w, h, 1, 1, maskBits.data());
+  const OwnedBitmap mask(CreateBitmap(w, h, 1, 1, maskBits.data()));
+  if (!mask) return {};
   ICONINFO info{};
   info.fIcon = TRUE;
-  info.hbmMask = mask;
-  info.hbmColor = color;
-  HICON icon = mask ? CreateIconIndirect(&info) : nullptr;
-  if (mask) DeleteObject(mask);
-  DeleteObject(color);
-  return OwnedIcon(icon);
+  info.hbmMask = mask.Get();
+  info.hbmColor = color.Get();
+  // The icon gets copies of both bitmaps.
+  return OwnedIcon(CreateIconIndirect(&info));
 }
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "ui/Icon.h"
-#include "ui/win32/Handles.h"
+#include "base/win32/OwnedHandle.h"
 
 namespace ui::win32 {
 
@@ -16,7 +16,7 @@ class NativeIconHandle final : public NativeIcon {
   HICON Get() const { return icon_.Get(); }
 
  private:
-  OwnedIcon icon_;
+  base::win32::OwnedIcon icon_;
 };
 
 /// A model icon holding `icon` (taken over: destroyed with the last copy).
@@ -25,6 +25,6 @@ Icon WrapIcon(HICON icon);
 /// A new HICON for `icon`: a copy of a platform icon, the program's icon resource,
 /// or the pixels (with their transparent colour). Empty when there is nothing to make
 /// it from or the system refuses. `width` and `height` size resources (0: their own).
-OwnedIcon MakeIcon(const Icon& icon, int width = 0, int height = 0);
+base::win32::OwnedIcon MakeIcon(const Icon& icon, int width = 0, int height = 0);
 
 }  // namespace ui::win32

@@ -32,7 +32,7 @@ NOTIFYICONDATAW TrayWindow::Data(UINT flags) {
   data.uCallbackMessage = kTrayCallbackMessage;
   if (flags & NIF_ICON) {
     hicon_ = MakeIcon(icon_.GetIcon(), GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
-    if (!hicon_) hicon_ = OwnedIcon(CopyIcon(LoadIconW(nullptr, IDI_APPLICATION)));
+    if (!hicon_) hicon_ = base::win32::OwnedIcon(CopyIcon(LoadIconW(nullptr, IDI_APPLICATION)));
     data.hIcon = hicon_.Get();
   }
   if (flags & NIF_TIP) {

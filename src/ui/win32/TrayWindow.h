@@ -8,7 +8,7 @@
 #include "ui/Backend.h"
 #include "ui/TrayIcon.h"
 #include "ui/win32/BaseWindow.h"
-#include "ui/win32/Handles.h"
+#include "base/win32/OwnedHandle.h"
 
 namespace ui::win32 {
 
@@ -25,7 +25,7 @@ class TrayWindow final : public TrayPeer, public BaseWindow {
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   NOTIFYICONDATAW Data(UINT flags);
   TrayIcon& icon_;
-  OwnedIcon hicon_;
+  base::win32::OwnedIcon hicon_;
   bool shown_ = false;
   UINT taskbarCreated_;
 };

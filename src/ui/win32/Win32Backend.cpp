@@ -49,9 +49,8 @@ HFONT Backend::FontFor(const gfx::Font& font) {
   auto key = std::make_tuple(font.face, font.points, font.charset, font.bold, font.italic, font.underline, font.strikeout);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second.Get();
-  HDC screen = GetDC(nullptr);
-  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen) ReleaseDC(nullptr, screen);
+  const base::win32::ScreenDc screen(GetDC(nullptr));
+  const int dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
   LOGFONTW lf{};
   lf.lfHeight = -static_cast<LONG>(std::lround(font.points * dpi / 72.0));
   lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
@@ -64,14 +63,14 @@ HFONT Backend::FontFor(const gfx::Font& font) {
   wcsncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   HFONT h = CreateFontIndirectW(&lf);
   if (!h) return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  return fonts_.emplace(key, OwnedFont(h)).first->second.Get();
+  return fonts_.emplace(key, base::win32::OwnedFont(h)).first->second.Get();
 }
 
 HBRUSH Backend::BrushFor(Color color) {
   COLORREF rgb = Resolve(color);
   auto it = brushes_.find(rgb);
   if (it != brushes_.end()) return it->second.Get();
-  return brushes_.emplace(rgb, OwnedBrush(CreateSolidBrush(rgb))).first->second.Get();
+  return brushes_.emplace(rgb, base::win32::OwnedBrush(CreateSolidBrush(rgb))).first->second.Get();
 }
 
 MsgBoxResult Backend::Show(const MessageBoxRequest& request) {

@@ -9,7 +9,7 @@
 #include <windows.h>
 
 #include "ui/Backend.h"
-#include "ui/win32/Handles.h"
+#include "base/win32/OwnedHandle.h"
 #include "ui/win32/Win32Loop.h"
 
 namespace ui {
@@ -48,10 +48,10 @@ class Backend final : public ui::Backend, private MessageBoxService, private Fol
   std::string Browse(const Form* owner, const std::string& title) override;
 
   Loop loop_;
-  OwnedWindow owner_;
+  base::win32::OwnedWindow owner_;
   bool oleInitialised_ = false;
-  std::map<std::tuple<std::string, double, int, bool, bool, bool, bool>, OwnedFont> fonts_;
-  std::map<COLORREF, OwnedBrush> brushes_;
+  std::map<std::tuple<std::string, double, int, bool, bool, bool, bool>, base::win32::OwnedFont> fonts_;
+  std::map<COLORREF, base::win32::OwnedBrush> brushes_;
 };
 
 /// The native window of a loaded form; none when it is not loaded.

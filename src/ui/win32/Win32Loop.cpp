@@ -14,9 +14,10 @@ Loop::~Loop() {
 
 void Loop::TranslateAndDispatch(MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  BaseWindow* window = root ? BaseWindow::FromHwnd(root) : nullptr;
   // Tab moves between controls and Enter presses the default button in our forms.
-  if (root && BaseWindow::FromHwnd(root) && (GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) &&
-      msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && IsDialogMessageW(root, &msg))
+  if (window && (GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && msg.message >= WM_KEYFIRST &&
+      msg.message <= WM_KEYLAST && (window->HandleNavigationKey(msg) || IsDialogMessageW(root, &msg)))
     return;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);

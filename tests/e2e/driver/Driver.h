@@ -14,7 +14,7 @@
 //   TEST(StartUp, ShowsTheMainWindowFromTheTray) {
 //     Process app = Process::Start(AppFolder() + L"\\Kestrix.exe");  // runs in its own folder
 //     Window tray = WaitForTopWindow(app.Pid(), Match{.className = L"KestrixWindow", .text = L"KestrixTray"});
-//     PostTrayMessage(tray, WM_APP + 1, WM_LBUTTONDBLCLK);            // the tray's private message
+//     PostTrayMessage(tray, ui::win32::kTrayCallbackMessage, WM_LBUTTONDBLCLK);
 //     Window main = WaitForTopWindow(app.Pid(), Match{.text = L"Kestrix - 1.0.3  BETA", .visibleOnly = true});
 //     TypeText(main.Child(Match{.className = L"Edit"}), L"C:\\扫描");
 //     Click(main.ChildById(scanButtonId));                             // a skinned (custom-drawn) button
@@ -24,7 +24,7 @@
 //     ListView results(main.Child(Match{.className = L"SysListView32"}));
 //     EXPECT_EQ(results.Row(0)[2], L"Detected");
 //     SaveScreenshot(ScreenshotFile(L"scan-done.png"));
-//     PostTrayMessage(tray, WM_APP + 1, WM_RBUTTONUP);
+//     PostTrayMessage(tray, ui::win32::kTrayCallbackMessage, WM_RBUTTONUP);
 //     WaitForPopupMenu(app.Pid()).Choose(exitPosition);               // "退出程序"
 //     EXPECT_EQ(app.WaitForExit(), 0u);
 //   }  // ~Process ends the program if the test did not
@@ -43,12 +43,14 @@
 #pragma once
 
 #include "Input.h"
-#include "ListBox.h"
-#include "ListView.h"
-#include "MessageBox.h"
+#include "RemoteListBox.h"
+#include "RemoteListView.h"
+#include "RemoteMessageBox.h"
 #include "PopupMenu.h"
 #include "Process.h"
 #include "RemoteMemory.h"
 #include "Screenshot.h"
 #include "Wait.h"
 #include "Window.h"
+// The program's private window messages (the tray icon's callback among them).
+#include "ui/win32/PrivateMessages.h"

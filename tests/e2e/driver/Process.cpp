@@ -10,8 +10,8 @@ std::string LastErrorText(DWORD code) {
   wchar_t* buffer = nullptr;
   DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                            nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const base::win32::OwnedLocalMemory<wchar_t*> owned(buffer);
   std::wstring text = n ? std::wstring(buffer, n) : std::wstring();
-  if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
   return "error " + std::to_string(code) + (text.empty() ? "" : " (" + Utf8(text) + ")");
 }
@@ -32,20 +32,20 @@ Process Process::Start(const std::wstring& program, const std::wstring& argument
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       folder.empty() ? nullptr : folder.c_str(), &startup, &info))
     throw DriverError("cannot start " + Utf8(program) + " in " + Utf8(folder) + ": " + LastErrorText());
-  CloseHandle(info.hThread);
+  base::win32::OwnedHandle thread(info.hThread);
   Process p;
-  p.process_ = info.hProcess;
+  p.process_.Reset(info.hProcess);
   p.pid_ = info.dwProcessId;
   return p;
 }
 
 Process::Process(Process&& other) noexcept
-    : process_(std::exchange(other.process_, nullptr)), pid_(std::exchange(other.pid_, 0)) {}
+    : process_(std::move(other.process_)), pid_(std::exchange(other.pid_, 0)) {}
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
     Close();
-    process_ = std::exchange(other.process_, nullptr);
+    process_ = std::move(other.process_);
     pid_ = std::exchange(other.pid_, 0);
   }
   return *this;
@@ -56,32 +56,30 @@ Process::~Process() { Close(); }
 void Process::Close() {
   if (!process_) return;
   Terminate();
-  CloseHandle(process_);
-  process_ = nullptr;
+  process_.Reset();
   pid_ = 0;
 }
 
-bool Process::IsRunning() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+bool Process::IsRunning() const { return process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
 DWORD Process::WaitForExit(Millis timeout) {
   if (!process_) throw DriverError("WaitForExit: no program was started");
-  if (WaitForSingleObject(process_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
+  if (WaitForSingleObject(process_.Get(), static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0)
     throw DriverError("program " + std::to_string(pid_) + " still runs after " + std::to_string(timeout.count()) +
                       " ms");
   DWORD code = 0;
-  GetExitCodeProcess(process_, &code);
+  GetExitCodeProcess(process_.Get(), &code);
   return code;
 }
 
 void Process::Terminate(UINT exitCode) {
   if (!IsRunning()) return;
-  TerminateProcess(process_, exitCode);
-  WaitForSingleObject(process_, 5000);
+  TerminateProcess(process_.Get(), exitCode);
+  WaitForSingleObject(process_.Get(), 5000);
 }
 
 void Process::Release() {
-  if (process_) CloseHandle(process_);
-  process_ = nullptr;
+  process_.Reset();
   pid_ = 0;
 }
 

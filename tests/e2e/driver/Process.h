@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Wait.h"
+#include "base/win32/OwnedHandle.h"
 
 #include <windows.h>
 
@@ -27,7 +28,7 @@ class Process {
   ~Process();
 
   DWORD Pid() const { return pid_; }
-  HANDLE Handle() const { return process_; }
+  HANDLE Handle() const { return process_.Get(); }
   bool IsRunning() const;
 
   /// Waits until the program has ended and returns its exit code. Throws DriverError
@@ -40,7 +41,7 @@ class Process {
 
  private:
   void Close();
-  HANDLE process_ = nullptr;
+  base::win32::OwnedHandle process_;
   DWORD pid_ = 0;
 };
 

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "base/win32/OwnedHandle.h"
+
 #include <windows.h>
 
 namespace e2e {
@@ -30,7 +32,7 @@ class RemoteMemory {
 
  private:
   void Check(size_t offset, size_t size, const char* action) const;
-  HANDLE process_ = nullptr;
+  base::win32::OwnedHandle process_;
   void* base_ = nullptr;
   size_t size_ = 0;
 };

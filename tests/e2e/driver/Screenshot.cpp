@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Process.h"
+#include "base/win32/OwnedHandle.h"
 
 namespace e2e {
 
@@ -65,8 +66,9 @@ void SaveScreenshot(const std::wstring& pngPath, Millis timeout) {
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &info))
     throw DriverError("cannot start ImageMagick's import for a screenshot: " + LastErrorText());
-  if (info.hThread) CloseHandle(info.hThread);
-  if (info.hProcess) CloseHandle(info.hProcess);
+  // Nothing waits on the process itself (see below).
+  base::win32::OwnedHandle thread(info.hThread);
+  base::win32::OwnedHandle process(info.hProcess);
   // Wine hands back no handle that follows a Linux program, so watch the file: done
   // when the PNG's last chunk is there and the size holds still.
   long long lastSize = -2;
@@ -88,8 +90,8 @@ Image CaptureWindow(const Window& window) {
   image.width = r.right - r.left;
   image.height = r.bottom - r.top;
   if (image.width <= 0 || image.height <= 0) throw DriverError("cannot capture an empty window: " + window.Describe());
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
+  const base::win32::ScreenDc screen(GetDC(nullptr));
+  const base::win32::OwnedMemoryDc memory(CreateCompatibleDC(screen.Get()));
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = image.width;
@@ -98,22 +100,19 @@ Image CaptureWindow(const Window& window) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const base::win32::OwnedBitmap bitmap(CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   bool copied = false;
   if (bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    copied = BitBlt(memory, 0, 0, image.width, image.height, screen, r.left, r.top, SRCCOPY | CAPTUREBLT) != FALSE;
+    const base::win32::Selection selected(memory.Get(), bitmap.Get());
+    copied = BitBlt(memory.Get(), 0, 0, image.width, image.height, screen.Get(), r.left, r.top,
+                    SRCCOPY | CAPTUREBLT) != FALSE;
     GdiFlush();
     if (copied) {
       auto* source = static_cast<const uint32_t*>(bits);
       image.pixels.assign(source, source + static_cast<size_t>(image.width) * image.height);
       for (auto& p : image.pixels) p &= 0x00FFFFFF;
     }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
   }
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
   if (!copied) throw DriverError("copying the screen failed for " + window.Describe() + ": " + LastErrorText());
   return image;
 }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "FixtureIds.h"
+#include "base/win32/OwnedHandle.h"
+#include "ui/win32/PrivateMessages.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -57,14 +59,14 @@ LRESULT CALLBACK CustomProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       HDC dc = BeginPaint(hwnd, &ps);
       RECT r;
       GetClientRect(hwnd, &r);
-      HBRUSH fill = CreateSolidBrush(s->clicks % 2 ? kClickedColour : kIdleColour);
-      FillRect(dc, &r, fill);
-      DeleteObject(fill);
+      const base::win32::OwnedBrush fill(CreateSolidBrush(s->clicks % 2 ? kClickedColour : kIdleColour));
+      FillRect(dc, &r, fill.Get());
       if (s->hover) FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
       SetBkMode(dc, TRANSPARENT);
-      HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-      DrawTextW(dc, fixture::kCustomCaption, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-      SelectObject(dc, old);
+      {
+        const base::win32::Selection font(dc, GetStockObject(DEFAULT_GUI_FONT));
+        DrawTextW(dc, fixture::kCustomCaption, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      }
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -109,21 +111,20 @@ LRESULT CALLBACK CustomProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // The tray menu as the application shows it: modal, answering with the chosen id.
 void ShowTrayMenu(HWND tray) {
-  HMENU menu = CreatePopupMenu();
-  AppendMenuW(menu, MF_STRING, fixture::kMenuOpen, fixture::kMenuOpenText);
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING | MF_GRAYED, fixture::kMenuDisabled, fixture::kMenuDisabledText);
-  AppendMenuW(menu, MF_STRING, fixture::kMenuExit, fixture::kMenuExitText);
+  const base::win32::OwnedMenu menu(CreatePopupMenu());
+  AppendMenuW(menu.Get(), MF_STRING, fixture::kMenuOpen, fixture::kMenuOpenText);
+  AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu.Get(), MF_STRING | MF_GRAYED, fixture::kMenuDisabled, fixture::kMenuDisabledText);
+  AppendMenuW(menu.Get(), MF_STRING, fixture::kMenuExit, fixture::kMenuExitText);
   POINT at{200, 200};
   SetForegroundWindow(tray);
   UINT chosen = static_cast<UINT>(
-      TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, tray, nullptr));
-  DestroyMenu(menu);
+      TrackPopupMenuEx(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, tray, nullptr));
   SetStatus(L"菜单 " + std::to_wstring(chosen));
 }
 
 LRESULT CALLBACK TrayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == fixture::kTrayMessage) {
+  if (msg == ui::win32::kTrayCallbackMessage) {
     UINT mouse = LOWORD(lParam);
     if (mouse == WM_LBUTTONDBLCLK) SetWindowTextW(g_main, fixture::kCaptionAfterTray);
     SetStatus(L"托盘 " + std::to_wstring(mouse) + L" 图标 " + std::to_wstring(wParam));
@@ -139,7 +140,7 @@ NOTIFYICONDATAW TrayData(HWND tray) {
   data.hWnd = tray;
   data.uID = fixture::kTrayIconId;
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  data.uCallbackMessage = fixture::kTrayMessage;
+  data.uCallbackMessage = ui::win32::kTrayCallbackMessage;
   data.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
   wcscpy(data.szTip, L"驱动测试托盘");
   return data;
@@ -191,10 +192,9 @@ void ShowArguments(HWND parent) {
   wchar_t folder[MAX_PATH] = {};
   GetCurrentDirectoryW(MAX_PATH, folder);
   int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  const base::win32::OwnedLocalMemory<LPWSTR*> argv(CommandLineToArgvW(GetCommandLineW(), &argc));
   std::wstring text = L"参数:";
-  for (int i = 1; i < argc; ++i) text += std::wstring(L" ") + argv[i];
-  LocalFree(argv);
+  for (int i = 1; argv && i < argc; ++i) text += std::wstring(L" ") + argv.Get()[i];
   text += std::wstring(L" | 目录: ") + folder;
   MakeChild(parent, L"STATIC", text.c_str(), 0, fixture::kArguments, 10, 420, 600, 20);
 }
@@ -291,9 +291,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
 
   g_main = CreateWindowExW(0, fixture::kMainClass, fixture::kCaption, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 640,
                            490, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  HWND tray = CreateWindowExW(WS_EX_TOOLWINDOW, fixture::kTrayClass, fixture::kTrayCaption, WS_POPUP, 0, 0, 0, 0,
-                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  NOTIFYICONDATAW data = TrayData(tray);
+  const base::win32::OwnedWindow tray(CreateWindowExW(WS_EX_TOOLWINDOW, fixture::kTrayClass, fixture::kTrayCaption,
+                                                      WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                                      GetModuleHandleW(nullptr), nullptr));
+  NOTIFYICONDATAW data = TrayData(tray.Get());
   Shell_NotifyIconW(NIM_ADD, &data);
 
   MSG msg;
@@ -302,6 +303,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
     DispatchMessageW(&msg);
   }
   Shell_NotifyIconW(NIM_DELETE, &data);
-  DestroyWindow(tray);
   return static_cast<int>(msg.wParam);
 }

@@ -22,8 +22,8 @@ inline constexpr wchar_t kMenuOpenText[] = L"打开主界面";
 inline constexpr wchar_t kMenuDisabledText[] = L"不可用";
 inline constexpr wchar_t kMenuExitText[] = L"退出程序";
 
-/// The tray icon's callback message (the application uses the same number).
-inline constexpr unsigned kTrayMessage = 0x8000 + 1;  // WM_APP + 1
+/// The tray icon's callback message is the application's own
+/// (ui::win32::kTrayCallbackMessage), so the driver's tray steps serve both.
 inline constexpr unsigned kTrayIconId = 1;
 
 enum ControlId : int {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "../ProcessTarget.h"
+#include "base/win32/OwnedHandle.h"
 
 #include <windows.h>
 
@@ -38,9 +39,8 @@ class Win32ProcessTarget final : public ProcessTarget {
   }
   ~Win32ProcessTarget() override {
     for (auto& [id, handle] : children_) {
-      TerminateProcess(handle, 1);
-      WaitForSingleObject(handle, 5000);
-      CloseHandle(handle);
+      TerminateProcess(handle.Get(), 1);
+      WaitForSingleObject(handle.Get(), 5000);
     }
     std::error_code ignored;
     std::filesystem::remove_all(rootPath_, ignored);
@@ -64,16 +64,15 @@ class Win32ProcessTarget final : public ProcessTarget {
                                         CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info);
     SetEnvironmentVariableW(L"KESTRIX_PROCESS_HELPER", nullptr);
     if (!started) return 0;
-    CloseHandle(info.hThread);
-    children_[info.dwProcessId] = info.hProcess;
+    base::win32::OwnedHandle thread(info.hThread);
+    children_[info.dwProcessId] = base::win32::OwnedHandle(info.hProcess);
     return info.dwProcessId;
   }
 
   bool WaitEnded(uint32_t id, int milliseconds) override {
     const auto found = children_.find(id);
     if (found == children_.end()) return true;
-    if (WaitForSingleObject(found->second, static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0) return false;
-    CloseHandle(found->second);
+    if (WaitForSingleObject(found->second.Get(), static_cast<DWORD>(milliseconds)) != WAIT_OBJECT_0) return false;
     children_.erase(found);
     return true;
   }
@@ -84,7 +83,7 @@ class Win32ProcessTarget final : public ProcessTarget {
   std::unique_ptr<Platform> platform_;
   std::filesystem::path rootPath_;
   std::string root_;
-  std::map<uint32_t, HANDLE> children_;
+  std::map<uint32_t, base::win32::OwnedHandle> children_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "../ContractTarget.h"
 #include "base/Text.h"
+#include "base/win32/OwnedHandle.h"
 
 #include <windows.h>
 #include <winioctl.h>
@@ -26,8 +27,8 @@ std::string Narrow(const std::wstring& wide) {
 // Removes a folder tree, clearing read-only marks; links are removed, never entered.
 void RemoveTree(const std::wstring& folder) {
   WIN32_FIND_DATAW found{};
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
+  const base::win32::OwnedFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &found));
+  if (search) {
     do {
       const std::wstring name = found.cFileName;
       if (name == L"." || name == L"..") continue;
@@ -41,8 +42,7 @@ void RemoveTree(const std::wstring& folder) {
       } else {
         DeleteFileW(path.c_str());
       }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.Get(), &found));
   }
   RemoveDirectoryW(folder.c_str());
 }
@@ -71,16 +71,16 @@ void MakeJunction(const std::wstring& link, const std::wstring& target) {
   put16(14, printBytes);
   std::memcpy(buffer.data() + 16, substitute.data(), substituteBytes);
   std::memcpy(buffer.data() + 16 + substituteBytes + sizeof(wchar_t), target.data(), printBytes);
-  HANDLE folder = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (folder == INVALID_HANDLE_VALUE) {
+  base::win32::OwnedHandle folder(CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!folder) {
     RemoveDirectoryW(link.c_str());
     return;
   }
   DWORD returned = 0;
-  const BOOL made = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, buffer.data(),
+  const BOOL made = DeviceIoControl(folder.Get(), FSCTL_SET_REPARSE_POINT, buffer.data(),
                                     static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
-  CloseHandle(folder);
+  folder.Close();
   if (!made) RemoveDirectoryW(link.c_str());
 }
 
@@ -128,10 +128,10 @@ class Win32Target final : public Target {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   }
   std::shared_ptr<void> HoldLocked(const std::string& path) override {
-    HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return nullptr;
-    return std::shared_ptr<void>(file, [](void* handle) { CloseHandle(handle); });
+    auto file = std::make_shared<base::win32::OwnedHandle>(CreateFileW(
+        Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!*file) return nullptr;
+    return file;
   }
   bool IsNative() const override { return true; }
   void SetVariable(const std::string& name, const std::optional<std::string>& value) override {

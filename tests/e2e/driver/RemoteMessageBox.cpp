@@ -1,5 +1,5 @@
 // Message boxes across processes: the dialog class, its text control and its buttons.
-#include "MessageBox.h"
+#include "RemoteMessageBox.h"
 
 #include <algorithm>
 

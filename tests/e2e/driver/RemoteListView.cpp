@@ -1,5 +1,5 @@
 // List view rows across processes: LVITEMW and its text buffer live in the other process.
-#include "ListView.h"
+#include "RemoteListView.h"
 
 #include <commctrl.h>
 

@@ -1,5 +1,5 @@
 // List box items across processes, read and chosen as a user would.
-#include "ListBox.h"
+#include "RemoteListBox.h"
 
 #include <algorithm>
 
