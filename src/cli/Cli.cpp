@@ -1,6 +1,7 @@
 // Global options and dispatch to the commands.
 #include "cli/Cli.h"
 
+#include <algorithm>
 #include <array>
 
 #include "cli/Commands.h"
@@ -24,7 +25,9 @@ constexpr std::array kCommands = {
             "list  prints count=<records> date=<yyyy-mm-dd>, then each record's five\n"
             "      fields separated by tabs\n"
             "add   appends a record to the signature database and dates it today;\n"
-            "      FINGERPRINT is 1 to 8 upper-case hexadecimal digits, no leading zero\n",
+            "      FINGERPRINT is 1 to 8 upper-case hexadecimal digits, no leading zero;\n"
+            "      THREATNAME and AUXTEXT may hold no control characters (tabs, line\n"
+            "      breaks). A database whose last record is cut short is not rewritten.\n",
             RunSig},
     Command{"scan", "usage: kestrix-cli scan [--quarantine] PATH",
             "Scans the folder tree at PATH as the scan panel does: every entry whose type\n"
@@ -33,8 +36,15 @@ constexpr std::array kCommands = {
             "  <path>: <ThreatName> FOUND\n"
             "then the counts of scanned objects, folders and infected files.\n"
             "--quarantine  moves each detected file into the quarantine folder and adds\n"
-            "              \", quarantined as <item>\" or \", quarantine failed\" to its line\n"
-            "Exit 0 when nothing was found, 1 when something was, 2 on an error.\n",
+            "              \", quarantined as <item>\" to its line, or what kept it from\n"
+            "              being moved (\", quarantine failed (<reason>)\", \", copied into\n"
+            "              quarantine as <item>, the original could not be removed\n"
+            "              (<reason>)\", \", not quarantined: not the file that matched\")\n"
+            "A folder or file that cannot be read is named on standard error:\n"
+            "  <path>: cannot be read (<reason>)\n"
+            "Exit 0 when nothing was found, 1 when something was, 2 on an error (a folder\n"
+            "or file that could not be read, a file that could not be quarantined), even\n"
+            "when something was found.\n",
             RunScan},
     Command{"quarantine", "usage: kestrix-cli quarantine list | restore ITEM | delete ITEM | delete-all",
             "list        prints the items of the quarantine folder, one per line\n"
@@ -63,7 +73,8 @@ void ToolHelp(Context& context) {
   context.Out("Commands:");
   for (const Command& command : kCommands) context.Out("  " + std::string(command.usage.substr(7)));
   context.Out("");
-  context.Out("Run kestrix-cli COMMAND --help for a command's help.");
+  context.Out("Run kestrix-cli COMMAND --help for a command's help. \"--\" ends the options:");
+  context.Out("what follows it is taken as names, even when it starts with \"-\".");
   context.Out("Exit codes: 0 success (nothing found), 1 something found, 2 error.");
 }
 
@@ -88,6 +99,13 @@ const Command& CommandNamed(std::string_view name) {
   return kCommands.front();
 }
 
+std::vector<std::string> Operands(std::span<const std::string> args) {
+  std::vector<std::string> operands(args.begin(), args.end());
+  const auto end = std::find(operands.begin(), operands.end(), "--");
+  if (end != operands.end()) operands.erase(end);
+  return operands;
+}
+
 int UsageError(Context& context, const Command& command, std::string_view problem) {
   context.Err("kestrix-cli " + std::string(command.name) + ": " + std::string(problem));
   context.Err(command.usage);
@@ -100,6 +118,10 @@ int RunCli(std::span<const std::string> args, platform::Platform& platform, plat
   size_t i = 0;
   for (; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
     if (IsHelp(arg)) {
       ToolHelp(context);
       return kExitOk;
@@ -135,6 +157,8 @@ int RunCli(std::span<const std::string> args, platform::Platform& platform, plat
     if (command.name != name) continue;
     const auto rest = args.subspan(i + 1);
     for (const std::string& arg : rest) {
+      // After "--" every argument is an operand, "-h" included.
+      if (arg == "--") break;
       if (IsHelp(arg)) {
         context.Out(command.usage);
         context.Out("");

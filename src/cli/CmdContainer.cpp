@@ -4,8 +4,9 @@
 
 namespace cli {
 
-int RunContainer(Context& context, std::span<const std::string> args) {
+int RunContainer(Context& context, std::span<const std::string> arguments) {
   const Command& command = CommandNamed("container");
+  const std::vector<std::string> args = Operands(arguments);
   if (args.size() != 3) return UsageError(context, command, "expected encode|decode SRC DST");
   const std::string& mode = args[0];
   if (mode != "encode" && mode != "decode") return UsageError(context, command, "unknown mode " + mode);

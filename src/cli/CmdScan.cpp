@@ -21,21 +21,46 @@ class LineObserver final : public scanner::ScanObserver {
     ++detections;
     std::string line = detection.path + ": " + detection.threatName + " FOUND";
     if (store_ != nullptr) {
-      // A file that matches several records is quarantined once; its later lines name
-      // the same item.
+      // A file that matches several records is quarantined once; its later lines say
+      // the same.
       auto done = quarantined_.find(detection.path);
       if (done == quarantined_.end()) {
-        const quarantine::QuarantineOutcome outcome = store_->QuarantineFile(detection.path);
-        done = quarantined_.emplace(detection.path, outcome.Quarantined() ? outcome.itemName : std::string()).first;
+        const quarantine::QuarantineOutcome outcome = store_->QuarantineMatch(
+            quarantine::MatchedFile{detection.path, detection.fingerprint, detection.root, detection.folder});
+        if (!outcome.Quarantined()) ++failures;
+        done = quarantined_.emplace(detection.path, OutcomeText(outcome)).first;
       }
-      line += done->second.empty() ? ", quarantine failed" : ", quarantined as " + done->second;
+      line += done->second;
     }
     context_.Out(line);
   }
 
+  void OnUnreadable(std::string_view path, const base::Error& error) override {
+    ++unreadable;
+    context_.Err(std::string(path) + ": cannot be read (" + error.text + ")");
+  }
+
   uint64_t detections = 0;
+  uint64_t failures = 0;
+  uint64_t unreadable = 0;
 
  private:
+  static std::string OutcomeText(const quarantine::QuarantineOutcome& outcome) {
+    using quarantine::QuarantineStatus;
+    switch (outcome.status) {
+      case QuarantineStatus::Quarantined:
+        return ", quarantined as " + outcome.itemName;
+      case QuarantineStatus::CopiedOriginalKept:
+        return ", copied into quarantine as " + outcome.itemName + ", the original could not be removed (" +
+               outcome.reason + ")";
+      case QuarantineStatus::NotTheMatchedFile:
+        return ", not quarantined: not the file that matched (" + outcome.reason + ")";
+      case QuarantineStatus::Failed:
+        break;
+    }
+    return outcome.reason.empty() ? ", quarantine failed" : ", quarantine failed (" + outcome.reason + ")";
+  }
+
   Context& context_;
   quarantine::QuarantineStore* store_;
   std::map<std::string, std::string> quarantined_;
@@ -47,10 +72,13 @@ int RunScan(Context& context, std::span<const std::string> args) {
   const Command& command = CommandNamed("scan");
   bool quarantineFound = false;
   std::vector<std::string> paths;
+  bool options = true;
   for (const std::string& arg : args) {
-    if (arg == "--quarantine") {
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "--quarantine") {
       quarantineFound = true;
-    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+    } else if (options && !arg.empty() && arg[0] == '-' && arg != "-") {
       return UsageError(context, command, "unknown option " + arg);
     } else {
       paths.push_back(arg);
@@ -78,6 +106,9 @@ int RunScan(Context& context, std::span<const std::string> args) {
   context.Out("Scanned objects: " + std::to_string(scanning.ScannedObjectCount()));
   context.Out("Scanned folders: " + std::to_string(scanning.ScannedFolderCount()));
   context.Out("Infected files: " + std::to_string(observer.detections));
+  // As clamscan does: an error wins over "found", so that a skipped folder or a file
+  // left in place is never taken for a finished job.
+  if (observer.unreadable != 0 || observer.failures != 0) return kExitError;
   return observer.detections == 0 ? kExitOk : kExitFound;
 }
 

@@ -1,4 +1,5 @@
 // kestrix-cli sig list | sig add THREATNAME FINGERPRINT [AUXTEXT]
+#include <algorithm>
 #include <cstdio>
 
 #include "base/OleDate.h"
@@ -37,23 +38,30 @@ int List(Context& context, signatures::ModSignature& store) {
   return kExitOk;
 }
 
+// A tab or line break would split the record's line in `sig list`.
+bool HasControlCharacter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char ch) {
+    const auto byte = static_cast<unsigned char>(ch);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
 int Add(Context& context, signatures::ModSignature& store, std::span<const std::string> args) {
   const Command& command = CommandNamed("sig");
   if (args.size() < 2 || args.size() > 3) return UsageError(context, command, "add needs THREATNAME FINGERPRINT [AUXTEXT]");
   if (args[0].empty()) return UsageError(context, command, "THREATNAME is empty");
   if (!IsFingerprint(args[1])) return UsageError(context, command, "bad FINGERPRINT " + args[1]);
-
-  // A database that does not exist yet is started; any other load failure stops
-  // here, so that a damaged file is never overwritten with what little was read.
-  if (auto loaded = store.LoadSignatures(); !loaded) {
-    if (loaded.error().number != base::errc::FileNotFound) {
-      context.Err(signatures::LoadFailureText(loaded.error()));
-      return kExitError;
-    }
-  }
   const std::string aux = args.size() == 3 ? args[2] : std::string();
+  if (HasControlCharacter(args[0]) || HasControlCharacter(aux)) {
+    return UsageError(context, command, "THREATNAME and AUXTEXT may hold no control characters");
+  }
+  // The append reads the file again under its lock and refuses one that does not
+  // load whole, so that a damaged file is never overwritten with what little was read.
   if (auto added = store.AppendSignature(args[0], aux, args[1]); !added) {
     context.Err(signatures::AppendFailureText(added.error()));
+    if (added.error().number == base::errc::InputPastEndOfFile) {
+      context.Err(store.DatabasePath() + ": the file ends inside its records; it was left as it is");
+    }
     return kExitError;
   }
   return kExitOk;
@@ -64,8 +72,10 @@ int Add(Context& context, signatures::ModSignature& store, std::span<const std::
 int RunSig(Context& context, std::span<const std::string> args) {
   const Command& command = CommandNamed("sig");
   signatures::ModSignature store(context.platform.files(), context.platform.system(), context.databasePath);
-  if (!args.empty() && args[0] == "list" && args.size() == 1) return List(context, store);
-  if (!args.empty() && args[0] == "add") return Add(context, store, args.subspan(1));
+  const std::vector<std::string> operands = Operands(args);
+  const std::span<const std::string> rest(operands);
+  if (!rest.empty() && rest[0] == "list" && rest.size() == 1) return List(context, store);
+  if (!rest.empty() && rest[0] == "add") return Add(context, store, rest.subspan(1));
   return UsageError(context, command, args.empty() ? "expected list or add" : "bad arguments");
 }
 

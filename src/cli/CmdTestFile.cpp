@@ -17,8 +17,9 @@ base::Expected<void> CreateFolders(platform::Files& files, const std::string& fo
 
 }  // namespace
 
-int RunTestFile(Context& context, std::span<const std::string> args) {
+int RunTestFile(Context& context, std::span<const std::string> arguments) {
   const Command& command = CommandNamed("testfile");
+  const std::vector<std::string> args = Operands(arguments);
   if (args.size() != 1 || args[0].empty()) return UsageError(context, command, "expected DIR");
   platform::Files& files = context.platform.files();
   const std::string& folder = args[0];

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/Cli.h"
 
@@ -22,6 +23,9 @@ int RunSig(Context& context, std::span<const std::string> args);
 int RunScan(Context& context, std::span<const std::string> args);
 int RunQuarantine(Context& context, std::span<const std::string> args);
 int RunTestFile(Context& context, std::span<const std::string> args);
+
+/// The arguments with the first "--" taken out: what follows it is never an option.
+std::vector<std::string> Operands(std::span<const std::string> args);
 
 /// Reports a bad invocation: the usage line on standard error; returns kExitError.
 int UsageError(Context& context, const Command& command, std::string_view problem);

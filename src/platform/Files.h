@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,64 @@ struct DirectoryEntry {
   bool IsLink() const { return (attributes & attr::ReparsePoint) != 0; }
 };
 
+/// What names one file or folder on its volume, whatever its path: two handles reach
+/// the same entry exactly when their identities are equal.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+/// A regular file opened for reading. Reads reach the file that was opened, whatever
+/// happens to its name afterwards (renamed, replaced, its folder swapped for a link).
+class FileHandle {
+ public:
+  virtual ~FileHandle() = default;
+  /// Reads like Files::ReadAt.
+  virtual base::Expected<size_t> ReadAt(uint64_t offset, std::span<uint8_t> buffer) = 0;
+  /// The file's size in bytes now.
+  virtual base::Expected<uint64_t> Size() = 0;
+};
+
+/// An open folder. Every name given to it is one entry of this folder: a name that
+/// IsEntryName refuses is 52. Opening through it never follows a link,
+/// so a walk that descends by handles stays inside the tree it began in, however the
+/// tree is changed meanwhile (a folder renamed, or swapped for a link to elsewhere).
+class FolderHandle {
+ public:
+  virtual ~FolderHandle() = default;
+  /// The entries as Files::ListFolderKinds gives them.
+  virtual base::Expected<std::vector<DirectoryEntry>> ListKinds() = 0;
+  /// A subfolder. A link (to a folder or not) is refused (75); a missing name is 76,
+  /// a file 76.
+  virtual base::Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view name) = 0;
+  /// The folder this one is in, as the file system sees it now: a caller that must be
+  /// sure it is the folder it came from compares Identity. The root of a drive or
+  /// file system has none (76).
+  virtual base::Expected<std::unique_ptr<FolderHandle>> OpenParent() = 0;
+  virtual FileIdentity Identity() const = 0;
+  /// A regular file of this folder, opened for reading without following a link: a
+  /// link, folder, device or pipe is refused (75); a missing name is 53, a locked
+  /// file or one without rights 70.
+  virtual base::Expected<std::unique_ptr<FileHandle>> OpenFile(std::string_view name) = 0;
+  /// Reads an entry like Files::ReadAt, following a link at the name (the one place a
+  /// handle follows links: a walk fingerprints what a link names, as the shell would open it).
+  virtual base::Expected<size_t> ReadAt(std::string_view name, uint64_t offset, std::span<uint8_t> buffer) = 0;
+  /// An entry's size like Files::FileSize (through a link: its target's).
+  virtual std::optional<uint64_t> FileSize(std::string_view name) = 0;
+  /// Removes the entry `name` when it still is the file `file` was opened on, even
+  /// when it is read-only. Another file under that name now is refused (75) and left
+  /// alone; a locked file, one held open by another program that shares no delete, a
+  /// folder without write rights or an immutable file fail (70) and stay.
+  virtual base::Expected<void> RemoveFile(std::string_view name, FileHandle& file) = 0;
+};
+
+/// An exclusive lock held until this object is destroyed (see Files::LockFile).
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 /// Paths are UTF-8 texts in the platform's own form (drive and backslashes on
 /// Windows and in the fake, slashes on Linux). Failures are base::Error values whose
 /// numbers are the run-time errors the program reports: 53 file not found,
@@ -60,10 +119,14 @@ class Files {
 
   /// Replaces (or creates) the file with `content` atomically: the bytes go to a
   /// temporary file in the same folder, which is then renamed over the target. On any
-  /// failure the target is unchanged and no temporary file is left behind. A read-only
-  /// target is a failure (70), a missing folder 76, a folder at the path 75. The new
-  /// file keeps the marks of the one it replaces (attributes on Windows, permissions
-  /// on Linux).
+  /// failure the target is unchanged and no temporary file is left behind. A link at
+  /// the path is resolved: the file it names is replaced in that file's own folder and
+  /// the link stays. Only a regular file is ever replaced: a folder, a device, a FIFO
+  /// or a socket at the path, or a link that leads to none of those or to nothing, is
+  /// refused (75) and left alone. A read-only target is a failure (70), and so is a
+  /// file this program may not write (on Linux, whatever its folder allows); a
+  /// missing folder is 76. The new file keeps the marks of the one it replaces
+  /// (attributes on Windows, permissions on Linux).
   virtual base::Expected<void> WriteAllAtomic(std::string_view path,
                                               std::span<const uint8_t> content) = 0;
 
@@ -123,12 +186,40 @@ class Files {
     return ListFolder(path);
   }
 
+  /// The path that a chain of links at `path` leads to (a relative target taken from
+  /// its link's folder); `path` itself when it is no link or the chain cannot be
+  /// followed. Only the last name is resolved, as WriteAllAtomic resolves it.
+  virtual std::string FinalTarget(std::string_view path) { return std::string(path); }
+
+  /// Holds an exclusive lock on the file at `path` (created, empty, when missing)
+  /// until the returned object is destroyed, waiting while another holder has it:
+  /// another program, or another lock taken by this one. It guards a read-modify-write
+  /// of a file beside it, which is replaced by rename and so cannot carry the lock
+  /// itself. A path that is a link or not a regular file is refused (75). The fake
+  /// cannot wait: a lock it already holds fails (70). Platforms without locks refuse (75).
+  virtual base::Expected<std::unique_ptr<FileLock>> LockFile(std::string_view path);
+
+  /// Opens a folder for a walk by handles. Links in `path` itself are followed (the
+  /// caller named it); below it, FolderHandle follows none. Fails like ListFolder (76
+  /// for a missing folder or a file, 70 without rights). A platform without handles
+  /// of its own gets one that joins names to the folder's path, which cannot tell a
+  /// swapped folder from the one it opened.
+  virtual base::Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view path);
+
   /// The name of a file as the shell shows it to the user, without its folder: on
   /// Windows GetFileTitle's answer (without the extension when the user hides known
   /// extensions); elsewhere the last part of the path. Never fails: when the system
   /// gives no title, the last part of the path serves.
   virtual std::string DisplayTitle(std::string_view path) const;
 };
+
+/// Reads a whole file through its handle, refusing (with `tooLarge`) one of more than
+/// `limit` bytes before its content is read.
+base::Expected<std::vector<uint8_t>> ReadAllFrom(FileHandle& file, uint64_t limit, const base::Error& tooLarge);
+
+/// True for a name that FolderHandle accepts: not empty, neither `separator` nor '/'
+/// nor NUL in it, not "." or "..".
+bool IsEntryName(std::string_view name, char separator);
 
 /// `path` with `separator` at its end (added only when missing); the empty path gives the
 /// separator alone.

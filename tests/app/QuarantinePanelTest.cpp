@@ -134,7 +134,7 @@ TEST_F(QuarantinePanelTest, ARestoreThatFailsKeepsTheItemAndLogsNothing) {
   }
 }
 
-TEST_F(QuarantinePanelTest, DeleteSelectedLogsThenDeletesWithoutAsking) {
+TEST_F(QuarantinePanelTest, DeleteSelectedDeletesWithoutAskingThenLogs) {
   SelectItem("worm.dll.dll.zeq");
   ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton6));
   EXPECT_TRUE(Boxes().empty());
@@ -142,7 +142,7 @@ TEST_F(QuarantinePanelTest, DeleteSelectedLogsThenDeletesWithoutAsking) {
   EXPECT_EQ(z->quarantinePanel.Qrtna.Items(), Without("worm.dll.dll.zeq"));
   EXPECT_EQ(LogText(), std::string(kStamp) + "从隔离目录中清除   worm.dll.dll.zeq\r\n");
 
-  // An item held open by another program stays, says so, and its line is written all the same.
+  // An item held open by another program stays, says so, and no line claims its delete.
   ASSERT_TRUE(platform.fakeFiles().Lock(Q("tool.exe.exe.zeq")).ok());
   SelectItem("tool.exe.exe.zeq");
   ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton6));
@@ -150,8 +150,7 @@ TEST_F(QuarantinePanelTest, DeleteSelectedLogsThenDeletesWithoutAsking) {
             (std::vector<std::string>{Box("File can't be deleted!", "Error Detected !", ui::MsgBoxIcon::Critical)}));
   EXPECT_TRUE(Exists(Q("tool.exe.exe.zeq")));
   EXPECT_EQ(z->quarantinePanel.Qrtna.Items(), Without("worm.dll.dll.zeq"));
-  EXPECT_EQ(LogText(), std::string(kStamp) + "从隔离目录中清除   worm.dll.dll.zeq\r\n" + kStamp +
-                           "从隔离目录中清除   tool.exe.exe.zeq\r\n");
+  EXPECT_EQ(LogText(), std::string(kStamp) + "从隔离目录中清除   worm.dll.dll.zeq\r\n");
 }
 
 TEST_F(QuarantinePanelTest, DeleteAllAskedYesDeletesEveryItemAndLogsNothing) {

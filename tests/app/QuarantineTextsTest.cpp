@@ -41,9 +41,18 @@ TEST(QuarantineTextsTest, DeleteAndQuarantineOutcomes) {
   EXPECT_EQ(NoticeOf(quarantine::DeleteAllOutcome{0}), kAllDeletedNotice);
   EXPECT_EQ(NoticeOf(quarantine::DeleteAllOutcome{1}),
             (Notice{"有 1 个文件无法删除。", "文件隔离", NoticeIcon::Error}));
+  EXPECT_EQ(NoticeOf(quarantine::DeleteAllOutcome{0, base::Error::Runtime(base::errc::PermissionDenied)}),
+            (Notice{"无法读取隔离目录: Permission denied", "文件隔离", NoticeIcon::Error}));
   EXPECT_EQ(NoticeOf(quarantine::QuarantineOutcome{QuarantineStatus::Quarantined, "a.exe.exe.zeq"}),
             kQuarantinedNotice);
   EXPECT_EQ(NoticeOf(quarantine::QuarantineOutcome{QuarantineStatus::Failed, ""}), kQuarantineFailedNotice);
+  EXPECT_EQ(NoticeOf(quarantine::QuarantineOutcome{QuarantineStatus::Failed, "", "Permission denied"}),
+            kQuarantineFailedNotice);
+  EXPECT_EQ(NoticeOf(quarantine::QuarantineOutcome{QuarantineStatus::CopiedOriginalKept, "a.exe.exe.zeq",
+                                                   "Permission denied"}),
+            (Notice{"已复制到隔离目录 (a.exe.exe.zeq)，但原文件无法删除: Permission denied", "错误", NoticeIcon::Error}));
+  EXPECT_EQ(NoticeOf(quarantine::QuarantineOutcome{QuarantineStatus::NotTheMatchedFile, "", "its content changed"}),
+            (Notice{"未隔离: 该位置已不是扫描时发现的文件 (its content changed)", "错误", NoticeIcon::Error}));
 }
 
 }  // namespace

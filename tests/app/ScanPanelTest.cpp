@@ -281,6 +281,34 @@ TEST_F(ScanPanelTest, QuarantineKeepsTheRowsWhoseFilesAreGone) {
   EXPECT_EQ(FolderNames("C:\\Kestrix\\Quarantine"), (std::vector<std::string>{"a.txt.txt.zeq"}));
 }
 
+TEST_F(ScanPanelTest, QuarantineTakesOnlyTheFileThatMatchedAndSaysWhatItKept) {
+  Scan("C:\\Scan");
+  // After the scan: b.exe is held by a program that lets it be read but not deleted,
+  // and the folder of d.com is swapped for a link to a folder with a copy of it.
+  ASSERT_TRUE(platform.fakeFiles().HoldOpen("C:\\Scan\\b.exe").ok());
+  AddFile("C:\\Elsewhere\\d.com", Filled('A', 40));
+  ASSERT_TRUE(platform.files().Rename("C:\\Scan\\sub", "C:\\Scan\\old").ok());
+  ASSERT_TRUE(platform.fakeFiles().AddLink("C:\\Scan\\sub", "C:\\Elsewhere").ok());
+  ASSERT_TRUE(driver.CheckRow(z->scanPanel.ListView1, 2, true));
+  ASSERT_TRUE(driver.CheckRow(z->scanPanel.ListView1, 3, true));
+  backend.ClearBoxes();
+  ASSERT_TRUE(driver.Click(z->scanPanel.Abutton4));
+
+  EXPECT_EQ(Boxes(),
+            (std::vector<std::string>{
+                Box("已复制到隔离目录 (b.exe.exe.zeq)，但原文件无法删除: Permission denied", "错误",
+                    ui::MsgBoxIcon::Critical),
+                Box("未隔离: 该位置已不是扫描时发现的文件 (a link has taken the place of a folder on its path)", "错误",
+                    ui::MsgBoxIcon::Critical)}));
+  // Both rows stay with their files; the copy of b.exe is listed at once.
+  EXPECT_EQ(Rows(), kAllRows);
+  EXPECT_TRUE(Exists("C:\\Scan\\b.exe"));
+  EXPECT_TRUE(Exists("C:\\Scan\\old\\d.com"));
+  EXPECT_TRUE(Exists("C:\\Elsewhere\\d.com"));
+  EXPECT_EQ(FolderNames("C:\\Kestrix\\Quarantine"), (std::vector<std::string>{"b.exe.exe.zeq"}));
+  EXPECT_EQ(z->quarantinePanel.Qrtna.Items(), (std::vector<std::string>{"b.exe.exe.zeq"}));
+}
+
 TEST_F(ScanPanelTest, QuarantineRemovesItsOwnRowsWhenTheListChangedMeanwhile) {
   Scan("C:\\Scan");
   ASSERT_TRUE(driver.CheckRow(z->scanPanel.ListView1, 2, true));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CaptureConsole.h"
 #include "base/Text.h"
 #include "scanner/engine/TestFiles.h"
 #include "signatures/engine/Fingerprint.h"
@@ -13,13 +14,7 @@
 
 namespace {
 
-class CaptureConsole final : public platform::Console {
- public:
-  void Out(std::string_view text) override { out += text; }
-  void Err(std::string_view text) override { err += text; }
-  std::string out;
-  std::string err;
-};
+using cli::testing::CaptureConsole;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -112,6 +107,57 @@ TEST_F(CliTest, BadInvocationsExitTwoWithAUsageLine) {
   folder_.Write("Signature.ZEQGuard", std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(Run({"sig", "add", "A", "1"}), 2);
   EXPECT_EQ(folder_.Read("Signature.ZEQGuard").size(), 12u);
+}
+
+TEST_F(CliTest, SigAddRefusesControlCharactersThatWouldBreakTheListLines) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"sig", "add", "Name\twith tab", "1"},
+           {"sig", "add", "Name", "1", "two\nlines"},
+           {"sig", "add", "Name\r", "1"},
+           {"sig", "add", std::string("Nul\0in", 6), "1"},
+           {"sig", "add", "Del\x7F", "1"}}) {
+    EXPECT_EQ(Run(args), 2) << ::testing::PrintToString(args);
+    EXPECT_NE(console_.err.find("control characters"), std::string::npos) << console_.err;
+  }
+  EXPECT_FALSE(folder_.Exists("Signature.ZEQGuard"));
+}
+
+TEST_F(CliTest, DoubleDashEndsTheOptions) {
+  ASSERT_EQ(Run({"sig", "add", "--", "-h", "1A2B", "--help"}), 0) << console_.err;
+  ASSERT_EQ(Run({"--", "sig", "list"}), 0) << console_.err;
+  EXPECT_NE(console_.out.find("\n-h\t--help\t1A2B\t\t\n"), std::string::npos) << console_.out;
+  folder_.Write("-h", std::vector<uint8_t>(23000, 'A'));
+  const std::string dashed = folder_ / "-h";
+  EXPECT_EQ(Run({"fingerprint", "--", dashed}), 0);
+  EXPECT_EQ(console_.out, "260EC047 " + dashed + "\n");
+  // Before "--" the help option still works.
+  EXPECT_EQ(Run({"fingerprint", "-h", "--", "x"}), 0);
+  EXPECT_EQ(console_.out.rfind("usage: kestrix-cli fingerprint", 0), 0u) << console_.out;
+}
+
+TEST_F(CliTest, AnEmptyDatabaseListsAddsAndScans) {
+  folder_.Write("Signature.ZEQGuard", std::vector<uint8_t>{});
+  ASSERT_EQ(Run({"sig", "list"}), 0) << console_.err;
+  EXPECT_EQ(console_.out.rfind("count=0 date=", 0), 0u) << console_.out;
+  std::filesystem::create_directories(std::filesystem::u8path(folder_ / "empty"));
+  EXPECT_EQ(Run({"scan", folder_ / "empty"}), 0) << console_.err;
+  ASSERT_EQ(Run({"sig", "add", "A.B", "1"}), 0) << console_.err;
+  ASSERT_EQ(Run({"sig", "list"}), 0);
+  EXPECT_EQ(console_.out.rfind("count=1 date=", 0), 0u) << console_.out;
+}
+
+TEST_F(CliTest, SigAddLeavesADatabaseWithACutRecordAsItIs) {
+  ASSERT_EQ(Run({"sig", "add", "A.B", "1"}), 0) << console_.err;
+  ASSERT_EQ(Run({"sig", "add", "C.D", "2"}), 0) << console_.err;
+  std::vector<uint8_t> bytes = folder_.Read("Signature.ZEQGuard");
+  bytes.resize(bytes.size() - 3);
+  folder_.Write("Signature.ZEQGuard", bytes);
+  EXPECT_EQ(Run({"sig", "add", "E.F", "3"}), 2);
+  EXPECT_NE(console_.err.find("Error 62 (Input past end of file) in procedure PutData of Form Database\n"),
+            std::string::npos)
+      << console_.err;
+  EXPECT_NE(console_.err.find("it was left as it is"), std::string::npos) << console_.err;
+  EXPECT_EQ(folder_.Read("Signature.ZEQGuard"), bytes);
 }
 
 TEST_F(CliTest, HelpForTheToolAndEachCommand) {
@@ -221,6 +267,50 @@ TEST_F(CliScanTest, QuarantineRoundTripWithTheLogLines) {
   EXPECT_EQ(console_.out, "所有对象已经清除.\n");
   ASSERT_EQ(Run({"quarantine", "list"}), 0);
   EXPECT_EQ(console_.out, "");
+}
+
+TEST_F(CliScanTest, AQuarantineFolderThatCannotBeListedIsAnError) {
+  folder_.Write("Quarantine", std::string("a file in the folder's place"));
+  EXPECT_EQ(Run({"quarantine", "list"}), 2);
+  EXPECT_EQ(console_.out, "");
+  EXPECT_NE(console_.err.find(Native("Quarantine") + ": cannot be read ("), std::string::npos) << console_.err;
+  EXPECT_EQ(Run({"quarantine", "delete-all"}), 2);
+  EXPECT_EQ(console_.out, "");
+  EXPECT_NE(console_.err.find("cannot be read"), std::string::npos) << console_.err;
+  EXPECT_TRUE(folder_.Exists("Quarantine"));
+}
+
+TEST_F(CliScanTest, ALogThatCannotBeWrittenIsAWarningAndTheDeleteCounts) {
+  ASSERT_EQ(Run({"scan", "--quarantine", folder_ / "scan"}), 1) << console_.err;
+  std::filesystem::create_directories(std::filesystem::u8path(folder_ / "Log"));
+  folder_.Write("Log/ZEQ_log.txt", std::string());
+  ASSERT_TRUE(platform_->files().SetAttributes(Native("Log/ZEQ_log.txt"), platform::attr::ReadOnly).ok());
+  EXPECT_EQ(Run({"quarantine", "delete", "kestrix-test-page.htm.htm.zeq"}), 0);
+  EXPECT_EQ(console_.out, "kestrix-test-page.htm.htm.zeq: deleted\n");
+  EXPECT_EQ(console_.err, "warning: the log could not be written (Permission denied)\n");
+  EXPECT_FALSE(folder_.Exists("Quarantine/kestrix-test-page.htm.htm.zeq"));
+  // A delete that fails writes no line at all.
+  ASSERT_TRUE(platform_->files().SetAttributes(Native("Log/ZEQ_log.txt"), 0).ok());
+  EXPECT_EQ(Run({"quarantine", "delete", "missing.exe.exe.zeq"}), 2);
+  EXPECT_TRUE(folder_.Read("Log/ZEQ_log.txt").empty());
+}
+
+TEST_F(CliScanTest, ADetectionThatCannotBeQuarantinedMakesTheScanExitTwo) {
+  // A link is fingerprinted through its target, but quarantine takes files only.
+  const auto files = scanner::KestrixTestFiles();
+  std::filesystem::create_directories(std::filesystem::u8path(folder_ / "linked"));
+  folder_.Write("target.bin", files[0].content);
+  std::error_code linked;
+  std::filesystem::create_symlink(std::filesystem::u8path(folder_ / "target.bin"),
+                                  std::filesystem::u8path(folder_ / "linked/alias.txt"), linked);
+  if (linked) GTEST_SKIP() << "cannot make a link here";
+  EXPECT_EQ(Run({"scan", "--quarantine", folder_ / "linked"}), 2);
+  EXPECT_NE(console_.out.find(Native("linked/alias.txt") + ": " +
+                              std::string(files[0].threatName) +
+                              " FOUND, not quarantined: not the file that matched (not a file"),
+            std::string::npos)
+      << console_.out;
+  EXPECT_EQ(folder_.Read("target.bin"), files[0].content);
 }
 
 TEST_F(CliScanTest, TestfileCreatesTheFolderAndNamesWhatItWrote) {

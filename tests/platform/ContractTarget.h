@@ -27,6 +27,9 @@ class Target {
   /// Makes `link` a symbolic link to the folder `target`; false where this platform
   /// (or this machine's rights) cannot make one.
   virtual bool MakeFolderLink(const std::string& link, const std::string& target) = 0;
+  /// Makes `link` a symbolic link to the file `target` (which need not exist); false
+  /// where this platform (or this machine's rights) cannot make one.
+  virtual bool MakeFileLink(const std::string& link, const std::string& target) = 0;
   /// Holds a file open as another program would, sharing nothing, until the returned
   /// object is released; null where the platform has no such lock.
   virtual std::shared_ptr<void> HoldLocked(const std::string& path) = 0;

@@ -17,6 +17,9 @@ class FakeTarget final : public Target {
   bool MakeFolderLink(const std::string& link, const std::string& target) override {
     return fake_.fakeFiles().AddLink(link, target).ok();
   }
+  bool MakeFileLink(const std::string& link, const std::string& target) override {
+    return fake_.fakeFiles().AddLink(link, target).ok();
+  }
   std::shared_ptr<void> HoldLocked(const std::string& path) override {
     if (!fake_.fakeFiles().Lock(path).ok()) return nullptr;
     auto* files = &fake_.fakeFiles();

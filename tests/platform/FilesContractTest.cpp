@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ContractTarget.h"
+#include "FilesFixture.h"
 #include "platform/Files.h"
 
 namespace platform::contract {
@@ -15,48 +16,7 @@ namespace {
 
 namespace errc = base::errc;
 
-class FilesContract : public ::testing::TestWithParam<TargetFactory> {
- protected:
-  void SetUp() override { target_ = GetParam().make(); }
-
-  Files& files() { return target_->platform().files(); }
-
-  /// A path below the test's folder; `relative` is written with '/' and gets the
-  /// implementation's separator.
-  std::string At(std::string_view relative) {
-    std::string path = target_->Root();
-    size_t start = 0;
-    while (start <= relative.size()) {
-      const size_t slash = std::min(relative.find('/', start), relative.size());
-      path = JoinPath(files(), path, relative.substr(start, slash - start));
-      start = slash + 1;
-    }
-    return path;
-  }
-
-  void Put(const std::string& path, std::string_view content) {
-    ASSERT_EQ(ErrorOf(files().WriteAllAtomic(path, Bytes(content))), 0) << path;
-  }
-
-  void MakeFolder(const std::string& path) { ASSERT_EQ(ErrorOf(files().CreateFolder(path)), 0) << path; }
-
-  std::string Get(const std::string& path) {
-    auto content = files().ReadAll(path);
-    return content ? Text(*content) : "<error " + std::to_string(content.error().number) + ">";
-  }
-
-  /// The names in a folder, sorted, so that tests do not depend on listing order.
-  std::vector<std::string> Names(const std::string& folder) {
-    auto entries = files().ListFolder(folder);
-    if (!entries) return {"<error " + std::to_string(entries.error().number) + ">"};
-    std::vector<std::string> names;
-    for (const auto& entry : *entries) names.push_back(entry.name);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  std::unique_ptr<Target> target_;
-};
+class FilesContract : public FilesFixture {};
 
 using Strings = std::vector<std::string>;
 
@@ -146,6 +106,49 @@ TEST_P(FilesContract, WriteAllAtomicFailuresLeaveNothingBehind) {
   EXPECT_TRUE(files().IsDirectory(At("folder")));
   EXPECT_EQ(Names(target_->Root()), Strings{"folder"});
   EXPECT_EQ(Names(At("folder")), Strings{});
+}
+
+TEST_P(FilesContract, WriteAllAtomicThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
+  MakeFolder(At("real"));
+  Put(At("real/db"), "old");
+  if (!target_->MakeFileLink(At("db"), At("real/db"))) GTEST_SKIP() << "cannot make a link here";
+  ASSERT_EQ(ErrorOf(files().WriteAllAtomic(At("db"), Bytes("new"))), 0);
+  EXPECT_TRUE(files().GetAttributes(At("db")).value_or(0) & attr::ReparsePoint) << "the link stays a link";
+  EXPECT_EQ(Get(At("real/db")), "new");
+  EXPECT_EQ(Names(target_->Root()), (Strings{"db", "real"}));
+  EXPECT_EQ(Names(At("real")), Strings{"db"});
+  EXPECT_EQ(files().FinalTarget(At("db")), At("real/db"));
+  EXPECT_EQ(files().FinalTarget(At("real/db")), At("real/db"));
+
+  // A read-only file stays as it is, whichever name it is reached by.
+  ASSERT_EQ(ErrorOf(files().SetAttributes(At("real/db"), attr::ReadOnly)), 0);
+  EXPECT_EQ(ErrorOf(files().WriteAllAtomic(At("db"), Bytes("newer"))), errc::PermissionDenied);
+  EXPECT_EQ(Get(At("real/db")), "new");
+
+  // A link that leads nowhere chooses no place for a new file; one to a folder is refused.
+  if (!target_->MakeFileLink(At("dangling"), At("real/missing"))) GTEST_SKIP() << "cannot make a link here";
+  EXPECT_EQ(ErrorOf(files().WriteAllAtomic(At("dangling"), Bytes("x"))), errc::PathFileAccessError);
+  EXPECT_FALSE(files().Exists(At("real/missing")));
+  EXPECT_TRUE(files().GetAttributes(At("dangling")).value_or(0) & attr::ReparsePoint);
+  if (target_->MakeFolderLink(At("folder-link"), At("real"))) {
+    EXPECT_EQ(ErrorOf(files().WriteAllAtomic(At("folder-link"), Bytes("x"))), errc::PathFileAccessError);
+    EXPECT_EQ(Names(At("real")), Strings{"db"});
+  }
+}
+
+TEST_P(FilesContract, LockFileCreatesItsFileAndALockHeldIsNotTakenTwice) {
+  auto lock = files().LockFile(At("db.lock"));
+  ASSERT_TRUE(lock.ok()) << lock.error().number;
+  EXPECT_TRUE(files().Exists(At("db.lock")));
+  if (!target_->IsNative()) {
+    // The fake holds one thread: it refuses where a real system would wait.
+    EXPECT_EQ(ErrorOf(files().LockFile(At("db.lock"))), errc::PermissionDenied);
+  }
+  lock->reset();
+  EXPECT_EQ(ErrorOf(files().LockFile(At("db.lock"))), 0);
+  EXPECT_EQ(ErrorOf(files().LockFile(At("missing/db.lock"))), errc::PathNotFound);
+  MakeFolder(At("folder.lock"));
+  EXPECT_EQ(ErrorOf(files().LockFile(At("folder.lock"))), errc::PathFileAccessError);
 }
 
 TEST_P(FilesContract, LockedFileRefusesEveryChangeAndReadUntilReleased) {
@@ -380,8 +383,6 @@ TEST_P(FilesContract, JoinPathPutsExactlyOneSeparatorBetween) {
   EXPECT_EQ(JoinPath(files(), root + sep, "Log"), root + sep + "Log");
   EXPECT_EQ(JoinPath(files(), "", "Log"), "Log");
 }
-
-std::string NameOf(const ::testing::TestParamInfo<TargetFactory>& target) { return target.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, FilesContract, ::testing::ValuesIn(AllTargets()), NameOf);
 

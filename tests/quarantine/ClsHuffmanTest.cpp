@@ -207,4 +207,20 @@ TEST(ClsHuffmanProgress, RisesToOneHundredOnceForCodedContent) {
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
+TEST(ClsHuffmanSize, ContentLengthsFitTheSignedThirtyTwoBitField) {
+  struct Case {
+    uint64_t length;
+    bool fits;
+  };
+  // 2^32 + 5 would read back as 5 from a 32-bit field, 2^31 as a negative length.
+  const Case cases[] = {{0, true},
+                        {1, true},
+                        {0x7FFFFFFF, true},
+                        {0x80000000, false},
+                        {0xFFFFFFFF, false},
+                        {0x100000005, false},
+                        {UINT64_MAX, false}};
+  for (const Case& c : cases) EXPECT_EQ(quarantine::FitsInContainer(c.length), c.fits) << c.length;
+}
+
 }  // namespace

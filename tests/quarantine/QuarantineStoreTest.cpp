@@ -2,17 +2,24 @@
 // the programs that run a file, restore, delete, delete all and the log.
 #include "quarantine/engine/QuarantineStore.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "base/Text.h"
 #include "platform/fake/FakePlatform.h"
 #include "quarantine/engine/ActivityLog.h"
 #include "quarantine/engine/ModQuarantine.h"
+#include "signatures/engine/Fingerprint.h"
 
 namespace quarantine {
 namespace {
 
 constexpr const char* kQ = "C:\\Kestrix\\Quarantine";
+
+std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
 
 std::string Q(const std::string& name) { return std::string(kQ) + "\\" + name; }
 
@@ -125,19 +132,90 @@ TEST_F(QuarantineStoreTest, MissingEmptyAndProtectedFiles) {
   EXPECT_EQ(store_.ListItems(), (std::vector<std::string>{"marked.exe.exe.zeq"}));
 }
 
-// Files whose containers come back damaged: written staging files lose a byte.
-class CorruptingFiles final : public platform::Files {
+// What may happen to a matched file between the match and the quarantine. An
+// identical copy outside the tree must never be touched, whatever takes the path.
+struct ChangeCase {
+  const char* name;
+  std::function<void(platform::fake::FakeFiles&)> change;
+  bool walkHoldsTheFolder;
+  QuarantineStatus status;
+  std::string_view reason;
+  const char* leftInTree;  ///< where the tree's file is afterwards, or where it was before its removal
+};
+
+class QuarantineChangedFileTest : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(QuarantineChangedFileTest, OnlyTheMatchedFileIsTakenAndNothingOutsideTheTree) {
+  const ChangeCase& change = GetParam();
+  platform::fake::FakePlatform fake;
+  auto& files = fake.fakeFiles();
+  const std::string threat(23000, 'A');
+  ASSERT_TRUE(files.AddFile("C:\\S\\sub\\evil.exe", threat).ok());
+  ASSERT_TRUE(files.AddFile("C:\\Elsewhere\\evil.exe", threat).ok());
+  auto walkFolder = fake.files().OpenFolder("C:\\S\\sub");
+  ASSERT_TRUE(walkFolder.ok());
+
+  change.change(files);
+  QuarantineStore store(fake);
+  const MatchedFile matched{"C:\\S\\sub\\evil.exe", signatures::FingerprintOfHead(Bytes(threat)), "C:\\S",
+                            change.walkHoldsTheFolder ? walkFolder->get() : nullptr};
+  const QuarantineOutcome outcome = store.QuarantineMatch(matched);
+
+  EXPECT_EQ(outcome.status, change.status);
+  EXPECT_EQ(outcome.reason, change.reason);
+  auto outside = fake.files().ReadAll("C:\\Elsewhere\\evil.exe");
+  ASSERT_TRUE(outside.ok());
+  EXPECT_EQ(std::string(outside->begin(), outside->end()), threat);
+  EXPECT_EQ(fake.files().Exists(change.leftInTree), outcome.status != QuarantineStatus::Quarantined);
+  const bool written = outcome.status == QuarantineStatus::Quarantined ||
+                       outcome.status == QuarantineStatus::CopiedOriginalKept;
+  EXPECT_EQ(store.ListItems().size(), written ? 1u : 0u);
+  EXPECT_EQ(outcome.itemName, written ? "evil.exe.exe.zeq" : "");
+}
+
+void SwapSubForALink(platform::fake::FakeFiles& files) {
+  ASSERT_TRUE(files.Rename("C:\\S\\sub", "C:\\S\\old").ok());
+  ASSERT_TRUE(files.AddLink("C:\\S\\sub", "C:\\Elsewhere").ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, QuarantineChangedFileTest,
+    ::testing::Values(
+        ChangeCase{"Unchanged", [](auto&) {}, false, QuarantineStatus::Quarantined, "", "C:\\S\\sub\\evil.exe"},
+        ChangeCase{"FolderSwappedForALink", SwapSubForALink, false, QuarantineStatus::NotTheMatchedFile,
+                   kFolderReplacedText, "C:\\S\\old\\evil.exe"},
+        ChangeCase{"FolderSwappedWhileTheWalkHoldsIt", SwapSubForALink, true, QuarantineStatus::Quarantined, "",
+                   "C:\\S\\old\\evil.exe"},
+        ChangeCase{"FileSwappedForALink",
+                   [](platform::fake::FakeFiles& files) {
+                     ASSERT_TRUE(files.Rename("C:\\S\\sub\\evil.exe", "C:\\S\\sub\\moved.exe").ok());
+                     ASSERT_TRUE(files.AddLink("C:\\S\\sub\\evil.exe", "C:\\Elsewhere\\evil.exe").ok());
+                   },
+                   false, QuarantineStatus::NotTheMatchedFile, kNotAFileText, "C:\\S\\sub\\moved.exe"},
+        ChangeCase{"ContentChanged",
+                   [](platform::fake::FakeFiles& files) {
+                     ASSERT_TRUE(files.AddFile("C:\\S\\sub\\evil.exe", std::string(23000, 'B')).ok());
+                   },
+                   false, QuarantineStatus::NotTheMatchedFile, kContentChangedText, "C:\\S\\sub\\evil.exe"},
+        ChangeCase{"HeldOpenByAProgramThatSharesNoDelete",
+                   [](platform::fake::FakeFiles& files) {
+                     ASSERT_TRUE(files.HoldOpen("C:\\S\\sub\\evil.exe").ok());
+                   },
+                   false, QuarantineStatus::CopiedOriginalKept, "Permission denied", "C:\\S\\sub\\evil.exe"}),
+    [](const ::testing::TestParamInfo<ChangeCase>& param) { return std::string(param.param.name); });
+
+// Every call passed on to the fake's files; a test changes the calls it needs. Its
+// folder handles are the ones that go through these calls by path.
+class ForwardingFiles : public platform::Files {
  public:
-  explicit CorruptingFiles(platform::Files& inner) : inner_(inner) {}
+  explicit ForwardingFiles(platform::Files& inner) : inner_(inner) {}
   char Separator() const override { return inner_.Separator(); }
   base::Expected<size_t> ReadAt(std::string_view p, uint64_t o, std::span<uint8_t> b) override {
     return inner_.ReadAt(p, o, b);
   }
   base::Expected<std::vector<uint8_t>> ReadAll(std::string_view p) override { return inner_.ReadAll(p); }
   base::Expected<void> WriteAllAtomic(std::string_view p, std::span<const uint8_t> c) override {
-    std::vector<uint8_t> damaged(c.begin(), c.end());
-    if (p.find(".kx-staging") != std::string_view::npos && !damaged.empty()) damaged.back() ^= 0x5A;
-    return inner_.WriteAllAtomic(p, damaged);
+    return inner_.WriteAllAtomic(p, c);
   }
   base::Expected<void> Append(std::string_view p, std::span<const uint8_t> c) override { return inner_.Append(p, c); }
   bool Exists(std::string_view p) override { return inner_.Exists(p); }
@@ -157,14 +235,48 @@ class CorruptingFiles final : public platform::Files {
   platform::Files& inner_;
 };
 
-class CorruptingPlatform final : public platform::Platform {
+// Files whose containers come back damaged: written staging files lose a byte.
+class CorruptingFiles final : public ForwardingFiles {
+ public:
+  using ForwardingFiles::ForwardingFiles;
+  base::Expected<void> WriteAllAtomic(std::string_view p, std::span<const uint8_t> c) override {
+    std::vector<uint8_t> damaged(c.begin(), c.end());
+    if (p.find(".kx-staging") != std::string_view::npos && !damaged.empty()) damaged.back() ^= 0x5A;
+    return ForwardingFiles::WriteAllAtomic(p, damaged);
+  }
+};
+
+// Files where one name reports a size of 2 GiB and more, which no test needs to write.
+class HugeFiles final : public ForwardingFiles {
+ public:
+  using ForwardingFiles::ForwardingFiles;
+  std::optional<uint64_t> FileSize(std::string_view p) override {
+    if (p.ends_with("huge.exe")) return uint64_t{1} << 31;
+    return ForwardingFiles::FileSize(p);
+  }
+};
+
+template <class WrappedFiles>
+class WrappedPlatform final : public platform::Platform {
  public:
   platform::Files& files() override { return files_; }
   platform::System& system() override { return fake_.system(); }
   platform::Processes& processes() override { return fake_.processes(); }
   platform::fake::FakePlatform fake_;
-  CorruptingFiles files_{fake_.files()};
+  WrappedFiles files_{fake_.files()};
 };
+using CorruptingPlatform = WrappedPlatform<CorruptingFiles>;
+
+TEST(QuarantineSizeTest, AFileTooLargeForAContainerIsKeptWithThatReason) {
+  WrappedPlatform<HugeFiles> platform;
+  ASSERT_TRUE(platform.fake_.fakeFiles().AddFile("C:\\d\\huge.exe", "MZ the size says 2 GiB").ok());
+  QuarantineStore store(platform);
+  const QuarantineOutcome outcome = store.QuarantineFile("C:\\d\\huge.exe");
+  EXPECT_EQ(outcome.status, QuarantineStatus::Failed);
+  EXPECT_EQ(outcome.reason, kTooLargeText);
+  EXPECT_TRUE(platform.files().Exists("C:\\d\\huge.exe"));
+  EXPECT_FALSE(platform.files().Exists(kQ));
+}
 
 TEST(QuarantineVerifyTest, AContainerThatDoesNotDecodeToTheFileKeepsTheFile) {
   CorruptingPlatform platform;
@@ -226,7 +338,7 @@ TEST_F(QuarantineStoreTest, RestoreAndDeleteWriteTheirLogLines) {
   ASSERT_TRUE(store_.QuarantineFile("C:\\d\\tool.exe").Quarantined());
   ASSERT_TRUE(store_.QuarantineFile("C:\\d\\病毒.dll").Quarantined());
   ASSERT_TRUE(store_.Restore("tool.exe.exe.zeq").Restored());
-  EXPECT_EQ(store_.DeleteItem("病毒.dll.dll.zeq"), DeleteStatus::Deleted);
+  EXPECT_EQ(store_.DeleteItem("病毒.dll.dll.zeq").status, DeleteStatus::Deleted);
   EXPECT_EQ(LogText(),
             "2026/12/14      15:04:05      从隔离目录中还原  tool.exe.exe.zeq\r\n"
             "2026/12/14      15:04:05      从隔离目录中清除   病毒.dll.dll.zeq\r\n");
@@ -239,12 +351,48 @@ TEST_F(QuarantineStoreTest, RestoreAndDeleteWriteTheirLogLines) {
   EXPECT_EQ(raw->size(), (30u + 16 + 2 + 16 + 2) + (30u + 16 + 3 + 16 + 2));
 }
 
-TEST_F(QuarantineStoreTest, ADeleteIsLoggedEvenWhenTheItemSurvives) {
+TEST_F(QuarantineStoreTest, OnlyADeleteThatHappenedIsLogged) {
   AddFile(Q("held.exe.exe.zeq"), "HE0\rabc");
   ASSERT_TRUE(fake_.fakeFiles().Lock(Q("held.exe.exe.zeq")).ok());
-  EXPECT_EQ(store_.DeleteItem("held.exe.exe.zeq"), DeleteStatus::Kept);
+  EXPECT_EQ(store_.DeleteItem("held.exe.exe.zeq").status, DeleteStatus::Kept);
+  EXPECT_EQ(LogText(), "");
+  EXPECT_EQ(store_.DeleteItem("..\\Signature.ZEQGuard").status, DeleteStatus::NotAnItem);
+  ASSERT_TRUE(fake_.fakeFiles().Unlock(Q("held.exe.exe.zeq")).ok());
+  EXPECT_EQ(store_.DeleteItem("held.exe.exe.zeq").status, DeleteStatus::Deleted);
   EXPECT_NE(LogText().find("从隔离目录中清除   held.exe.exe.zeq"), std::string::npos);
-  EXPECT_EQ(store_.DeleteItem("..\\Signature.ZEQGuard"), DeleteStatus::NotAnItem);
+}
+
+TEST_F(QuarantineStoreTest, ALogThatCannotBeWrittenIsReportedButTheOperationCounts) {
+  AddFile("C:\\d\\tool.exe", "content");
+  ASSERT_TRUE(store_.QuarantineFile("C:\\d\\tool.exe").Quarantined());
+  AddFile(Q("b.exe.exe.zeq"), "HE0\rb");
+  AddFile(LogFilePath(fake_), "");
+  ASSERT_TRUE(fake_.files().SetAttributes(LogFilePath(fake_), platform::attr::ReadOnly).ok());
+
+  const RestoreOutcome restored = store_.Restore("tool.exe.exe.zeq");
+  EXPECT_TRUE(restored.Restored());
+  ASSERT_TRUE(restored.logFailure.has_value());
+  EXPECT_EQ(restored.logFailure->number, base::errc::PermissionDenied);
+  const DeleteOutcome deleted = store_.DeleteItem("b.exe.exe.zeq");
+  EXPECT_EQ(deleted.status, DeleteStatus::Deleted);
+  ASSERT_TRUE(deleted.logFailure.has_value());
+  EXPECT_EQ(store_.ListItems(), std::vector<std::string>{});
+}
+
+TEST_F(QuarantineStoreTest, AFolderThatCannotBeListedIsAFailureAndAMissingOneIsEmpty) {
+  auto none = store_.ReadItems();
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none->empty());
+  EXPECT_FALSE(store_.DeleteAll().listFailure.has_value());
+  // A file where the folder should be.
+  AddFile(kQ, "not a folder");
+  auto items = store_.ReadItems();
+  ASSERT_FALSE(items.ok());
+  EXPECT_EQ(items.error().number, base::errc::PathNotFound);
+  const DeleteAllOutcome outcome = store_.DeleteAll();
+  ASSERT_TRUE(outcome.listFailure.has_value());
+  EXPECT_EQ(outcome.survivors, 0u);
+  EXPECT_TRUE(fake_.files().Exists(kQ));
 }
 
 TEST_F(QuarantineStoreTest, DeleteAllDeletesWhatItCanAndCountsTheRest) {

@@ -180,6 +180,61 @@ TEST_F(ModScanningTest, FilesThatChangeUnderTheWalkAreComparedAsTheyAreThen) {
   EXPECT_EQ(observer_.detections[2].threatName, "Trojan.A");
 }
 
+TEST_F(ModScanningTest, FoldersAndFilesThatCannotBeReadAreToldToTheObserver) {
+  AddFile("C:\\S\\Held\\inside.exe", fixture::ContentA());
+  AddFile("C:\\S\\locked.exe", fixture::ContentA());
+  AddFile("C:\\S\\Sub\\found.exe", fixture::ContentA());
+  AddRecord("Trojan.A", kFingerprintA);
+  ASSERT_TRUE(fake_.fakeFiles().Lock("C:\\S\\Held").ok());
+  ASSERT_TRUE(fake_.fakeFiles().Lock("C:\\S\\locked.exe").ok());
+  scanning_.ScanFolder("C:\\S", observer_);
+  EXPECT_EQ(observer_.unreadable,
+            (std::vector<std::string>{"C:\\S\\locked.exe: 70", "C:\\S\\Held: 70"}));
+  // The walk goes on past both; the held folder still counts as a folder.
+  ASSERT_EQ(observer_.detections.size(), 1u);
+  EXPECT_EQ(observer_.detections[0].path, "C:\\S\\Sub\\found.exe");
+  EXPECT_EQ(scanning_.ScannedFolderCount(), 2u);
+
+  fixture::RecordingObserver missing;
+  scanning_.ScanFolder("C:\\Nowhere", missing);
+  EXPECT_EQ(missing.unreadable, (std::vector<std::string>{"C:\\Nowhere: 76"}));
+}
+
+// The walk keeps only the deepest folders open and finds the others again on its way
+// up, each checked to be the folder it walked. A folder moved away is followed (its
+// handle goes with it); a folder replaced by another of the same name is told as
+// unreadable, and nothing of the replacement is walked.
+TEST_F(ModScanningTest, ADeepWalkFindsItsFoldersAgainOrSaysWhichItLost) {
+  std::string path = "C:\\S";
+  std::vector<std::string> levels = {path};
+  for (int depth = 1; depth <= 120; ++depth) {
+    path += "\\d";
+    levels.push_back(path);
+    AddFile(path + "\\zz\\level" + std::to_string(depth) + ".exe", fixture::ContentA());
+  }
+  AddFolder("C:\\Other");
+  AddRecord("Trojan.A", kFingerprintA);
+  observer_.onEntry = [&](std::string_view entry) {
+    if (entry != path + "\\zz\\level120.exe") return;
+    // Level 40 moves out of the tree; level 30 is replaced by an empty folder.
+    ASSERT_TRUE(fake_.files().Rename(levels[40], "C:\\Other\\d").ok());
+    ASSERT_TRUE(fake_.files().Rename(levels[30], levels[29] + "\\gone").ok());
+    AddFolder(levels[30]);
+  };
+  scanning_.ScanFolder("C:\\S", observer_);
+  EXPECT_EQ(observer_.unreadable, (std::vector<std::string>{levels[30] + ": 76"}));
+  // Every level's zz is walked on the way up (under the names the walk went by) but
+  // those of levels 30 to 39, which went with the replaced folder.
+  std::vector<std::string> found;
+  for (const Detection& detection : observer_.detections) found.push_back(detection.path);
+  std::vector<std::string> expected;
+  for (int depth = 120; depth >= 1; --depth) {
+    if (depth >= 30 && depth < 40) continue;
+    expected.push_back(levels[depth] + "\\zz\\level" + std::to_string(depth) + ".exe");
+  }
+  EXPECT_EQ(found, expected);
+}
+
 TEST_F(ModScanningTest, NamesOutsideCodePage936AreScannedAndReportedAsTheyAre) {
   AddFile("C:\\S\\한국어\\😀 악성.exe", fixture::ContentA());
   AddRecord("Trojan.A", kFingerprintA);

@@ -29,6 +29,9 @@ class RecordingObserver : public ScanObserver {
     if (onEntry) onEntry(path);
   }
   void OnDetection(const Detection& detection) override { detections.push_back(detection); }
+  void OnUnreadable(std::string_view path, const base::Error& error) override {
+    unreadable.push_back(std::string(path) + ": " + std::to_string(error.number));
+  }
   void OnEntryDone(uint64_t objects, uint64_t folders) override {
     lastCounts = {objects, folders};
   }
@@ -42,6 +45,7 @@ class RecordingObserver : public ScanObserver {
   std::function<void()> onYield;
   std::vector<std::string> entries;
   std::vector<Detection> detections;
+  std::vector<std::string> unreadable;  ///< "path: error number"
   std::pair<uint64_t, uint64_t> lastCounts{0, 0};
   int yields = 0;
 };

@@ -1,12 +1,21 @@
 // The signature database file and its store.
 #include "signatures/engine/ModSignature.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
 #include "support/TempFolder.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -230,5 +239,117 @@ TEST_F(ModSignatureTest, FailedAppendChangesNeitherFileNorStore) {
   EXPECT_EQ(noFolder.error().number, 76);
   EXPECT_TRUE(elsewhere.Records().empty());
 }
+
+TEST_F(ModSignatureTest, AnEmptyFileIsAnEmptyDatabase) {
+  const std::vector<uint8_t> nothing;
+  const signatures::ParsedDatabase parsed = signatures::ParseSignatureDatabase(nothing);
+  EXPECT_EQ(parsed.database.header.RecordCount, 0);
+  EXPECT_TRUE(parsed.database.records.empty());
+  EXPECT_FALSE(parsed.failure.has_value());
+  EXPECT_FALSE(parsed.partial);
+
+  folder_.Write("Signature.ZEQGuard", nothing);
+  ModSignature store = Store();
+  ASSERT_TRUE(store.LoadSignatures().ok());
+  EXPECT_TRUE(store.Records().empty());
+  ASSERT_TRUE(store.AppendSignature("A.B", "", "1").ok());
+  ModSignature reader = Store();
+  ASSERT_TRUE(reader.LoadSignatures().ok());
+  EXPECT_EQ(reader.Records().size(), 1u);
+}
+
+// Contents that load only in part: an append would rewrite them without the rest.
+TEST_F(ModSignatureTest, AnAppendNeverRewritesADatabaseThatDidNotLoadWhole) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  DatabaseBytes cut(3, 45000.0);
+  cut.Record("A", "", "1").Record("B", "", "2").Text("C").Text("");
+  const uint16_t claimed = 8;
+  cut.Raw(&claimed, 2).Raw("12", 2);
+  DatabaseBytes missing(3, 45000.0);
+  missing.Record("A", "", "1");
+  const Case cases[] = {
+      {"last record cut inside a text", cut.bytes},
+      {"records missing after the last whole one", missing.bytes},
+      {"header cut short", {1, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    folder_.Write("Signature.ZEQGuard", c.bytes);
+    EXPECT_TRUE(signatures::ParseSignatureDatabase(c.bytes).partial);
+    ModSignature store = Store();
+    ASSERT_TRUE(store.LoadSignatures().ok()) << "what is whole still loads";
+    auto appended = store.AppendSignature("New", "", "9");
+    ASSERT_FALSE(appended.ok());
+    EXPECT_EQ(appended.error().number, base::errc::InputPastEndOfFile);
+    EXPECT_EQ(folder_.Read("Signature.ZEQGuard"), c.bytes);
+  }
+  DatabaseBytes whole(1, 45000.0);
+  whole.Record("A", "", "1");
+  EXPECT_FALSE(signatures::ParseSignatureDatabase(whole.bytes).partial);
+}
+
+// Appends that run at once, each from a store of its own as separate programs would,
+// all keep their records.
+TEST_F(ModSignatureTest, AppendsRunningAtOnceKeepEveryRecord) {
+  constexpr int kWriters = 20;
+  std::vector<std::thread> writers;
+  std::atomic<int> failures{0};
+  for (int i = 0; i < kWriters; ++i) {
+    writers.emplace_back([this, i, &failures] {
+      auto platform = platform::CreateNativePlatform();
+      ModSignature store(platform->files(), platform->system(), path_);
+      (void)store.LoadSignatures();
+      if (!store.AppendSignature("Threat." + std::to_string(i), "", std::to_string(i + 1)).ok()) ++failures;
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(failures.load(), 0);
+  ModSignature reader = Store();
+  ASSERT_TRUE(reader.LoadSignatures().ok());
+  EXPECT_EQ(reader.Header().RecordCount, kWriters);
+  std::vector<std::string> names;
+  for (const SignatureRecord& record : reader.Records()) names.push_back(record.ThreatName);
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected;
+  for (int i = 0; i < kWriters; ++i) expected.push_back("Threat." + std::to_string(i));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+}
+
+#ifndef _WIN32
+// A database reached through a link is rewritten where it is; a read-only one stays
+// as it is, whatever its folder allows.
+TEST_F(ModSignatureTest, ALinkedDatabaseIsRewrittenInPlaceAndAReadOnlyOneIsRefused) {
+  DatabaseBytes db(1, 45000.0);
+  db.Record("A", "", "1");
+  std::filesystem::create_directories(std::filesystem::path(folder_ / "real"));
+  folder_.Write("real/Signature.ZEQGuard", db.bytes);
+  ASSERT_EQ(::symlink((folder_ / "real/Signature.ZEQGuard").c_str(), path_.c_str()), 0);
+
+  ModSignature store = Store();
+  ASSERT_TRUE(store.AppendSignature("B", "", "2").ok());
+  struct stat st {};
+  ASSERT_EQ(::lstat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  ModSignature real(platform_->files(), platform_->system(), folder_ / "real/Signature.ZEQGuard");
+  ASSERT_TRUE(real.LoadSignatures().ok());
+  EXPECT_EQ(real.Records().size(), 2u);
+
+  const auto before = folder_.Read("real/Signature.ZEQGuard");
+  ASSERT_EQ(::chmod((folder_ / "real/Signature.ZEQGuard").c_str(), 0444), 0);
+  for (const std::string& path : {path_, folder_ / "real/Signature.ZEQGuard"}) {
+    ModSignature readOnly(platform_->files(), platform_->system(), path);
+    auto appended = readOnly.AppendSignature("C", "", "3");
+    ASSERT_FALSE(appended.ok()) << path;
+    EXPECT_EQ(appended.error().number, base::errc::PermissionDenied) << path;
+  }
+  EXPECT_EQ(folder_.Read("real/Signature.ZEQGuard"), before);
+  ASSERT_EQ(::lstat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+#endif
 
 }  // namespace

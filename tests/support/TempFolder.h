@@ -11,20 +11,29 @@ namespace testing_support {
 
 class TempFolder {
  public:
-  TempFolder() {
+  TempFolder() : TempFolder(std::filesystem::temp_directory_path()) {}
+  /// A folder under `base` instead of the system's temporary folder.
+  explicit TempFolder(const std::filesystem::path& base) {
     std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("kestrix-test-" + std::to_string(random()) + "-" + std::to_string(random()));
+    path_ = base / ("kestrix-test-" + std::to_string(random()) + "-" + std::to_string(random()));
     std::filesystem::create_directories(path_);
   }
   ~TempFolder() {
     std::error_code ignored;
+#ifdef _WIN32
+    // The long form reaches paths past MAX_PATH that a test made.
+    const std::filesystem::path root = L"\\\\?\\" + path_.wstring();
+#else
+    const std::filesystem::path root = path_;
+#endif
     // Read-only files left by a test would stop the removal on Windows.
-    for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+    std::error_code walking;
+    std::filesystem::recursive_directory_iterator entry(root, walking), end;
+    for (; !walking && entry != end; entry.increment(walking)) {
+      std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_write,
                                    std::filesystem::perm_options::add, ignored);
     }
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(root, ignored);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

@@ -57,7 +57,7 @@ void QuarantinePanel::Abutton9_Click() {
 void QuarantinePanel::Abutton6_Click() {
   const std::string item = SelectedItem();
   if (item.empty()) return;
-  ShowAll(NoticesOf(store_.DeleteItem(item)));
+  ShowAll(NoticesOf(store_.DeleteItem(item).status));
   Reread();
 }
 

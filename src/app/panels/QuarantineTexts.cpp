@@ -18,8 +18,28 @@ Notice RestoredAsNotice(std::string_view restoredName) {
   return Notice{"同名文件已存在，已还原为: " + std::string(restoredName), "文件隔离", NoticeIcon::Information};
 }
 
+Notice CopiedOriginalKeptNotice(std::string_view item, std::string_view reason) {
+  return Notice{"已复制到隔离目录 (" + std::string(item) + ")，但原文件无法删除: " + std::string(reason), "错误",
+                NoticeIcon::Error};
+}
+
+Notice NotTheMatchedFileNotice(std::string_view reason) {
+  return Notice{"未隔离: 该位置已不是扫描时发现的文件 (" + std::string(reason) + ")", "错误", NoticeIcon::Error};
+}
+
 Notice NoticeOf(const quarantine::QuarantineOutcome& outcome) {
-  return outcome.Quarantined() ? kQuarantinedNotice : kQuarantineFailedNotice;
+  using quarantine::QuarantineStatus;
+  switch (outcome.status) {
+    case QuarantineStatus::Quarantined:
+      return kQuarantinedNotice;
+    case QuarantineStatus::CopiedOriginalKept:
+      return CopiedOriginalKeptNotice(outcome.itemName, outcome.reason);
+    case QuarantineStatus::NotTheMatchedFile:
+      return NotTheMatchedFileNotice(outcome.reason);
+    case QuarantineStatus::Failed:
+      break;
+  }
+  return kQuarantineFailedNotice;
 }
 
 std::vector<Notice> NoticesOf(const quarantine::RestoreOutcome& outcome) {
@@ -53,7 +73,12 @@ std::vector<Notice> NoticesOf(quarantine::DeleteStatus status) {
   return {kCannotDeleteNotice};
 }
 
+Notice ListFailedNotice(std::string_view reason) {
+  return Notice{"无法读取隔离目录: " + std::string(reason), "文件隔离", NoticeIcon::Error};
+}
+
 Notice NoticeOf(const quarantine::DeleteAllOutcome& outcome) {
+  if (outcome.listFailure) return ListFailedNotice(outcome.listFailure->text);
   return outcome.survivors == 0 ? kAllDeletedNotice : SurvivorsNotice(outcome.survivors);
 }
 

@@ -38,13 +38,20 @@ Notice SurvivorsNotice(size_t survivors);
 /// The restored file took a free name because its own name was taken.
 Notice RestoredAsNotice(std::string_view restoredName);
 
-/// The box after quarantining a file: success or "病毒标识失败 !".
+/// A copy is in quarantine as `item`, but the original could not be removed.
+Notice CopiedOriginalKeptNotice(std::string_view item, std::string_view reason);
+/// What is at the file's place is no longer the file that was matched; nothing taken.
+Notice NotTheMatchedFileNotice(std::string_view reason);
+
+/// The box after quarantining a file: success, "病毒标识失败 !", or one of the two above.
 Notice NoticeOf(const quarantine::QuarantineOutcome& outcome);
 /// The boxes after a restore, in order: none on a plain success; the free name taken,
 /// then the kept item's box; or the failure's box.
 std::vector<Notice> NoticesOf(const quarantine::RestoreOutcome& outcome);
 /// The boxes after deleting one item: none when it is gone.
 std::vector<Notice> NoticesOf(quarantine::DeleteStatus status);
+/// The quarantine folder could not be listed: nothing was deleted.
+Notice ListFailedNotice(std::string_view reason);
 /// The box after delete all.
 Notice NoticeOf(const quarantine::DeleteAllOutcome& outcome);
 

@@ -100,6 +100,7 @@ void ScanPanel::Command2_Click() {
     }
     Command2->SetCaption(std::string(kStopCaption));
     ListView1.Clear();
+    matches_.clear();
     lblScan_Change();
     const uint64_t stopsBefore = stopsDone_;
     ScanFolder(folder);
@@ -155,6 +156,7 @@ void ScanPanel::OnDetection(const scanner::Detection& detection) {
   row.subItems = {detection.path, std::string(kDetectedReport), detection.dateTime, detection.sizeText};
   row.smallIcon = kDetectionIcon;
   row.tag = std::to_string(++rowSerial_);
+  matches_[row.tag] = Match{detection.fingerprint, detection.root};
   ListView1.AddItem(std::move(row));
   // The count follows the rows at once; waiting for the next entry would leave the
   // last detection of a scan uncounted.
@@ -193,21 +195,25 @@ void ScanPanel::QuarantineCheckedDetections() {
   std::vector<scanner::DetectionRow> rows;
   std::vector<std::string> tags;
   for (const ui::ListItem& item : ListView1.Items()) {
-    rows.push_back({item.Cell(1), item.selected, item.checked});
+    const auto match = matches_.find(item.tag);
+    rows.push_back({item.Cell(1), item.selected, item.checked,
+                    match != matches_.end() ? match->second.fingerprint : std::string(),
+                    match != matches_.end() ? match->second.root : std::string()});
     tags.push_back(item.tag);
   }
-  bool moved = false;
+  bool itemAdded = false;
   scanner::QuarantineCheckedDetections(
       store_, rows, [this] { form_.GetRuntime().DoEvents(); },
       [&](size_t index, const quarantine::QuarantineOutcome& outcome) {
         views::ShowNotice(form_, NoticeOf(outcome));
+        // A copy whose original stayed is an item too; its row stays with the file.
+        if (!outcome.itemName.empty()) itemAdded = true;
         if (!outcome.Quarantined()) return;
-        moved = true;
         RemoveRowTagged(tags[index]);
         lblScan_Change();
       });
   // The quarantine panel shows the new items without waiting for the next activation.
-  if (moved && onQuarantined) onQuarantined();
+  if (itemAdded && onQuarantined) onQuarantined();
 }
 
 }  // namespace app

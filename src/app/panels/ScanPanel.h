@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -112,6 +113,13 @@ class ScanPanel final : private scanner::ScanObserver {
   /// Gives each row a tag of its own, so that a row can be found again after the
   /// list changed beneath a suspended action.
   uint64_t rowSerial_ = 0;
+  /// What the walk knew of each row's match, by tag: quarantine takes the file only
+  /// while it still is what matched, reached from the folder the walk began in.
+  struct Match {
+    std::string fingerprint;
+    std::string root;
+  };
+  std::map<std::string, Match> matches_;
   /// Stops carried out so far: a scan that sees it change knows that the stop's
   /// click already wrote the counts of its walk.
   uint64_t stopsDone_ = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <set>
 
 #include "base/Text.h"
 #include "platform/fake/CaseFold.h"
@@ -15,7 +16,7 @@ using base::Error;
 using base::Expected;
 namespace errc = base::errc;
 
-struct FakeFiles::Node {
+struct FakeFiles::Node : std::enable_shared_from_this<FakeFiles::Node> {
   enum class Kind { File, Folder, Link };
   Kind kind = Kind::File;
   std::string name;
@@ -23,7 +24,11 @@ struct FakeFiles::Node {
   std::vector<uint8_t> data;
   std::string target;  ///< a link's target path
   bool locked = false;
-  std::map<std::string, std::unique_ptr<Node>> children;  ///< by FoldName of the name
+  /// Held open by another program that shares reading only: readable, never changed.
+  bool heldOpen = false;
+  std::map<std::string, std::shared_ptr<Node>> children;  ///< by FoldName of the name
+  /// The folder holding this entry; none for a drive's root and a removed entry.
+  std::weak_ptr<Node> parent;
 
   bool IsFile() const { return kind == Kind::File; }
   bool IsFolder() const { return kind == Kind::Folder; }
@@ -31,7 +36,11 @@ struct FakeFiles::Node {
 };
 
 struct FakeFiles::Drive {
-  Node root{Node::Kind::Folder};
+  std::shared_ptr<Node> root = [] {
+    auto folder = std::make_shared<Node>();
+    folder->kind = Node::Kind::Folder;
+    return folder;
+  }();
   std::optional<uint64_t> capacity;
 };
 
@@ -113,8 +122,11 @@ uint32_t AttributesOf(const Node& node) {
   return node.attributes == 0 ? attr::Normal : node.attributes;
 }
 
+// Locked, or held open by a program that lets it be read but not changed.
+bool IsHeld(const Node& node) { return node.locked || node.heldOpen; }
+
 bool HoldsLock(const Node& node) {
-  if (node.locked) return true;
+  if (IsHeld(node)) return true;
   return std::any_of(node.children.begin(), node.children.end(),
                      [](const auto& child) { return HoldsLock(*child.second); });
 }
@@ -131,8 +143,8 @@ uint64_t ContentBytes(const Node& node) {
   return total;
 }
 
-std::unique_ptr<Node> NewFile(std::string name, std::vector<uint8_t> data) {
-  auto node = std::make_unique<Node>();
+std::shared_ptr<Node> NewFile(std::string name, std::vector<uint8_t> data) {
+  auto node = std::make_shared<Node>();
   node->kind = Node::Kind::File;
   node->name = std::move(name);
   node->attributes = attr::Archive;
@@ -140,14 +152,142 @@ std::unique_ptr<Node> NewFile(std::string name, std::vector<uint8_t> data) {
   return node;
 }
 
-std::unique_ptr<Node> NewFolder(std::string name) {
-  auto node = std::make_unique<Node>();
+std::shared_ptr<Node> NewFolder(std::string name) {
+  auto node = std::make_shared<Node>();
   node->kind = Node::Kind::Folder;
   node->name = std::move(name);
   return node;
 }
 
+// Puts `child` into `folder` under `key`; gives the child.
+Node* Attach(Node& folder, const std::string& key, std::shared_ptr<Node> child) {
+  child->parent = folder.weak_from_this();
+  Node* added = child.get();
+  folder.children[key] = std::move(child);
+  return added;
+}
+
+// Takes the entry `key` out of `folder` (none when there is none); a handle that still
+// holds it finds no parent any more.
+std::shared_ptr<Node> Detach(Node& folder, const std::string& key) {
+  const auto found = folder.children.find(key);
+  if (found == folder.children.end()) return nullptr;
+  std::shared_ptr<Node> child = std::move(found->second);
+  folder.children.erase(found);
+  child->parent.reset();
+  return child;
+}
+
+class FakeFileHandle final : public FileHandle {
+ public:
+  explicit FakeFileHandle(std::shared_ptr<Node> node) : node_(std::move(node)) {}
+  Expected<size_t> ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
+    const auto& data = node_->data;
+    if (offset >= data.size()) return size_t{0};
+    const size_t count = std::min<size_t>(buffer.size(), data.size() - static_cast<size_t>(offset));
+    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(offset), count, buffer.begin());
+    return count;
+  }
+  Expected<uint64_t> Size() override { return static_cast<uint64_t>(node_->data.size()); }
+  const Node* node() const { return node_.get(); }
+
+ private:
+  std::shared_ptr<Node> node_;
+};
+
+class FakeFolderHandle final : public FolderHandle {
+ public:
+  FakeFolderHandle(FakeFiles& files, char drive, std::shared_ptr<Node> node)
+      : files_(files), drive_(drive), node_(std::move(node)) {}
+
+  Expected<std::vector<DirectoryEntry>> ListKinds() override {
+    std::vector<DirectoryEntry> entries;
+    entries.reserve(node_->children.size());
+    for (const auto& [key, child] : node_->children) {
+      entries.push_back(DirectoryEntry{child->name, AttributesOf(*child), child->IsFile() ? child->data.size() : 0});
+    }
+    return entries;
+  }
+
+  Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view name) override {
+    auto child = Child(name);
+    if (!child) return child.error().number == errc::FileNotFound ? Runtime(errc::PathNotFound) : child.error();
+    if ((*child)->IsLink()) return Runtime(errc::PathFileAccessError);
+    if (!(*child)->IsFolder()) return Runtime(errc::PathNotFound);
+    if ((*child)->locked) return Runtime(errc::PermissionDenied);
+    return std::unique_ptr<FolderHandle>(std::make_unique<FakeFolderHandle>(files_, drive_, *child));
+  }
+
+  Expected<std::unique_ptr<FolderHandle>> OpenParent() override {
+    auto parent = node_->parent.lock();
+    if (!parent) return Runtime(errc::PathNotFound);
+    return std::unique_ptr<FolderHandle>(std::make_unique<FakeFolderHandle>(files_, drive_, std::move(parent)));
+  }
+
+  FileIdentity Identity() const override {
+    return {static_cast<uint64_t>(drive_), static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node_.get()))};
+  }
+
+  Expected<std::unique_ptr<FileHandle>> OpenFile(std::string_view name) override {
+    auto child = Child(name);
+    if (!child) return child.error();
+    if (!(*child)->IsFile()) return Runtime(errc::PathFileAccessError);
+    if ((*child)->locked) return Runtime(errc::PermissionDenied);
+    return std::unique_ptr<FileHandle>(std::make_unique<FakeFileHandle>(*child));
+  }
+
+  Expected<size_t> ReadAt(std::string_view name, uint64_t offset, std::span<uint8_t> buffer) override {
+    auto child = Child(name);
+    if (!child) return child.error();
+    if ((*child)->IsLink()) return files_.ReadAt((*child)->target, offset, buffer);
+    if (!(*child)->IsFile()) return Runtime(errc::PathFileAccessError);
+    if ((*child)->locked) return Runtime(errc::PermissionDenied);
+    return FakeFileHandle(*child).ReadAt(offset, buffer);
+  }
+
+  std::optional<uint64_t> FileSize(std::string_view name) override {
+    auto child = Child(name);
+    if (!child) return std::nullopt;
+    if ((*child)->IsLink()) return files_.FileSize((*child)->target);
+    if (!(*child)->IsFile()) return std::nullopt;
+    return (*child)->data.size();
+  }
+
+  Expected<void> RemoveFile(std::string_view name, FileHandle& file) override {
+    auto child = Child(name);
+    if (!child) return child.error();
+    const auto* opened = dynamic_cast<const FakeFileHandle*>(&file);
+    if (opened == nullptr || opened->node() != child->get()) return Runtime(errc::PathFileAccessError);
+    if (IsHeld(**child)) return Runtime(errc::PermissionDenied);
+    Detach(*node_, FoldName((*child)->name));
+    return {};
+  }
+
+ private:
+  Expected<std::shared_ptr<Node>> Child(std::string_view name) const {
+    if (!IsEntryName(name, '\\') || !IsValidName(name) || !base::text::IsValidUtf8(name)) {
+      return Runtime(errc::BadFileNameOrNumber);
+    }
+    const auto found = node_->children.find(FoldName(name));
+    if (found == node_->children.end()) return Runtime(errc::FileNotFound);
+    return found->second;
+  }
+
+  FakeFiles& files_;
+  char drive_;
+  std::shared_ptr<Node> node_;
+};
+
 }  // namespace
+
+Expected<std::unique_ptr<FolderHandle>> FakeFiles::OpenFolder(std::string_view path) {
+  auto found = Find(path, Follow::Final);
+  if (!found) return found.error().number == errc::BadFileNameOrNumber ? found.error() : Runtime(errc::PathNotFound);
+  if (found->node == nullptr || !found->node->IsFolder()) return Runtime(errc::PathNotFound);
+  if (found->node->locked) return Runtime(errc::PermissionDenied);
+  return std::unique_ptr<FolderHandle>(
+      std::make_unique<FakeFolderHandle>(*this, found->drive, found->node->shared_from_this()));
+}
 
 FakeFiles::FakeFiles() { AddDrive('C'); }
 FakeFiles::~FakeFiles() = default;
@@ -162,10 +302,10 @@ Expected<FakeFiles::Lookup> FakeFiles::Find(std::string_view path, Follow follow
   out.drive = parsed->drive;
   const auto& names = parsed->names;
   if (names.empty()) {
-    out.node = &drive->second->root;
+    out.node = drive->second->root.get();
     return out;
   }
-  Node* folder = &drive->second->root;
+  Node* folder = drive->second->root.get();
   for (size_t i = 0; i + 1 < names.size(); ++i) {
     const auto child = folder->children.find(FoldName(names[i]));
     if (child == folder->children.end()) return Runtime(errc::PathNotFound);
@@ -204,7 +344,7 @@ Expected<FakeFiles::Node*> FakeFiles::FindFileForRead(std::string_view path) {
 Expected<void> FakeFiles::CheckSpace(char drive, uint64_t adding, uint64_t freeing) const {
   const auto& d = *drives_.at(drive);
   if (!d.capacity) return {};
-  const uint64_t used = ContentBytes(d.root);
+  const uint64_t used = ContentBytes(*d.root);
   const uint64_t after = used - std::min(used, freeing);
   if (adding > *d.capacity || after > *d.capacity - adding) return Runtime(errc::DiskFull);
   return {};
@@ -229,18 +369,25 @@ Expected<std::vector<uint8_t>> FakeFiles::ReadAll(std::string_view path) {
 Expected<void> FakeFiles::WriteAllAtomic(std::string_view path, std::span<const uint8_t> content) {
   auto found = Find(path, Follow::NotFinal);
   if (!found) return found.error();
+  if (found->node != nullptr && found->node->IsLink()) {
+    // The file the link names is replaced; a link that leads nowhere chooses nothing.
+    found = Find(path, Follow::Final);
+    if (!found) return found.error();
+    if (found->node == nullptr) return Runtime(errc::PathFileAccessError);
+  }
   if (found->parent == nullptr) return Runtime(errc::PathFileAccessError);
   Node* old = found->node;
   if (old != nullptr) {
     if (old->IsFolder()) return Runtime(errc::PathFileAccessError);
-    if (old->locked || (old->attributes & attr::ReadOnly) != 0) return Runtime(errc::PermissionDenied);
+    if (IsHeld(*old) || (old->attributes & attr::ReadOnly) != 0) return Runtime(errc::PermissionDenied);
   }
   // The temporary copy needs room while the old content still exists.
   if (auto space = CheckSpace(found->drive, content.size(), 0); !space) return space;
   auto file = NewFile(found->name, std::vector<uint8_t>(content.begin(), content.end()));
   // Like the native replace, the new content keeps the old file's attributes.
   if (old != nullptr && old->IsFile()) file->attributes = old->attributes;
-  found->parent->children[found->key] = std::move(file);
+  Detach(*found->parent, found->key);
+  Attach(*found->parent, found->key, std::move(file));
   return {};
 }
 
@@ -251,12 +398,11 @@ Expected<void> FakeFiles::Append(std::string_view path, std::span<const uint8_t>
   Node* node = found->node;
   if (node != nullptr) {
     if (!node->IsFile()) return Runtime(errc::PathFileAccessError);
-    if (node->locked || (node->attributes & attr::ReadOnly) != 0) return Runtime(errc::PermissionDenied);
+    if (IsHeld(*node) || (node->attributes & attr::ReadOnly) != 0) return Runtime(errc::PermissionDenied);
   }
   if (auto space = CheckSpace(found->drive, content.size(), 0); !space) return space;
   if (node == nullptr) {
-    found->parent->children[found->key] = NewFile(found->name, {});
-    node = found->parent->children[found->key].get();
+    node = Attach(*found->parent, found->key, NewFile(found->name, {}));
   }
   node->data.insert(node->data.end(), content.begin(), content.end());
   return {};
@@ -308,8 +454,8 @@ Expected<void> FakeFiles::ForceDelete(std::string_view path) {
   Node* node = found->node;
   if (node == nullptr) return Runtime(errc::FileNotFound);
   if (node->IsFolder()) return Runtime(errc::PathFileAccessError);
-  if (node->locked) return Runtime(errc::PermissionDenied);
-  found->parent->children.erase(found->key);
+  if (IsHeld(*node)) return Runtime(errc::PermissionDenied);
+  Detach(*found->parent, found->key);
   return {};
 }
 
@@ -326,10 +472,9 @@ Expected<void> FakeFiles::Rename(std::string_view from, std::string_view to) {
   if (HoldsLock(*source->node)) return Runtime(errc::PermissionDenied);
   if (source->drive != target->drive) return Runtime(errc::PathFileAccessError);
   if (Contains(*source->node, target->parent)) return Runtime(errc::PathFileAccessError);
-  auto moving = std::move(source->parent->children[source->key]);
-  source->parent->children.erase(source->key);
+  auto moving = Detach(*source->parent, source->key);
   moving->name = target->name;
-  target->parent->children[target->key] = std::move(moving);
+  Attach(*target->parent, target->key, std::move(moving));
   return {};
 }
 
@@ -356,7 +501,7 @@ Expected<void> FakeFiles::CreateFolder(std::string_view path) {
     if (found->node->IsLink() && IsDirectory(path)) return {};
     return Runtime(errc::FileAlreadyExists);
   }
-  found->parent->children[found->key] = NewFolder(found->name);
+  Attach(*found->parent, found->key, NewFolder(found->name));
   return {};
 }
 
@@ -394,10 +539,11 @@ Expected<void> FakeFiles::AddFile(std::string_view path, std::span<const uint8_t
   if (!found) return found.error();
   if (Node* old = found->node; old != nullptr) {
     if (old->IsFolder()) return Runtime(errc::PathFileAccessError);
-    if (old->locked || (old->attributes & attr::ReadOnly) != 0) return Runtime(errc::PermissionDenied);
+    if (IsHeld(*old) || (old->attributes & attr::ReadOnly) != 0) return Runtime(errc::PermissionDenied);
   }
-  found->parent->children[found->key] =
-      NewFile(found->name, std::vector<uint8_t>(content.begin(), content.end()));
+  Detach(*found->parent, found->key);
+  Attach(*found->parent, found->key,
+         NewFile(found->name, std::vector<uint8_t>(content.begin(), content.end())));
   return {};
 }
 
@@ -410,11 +556,11 @@ Expected<void> FakeFiles::AddLink(std::string_view path, std::string_view target
   auto found = Find(path, Follow::NotFinal);
   if (!found) return found.error();
   if (found->parent == nullptr || found->node != nullptr) return Runtime(errc::FileAlreadyExists);
-  auto link = std::make_unique<Node>();
+  auto link = std::make_shared<Node>();
   link->kind = Node::Kind::Link;
   link->name = found->name;
   link->target = std::string(target);
-  found->parent->children[found->key] = std::move(link);
+  Attach(*found->parent, found->key, std::move(link));
   return {};
 }
 
@@ -426,11 +572,63 @@ Expected<void> FakeFiles::Lock(std::string_view path) {
   return {};
 }
 
+namespace {
+
+class FakeFileLock final : public FileLock {
+ public:
+  FakeFileLock(std::shared_ptr<std::set<std::string>> held, std::string key)
+      : held_(std::move(held)), key_(std::move(key)) {}
+  ~FakeFileLock() override { held_->erase(key_); }
+
+ private:
+  std::shared_ptr<std::set<std::string>> held_;
+  std::string key_;
+};
+
+}  // namespace
+
+std::string FakeFiles::FinalTarget(std::string_view path) {
+  std::string current(path);
+  for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
+    auto found = Find(current, Follow::NotFinal);
+    if (!found || found->node == nullptr || !found->node->IsLink()) return current;
+    current = found->node->target;
+  }
+  return std::string(path);
+}
+
+Expected<std::unique_ptr<FileLock>> FakeFiles::LockFile(std::string_view path) {
+  auto found = Find(path, Follow::NotFinal);
+  if (!found) return found.error();
+  if (found->parent == nullptr) return Runtime(errc::PathFileAccessError);
+  if (found->node == nullptr) {
+    if (auto space = CheckSpace(found->drive, 0, 0); !space) return space.error();
+    Attach(*found->parent, found->key, NewFile(found->name, {}));
+  } else if (!found->node->IsFile()) {
+    return Runtime(errc::PathFileAccessError);
+  }
+  // One key per file, whatever case the path was written in.
+  const Node* node = found->parent->children.at(found->key).get();
+  const std::string key = std::to_string(reinterpret_cast<uintptr_t>(node));
+  if (heldLocks_->contains(key)) return Runtime(errc::PermissionDenied);
+  heldLocks_->insert(key);
+  return std::unique_ptr<FileLock>(std::make_unique<FakeFileLock>(heldLocks_, key));
+}
+
+Expected<void> FakeFiles::HoldOpen(std::string_view path) {
+  auto found = Find(path, Follow::NotFinal);
+  if (!found) return found.error();
+  if (found->node == nullptr) return Runtime(errc::FileNotFound);
+  found->node->heldOpen = true;
+  return {};
+}
+
 Expected<void> FakeFiles::Unlock(std::string_view path) {
   auto found = Find(path, Follow::NotFinal);
   if (!found) return found.error();
   if (found->node == nullptr) return Runtime(errc::FileNotFound);
   found->node->locked = false;
+  found->node->heldOpen = false;
   return {};
 }
 
@@ -441,7 +639,7 @@ void FakeFiles::SetDriveCapacity(char letter, std::optional<uint64_t> bytes) {
 
 uint64_t FakeFiles::UsedBytes(char letter) const {
   const auto drive = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
-  return drive == drives_.end() ? 0 : ContentBytes(drive->second->root);
+  return drive == drives_.end() ? 0 : ContentBytes(*drive->second->root);
 }
 
 std::string FakeFiles::DisplayTitle(std::string_view path) const {

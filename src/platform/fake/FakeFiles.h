@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +27,9 @@ namespace platform::fake {
 /// attribute reports Normal. ListFolder lists in NTFS's order: by name ignoring case
 /// (code point order of the upper-cased names), never in creation order.
 ///
-/// Links (see AddLink) are followed when a file is read, appended to, sized, listed
-/// through or tested with IsDirectory; Exists, GetAttributes, SetAttributes, Delete,
-/// Rename and WriteAllAtomic act on the link itself.
+/// Links (see AddLink) are followed when a file is read, appended to, replaced with
+/// WriteAllAtomic, sized, listed through or tested with IsDirectory; Exists,
+/// GetAttributes, SetAttributes, Delete and Rename act on the link itself.
 class FakeFiles final : public platform::Files {
  public:
   /// A machine with one empty drive, C:.
@@ -54,6 +55,12 @@ class FakeFiles final : public platform::Files {
   base::Expected<void> Rename(std::string_view from, std::string_view to) override;
   base::Expected<std::vector<DirectoryEntry>> ListFolder(std::string_view path) override;
   base::Expected<void> CreateFolder(std::string_view path) override;
+  /// Handles hold the entries themselves: a handle's folder or file stays what it
+  /// was when opened, whatever is renamed, removed or put in its place.
+  base::Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view path) override;
+  std::string FinalTarget(std::string_view path) override;
+  /// A lock this fake already holds on the file is refused (70): one thread cannot wait.
+  base::Expected<std::unique_ptr<FileLock>> LockFile(std::string_view path) override;
   /// The last part of the path; without its extension while SetHideExtensions is on.
   std::string DisplayTitle(std::string_view path) const override;
 
@@ -76,8 +83,15 @@ class FakeFiles final : public platform::Files {
   base::Expected<void> AddLink(std::string_view path, std::string_view target);
 
   /// Marks a file or folder as held open by another program without sharing: until
-  /// Unlock, opening, replacing, deleting or renaming it fails with 70.
+  /// Unlock, opening, replacing, deleting or renaming it fails with 70 (a folder
+  /// cannot be opened for a walk by handles either).
   base::Expected<void> Lock(std::string_view path);
+  /// Marks a file as held open by another program that shares reading only: until
+  /// Unlock it can be read, but replacing, appending to, deleting or renaming it fails
+  /// with 70 (the way Windows keeps a file that a program holds without
+  /// FILE_SHARE_DELETE).
+  base::Expected<void> HoldOpen(std::string_view path);
+  /// Ends Lock and HoldOpen.
   base::Expected<void> Unlock(std::string_view path);
 
   /// Limits the bytes of file content a drive holds; writes that would pass it fail
@@ -102,6 +116,8 @@ class FakeFiles final : public platform::Files {
   base::Expected<void> CheckSpace(char drive, uint64_t adding, uint64_t freeing) const;
 
   std::map<char, std::unique_ptr<Drive>> drives_;
+  /// The files LockFile holds; shared with the locks, which may outlive a call.
+  std::shared_ptr<std::set<std::string>> heldLocks_ = std::make_shared<std::set<std::string>>();
   bool hideExtensions_ = false;
 };
 

@@ -1,6 +1,7 @@
 // Files over POSIX calls: errno mapped to the run-time error numbers at this boundary.
 #include "platform/posix/Files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -8,9 +9,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/posix/Descriptor.h"
 #include "platform/posix/ReadEntries.h"
 
 namespace platform::posix {
@@ -49,30 +52,6 @@ bool FolderExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// ENOENT means "file not found" only when the folder part exists; otherwise the
-// path itself is wrong, which Windows reports as "path not found".
-Error FromErrno(int err, const std::string& path) {
-  switch (err) {
-    case ENOENT:
-      return Runtime(FolderExists(ParentOf(path)) ? errc::FileNotFound : errc::PathNotFound);
-    case ENOTDIR:
-    case ELOOP:
-      return Runtime(errc::PathNotFound);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-      return Runtime(errc::PermissionDenied);
-    case ENOSPC:
-    case EDQUOT:
-      return Runtime(errc::DiskFull);
-    case EEXIST:
-      return Runtime(errc::FileAlreadyExists);
-    default:
-      return Runtime(errc::PathFileAccessError);
-  }
-}
-
 bool IsHiddenName(std::string_view name) {
   return name.size() > 1 && name[0] == '.' && name != "..";
 }
@@ -92,30 +71,6 @@ uint32_t AttributesOf(const struct stat& st, std::string_view name) {
 bool IsReadOnlyFile(const struct stat& st) {
   return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { Close(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void Reset(int fd) {
-    Close();
-    fd_ = fd;
-  }
-  /// Closes now; false when close reports a failure (a late write error).
-  bool Close() {
-    if (fd_ < 0) return true;
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // Opens a regular file for reading. O_NONBLOCK keeps a FIFO in a scanned folder from
 // hanging the caller; anything but a regular file (folder, device, FIFO, socket) is
@@ -150,7 +105,7 @@ std::string TemporaryNameIn(const std::string& folder) {
     std::random_device device;
     return (static_cast<uint64_t>(device()) << 32) ^ device() ^ static_cast<uint64_t>(::getpid());
   }();
-  static uint64_t counter = 0;
+  static std::atomic<uint64_t> counter{0};
   char name[64];
   std::snprintf(name, sizeof name, ".kx-%016llx-%llu.tmp", static_cast<unsigned long long>(seed),
                 static_cast<unsigned long long>(++counter));
@@ -161,7 +116,74 @@ std::string TemporaryNameIn(const std::string& folder) {
   return path;
 }
 
+// The path a chain of links at `path` leads to; `path` itself when it is no link.
+// A relative target is taken from the link's own folder.
+Expected<std::string> ResolveFinalLink(const std::string& path) {
+  std::string current = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) return Runtime(errc::PathFileAccessError);
+    target.resize(static_cast<size_t>(n));
+    if (target.empty()) return Runtime(errc::PathFileAccessError);
+    if (target[0] != '/') {
+      std::string folder = ParentOf(current);
+      if (folder != "/") folder += '/';
+      target = folder + target;
+    }
+    current = std::move(target);
+  }
+  // As the system gives up on a longer chain (ELOOP).
+  return Runtime(errc::PathFileAccessError);
+}
+
 }  // namespace
+
+Error ErrnoError(int err, int missing) {
+  switch (err) {
+    case ENOENT:
+      return Runtime(missing);
+    case ENOTDIR:
+    case ELOOP:
+      return Runtime(errc::PathNotFound);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return Runtime(errc::PermissionDenied);
+    case ENOSPC:
+    case EDQUOT:
+      return Runtime(errc::DiskFull);
+    case EEXIST:
+      return Runtime(errc::FileAlreadyExists);
+    default:
+      return Runtime(errc::PathFileAccessError);
+  }
+}
+
+// ENOENT means "file not found" only when the folder part exists; otherwise the
+// path itself is wrong, which Windows reports as "path not found".
+Error FromErrno(int err, const std::string& path) {
+  if (err != ENOENT) return ErrnoError(err, errc::FileNotFound);
+  return Runtime(FolderExists(ParentOf(path)) ? errc::FileNotFound : errc::PathNotFound);
+}
+
+Expected<size_t> ReadAtDescriptor(int fd, uint64_t offset, std::span<uint8_t> buffer, int missing) {
+  constexpr auto kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+  if (buffer.empty() || offset > kMaxOffset) return size_t{0};
+  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer.size(), kMaxOffset - offset));
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer.data(), wanted, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno == EISDIR || errno == ESPIPE || errno == EAGAIN || errno == EINVAL) {
+      return Runtime(errc::PathFileAccessError);
+    }
+    return ErrnoError(errno, missing);
+  }
+}
 
 Expected<size_t> Files::ReadAt(std::string_view path, uint64_t offset, std::span<uint8_t> buffer) {
   const auto cpath = ToCPath(path);
@@ -172,18 +194,7 @@ Expected<size_t> Files::ReadAt(std::string_view path, uint64_t offset, std::span
   // terminal from blocking); a short read of a regular file is its end.
   Descriptor fd(::open(cpath->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.valid()) return FromErrno(errno, *cpath);
-  constexpr auto kMaxOffset = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
-  if (buffer.empty() || offset > kMaxOffset) return size_t{0};
-  const size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer.size(), kMaxOffset - offset));
-  for (;;) {
-    const ssize_t n = ::pread(fd.get(), buffer.data(), wanted, static_cast<off_t>(offset));
-    if (n >= 0) return static_cast<size_t>(n);
-    if (errno == EINTR) continue;
-    if (errno == EISDIR || errno == ESPIPE || errno == EAGAIN || errno == EINVAL) {
-      return Runtime(errc::PathFileAccessError);
-    }
-    return FromErrno(errno, *cpath);
-  }
+  return ReadAtDescriptor(fd.get(), offset, buffer, errc::FileNotFound);
 }
 
 Expected<std::vector<uint8_t>> Files::ReadAll(std::string_view path) {
@@ -209,13 +220,24 @@ Expected<std::vector<uint8_t>> Files::ReadAll(std::string_view path) {
 }
 
 Expected<void> Files::WriteAllAtomic(std::string_view path, std::span<const uint8_t> content) {
-  const auto cpath = ToCPath(path);
-  if (!cpath) return Runtime(errc::BadFileNameOrNumber);
+  const auto given = ToCPath(path);
+  if (!given) return Runtime(errc::BadFileNameOrNumber);
+  // A link is resolved, so that the file it names is replaced in its own folder and
+  // the link stays a link.
+  auto resolved = ResolveFinalLink(*given);
+  if (!resolved) return resolved.error();
+  const std::string* cpath = &*resolved;
   struct stat target {};
   const bool exists = ::lstat(cpath->c_str(), &target) == 0;
-  if (exists && S_ISDIR(target.st_mode)) return Runtime(errc::PathFileAccessError);
-  // rename(2) would replace a read-only file without a word; Windows refuses it.
-  if (exists && IsReadOnlyFile(target)) return Runtime(errc::PermissionDenied);
+  // A device, FIFO or socket is never replaced by a file, and a link that leads
+  // nowhere does not choose where a new file goes.
+  if (exists && !S_ISREG(target.st_mode)) return Runtime(errc::PathFileAccessError);
+  if (!exists && *cpath != *given) return Runtime(errc::PathFileAccessError);
+  // rename(2) would replace a read-only file without a word; Windows refuses it. A
+  // file this process may not write is read-only to it, whatever its folder allows.
+  if (exists && (IsReadOnlyFile(target) || ::faccessat(AT_FDCWD, cpath->c_str(), W_OK, AT_EACCESS) != 0)) {
+    return Runtime(errc::PermissionDenied);
+  }
 
   const std::string folder = ParentOf(*cpath);
   std::string temporary;
@@ -254,9 +276,10 @@ Expected<void> Files::Append(std::string_view path, std::span<const uint8_t> con
   if (!cpath) return Runtime(errc::BadFileNameOrNumber);
   struct stat st {};
   const bool existed = ::stat(cpath->c_str(), &st) == 0;
-  if (existed && S_ISDIR(st.st_mode)) return Runtime(errc::PathFileAccessError);
+  // Opening a device can act on it; what is not a regular file is never opened here.
+  if (existed && !S_ISREG(st.st_mode)) return Runtime(errc::PathFileAccessError);
   if (existed && IsReadOnlyFile(st)) return Runtime(errc::PermissionDenied);
-  Descriptor fd(::open(cpath->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+  Descriptor fd(::open(cpath->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
   if (!fd.valid()) return FromErrno(errno, *cpath);
   if (::fstat(fd.get(), &st) != 0) return FromErrno(errno, *cpath);
   if (!S_ISREG(st.st_mode)) return Runtime(errc::PathFileAccessError);
@@ -396,6 +419,44 @@ Expected<void> Files::CreateFolder(std::string_view path) {
   }
   if (err == ENOENT) return Runtime(errc::PathNotFound);
   return FromErrno(err, *cpath);
+}
+
+namespace {
+
+class PosixFileLock final : public FileLock {
+ public:
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+
+ private:
+  // Closing the descriptor releases the lock.
+  Descriptor fd_;
+};
+
+}  // namespace
+
+std::string Files::FinalTarget(std::string_view path) {
+  const auto cpath = ToCPath(path);
+  if (!cpath) return std::string(path);
+  auto resolved = ResolveFinalLink(*cpath);
+  return resolved ? *resolved : *cpath;
+}
+
+Expected<std::unique_ptr<FileLock>> Files::LockFile(std::string_view path) {
+  const auto cpath = ToCPath(path);
+  if (!cpath) return Runtime(errc::BadFileNameOrNumber);
+  Descriptor fd(::open(cpath->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0666));
+  // flock needs no write access: a lock file others made read-only still serves.
+  if (!fd.valid() && errno == EACCES) fd.Reset(::open(cpath->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd.valid()) return FromErrno(errno, *cpath);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return FromErrno(errno, *cpath);
+  if (!S_ISREG(st.st_mode)) return Runtime(errc::PathFileAccessError);
+  // flock, not fcntl: its locks belong to the open file, so two locks taken in one
+  // process exclude each other as well.
+  while (::flock(fd.get(), LOCK_EX) != 0) {
+    if (errno != EINTR) return FromErrno(errno, *cpath);
+  }
+  return std::unique_ptr<FileLock>(std::make_unique<PosixFileLock>(fd.Release()));
 }
 
 }  // namespace platform::posix

@@ -32,6 +32,11 @@ class Files final : public platform::Files {
   base::Expected<void> CreateFolder(std::string_view path) override;
   /// readdir's entry kinds; a status call only where the file system gives none.
   base::Expected<std::vector<DirectoryEntry>> ListFolderKinds(std::string_view path) override;
+  /// A descriptor of the folder; names below it are opened with openat and O_NOFOLLOW.
+  base::Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view path) override;
+  std::string FinalTarget(std::string_view path) override;
+  /// flock on the file, which is created when missing.
+  base::Expected<std::unique_ptr<FileLock>> LockFile(std::string_view path) override;
 };
 
 }  // namespace platform::posix

@@ -11,6 +11,19 @@
 
 namespace platform::posix {
 
+int ReadKinds(DIR* dir, std::vector<DirectoryEntry>& entries) {
+  return ReadEntries(dir, [&](DIR* folder, const dirent& item) {
+    unsigned char kind = item.d_type;
+    if (kind == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(::dirfd(folder), item.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+      kind = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+    }
+    const uint32_t attributes = kind == DT_DIR ? attr::Directory : kind == DT_LNK ? attr::ReparsePoint : attr::Normal;
+    entries.push_back(DirectoryEntry{std::string(item.d_name), attributes, 0});
+  });
+}
+
 base::Expected<std::vector<DirectoryEntry>> Files::ListFolderKinds(std::string_view path) {
   if (path.empty() || path.find('\0') != std::string_view::npos) {
     return base::Error::Runtime(base::errc::BadFileNameOrNumber);
@@ -23,16 +36,7 @@ base::Expected<std::vector<DirectoryEntry>> Files::ListFolderKinds(std::string_v
     return ListFolder(path);
   }
   std::vector<DirectoryEntry> entries;
-  const int err = ReadEntries(dir, [&](DIR* folder, const dirent& item) {
-    unsigned char kind = item.d_type;
-    if (kind == DT_UNKNOWN) {
-      struct stat st {};
-      if (::fstatat(::dirfd(folder), item.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-      kind = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
-    }
-    const uint32_t attributes = kind == DT_DIR ? attr::Directory : kind == DT_LNK ? attr::ReparsePoint : attr::Normal;
-    entries.push_back(DirectoryEntry{std::string(item.d_name), attributes, 0});
-  });
+  const int err = ReadKinds(dir, entries);
   if (err != 0) return ListFolder(path);
   return entries;
 }

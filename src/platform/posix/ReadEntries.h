@@ -1,10 +1,13 @@
-// The readdir loop that both folder listings share.
+// The readdir loops that the folder listings share.
 #pragma once
 
 #include <cerrno>
 #include <string_view>
+#include <vector>
 
 #include <dirent.h>
+
+#include "platform/Files.h"
 
 namespace platform::posix {
 
@@ -24,5 +27,10 @@ int ReadEntries(DIR* dir, OnEntry&& onEntry) {
     if (name != "." && name != "..") onEntry(dir, *item);
   }
 }
+
+/// Lists the open folder `dir` with readdir's entry kinds (a status call only where the
+/// file system gives none), as Files::ListFolderKinds does, then closes it. Returns
+/// readdir's errno when the listing broke off, 0 when it ended.
+int ReadKinds(DIR* dir, std::vector<DirectoryEntry>& entries);
 
 }  // namespace platform::posix

@@ -133,7 +133,9 @@ Expected<std::vector<uint8_t>> Files::ReadAll(std::string_view path) {
 }
 
 Expected<void> Files::WriteAllAtomic(std::string_view path, std::span<const uint8_t> content) {
-  auto wide = ToWidePath(path);
+  auto given = ToWidePath(path);
+  if (!given) return given.error();
+  auto wide = ReplaceableTarget(*given);
   if (!wide) return wide.error();
   const DWORD existing = GetFileAttributesW(wide->c_str());
   if (existing != INVALID_FILE_ATTRIBUTES) {
@@ -166,7 +168,7 @@ Expected<void> Files::WriteAllAtomic(std::string_view path, std::span<const uint
   if (!file.Close()) return fail(GetLastError());
   // The replacement keeps the hidden, system and archive marks of the file it replaces.
   if (existing != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(temporary.c_str(), SettableOrNormal(existing));
-  if (!MoveFileExW(temporary.c_str(), wide->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!ReplaceFileWaiting(temporary, *wide)) {
     const DWORD code = GetLastError();
     DeleteFileW(temporary.c_str());
     return FromWin32Error(code, *wide);

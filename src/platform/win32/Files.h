@@ -30,6 +30,23 @@ class Files final : public platform::Files {
   base::Expected<void> CreateFolder(std::string_view path) override;
   /// GetFileTitleW, which follows the user's setting for known extensions.
   std::string DisplayTitle(std::string_view path) const override;
+  /// Handles opened with NtCreateFile relative to the folder's handle, reparse points
+  /// not followed; files removed through a delete disposition on their own handle.
+  base::Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view path) override;
+  /// GetFinalPathNameByHandleW of what the link opens.
+  std::string FinalTarget(std::string_view path) override;
+  /// LockFileEx over the whole file.
+  base::Expected<std::unique_ptr<FileLock>> LockFile(std::string_view path) override;
 };
+
+/// Where WriteAllAtomic puts a file for `path`: the path itself, or the file a link
+/// there names. A link that leads nowhere, a folder, a link to one or a device (NUL,
+/// CON) is refused (75).
+base::Expected<std::wstring> ReplaceableTarget(const std::wstring& path);
+
+/// Moves `from` over `to`. While another program has `to` open (a reader, a scanner),
+/// Windows refuses the replace; it is tried again for about a second before the
+/// refusal stands. False with GetLastError set when it fails.
+bool ReplaceFileWaiting(const std::wstring& from, const std::wstring& to);
 
 }  // namespace platform::win32

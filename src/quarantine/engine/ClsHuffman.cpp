@@ -174,8 +174,10 @@ void ClsHuffman::EncodeByte(std::vector<uint8_t>& buffer, size_t length) {
   length = std::min(length, buffer.size());
   const uint8_t* in = buffer.data();
   const size_t n = length;
-  if (n == 0) {
-    buffer.assign(std::begin(kStoredHeader), std::end(kStoredHeader));
+  if (n == 0 || !FitsInContainer(n)) {
+    std::vector<uint8_t> stored(std::begin(kStoredHeader), std::end(kStoredHeader));
+    stored.insert(stored.end(), in, in + n);
+    buffer = std::move(stored);
     return;
   }
 
@@ -526,12 +528,30 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
   return {};
 }
 
+namespace {
+
+// A destination must be absent or a regular file (a link to one counts as one).
+base::Expected<void> CheckDestination(platform::Files& files, std::string_view destination) {
+  if (files.Exists(destination) && !files.FileSize(destination)) {
+    return base::Error::Custom(std::string(destination), std::string(kNotRegularText));
+  }
+  return {};
+}
+
+}  // namespace
+
 base::Expected<bool> ClsHuffman::EncodeFile(platform::Files& files, std::string_view source,
                                             std::string_view destination) {
   if (!files.Exists(source) || files.IsDirectory(source)) return false;
+  if (const auto size = files.FileSize(source); size && !FitsInContainer(*size)) {
+    return base::Error::Custom(std::string(source), std::string(kTooLargeText));
+  }
+  if (auto checked = CheckDestination(files, destination); !checked) return checked.error();
   auto content = files.ReadAll(source);
   if (!content) return content.error();
   if (content->empty()) return false;
+  // It may have grown since its size was asked.
+  if (!FitsInContainer(content->size())) return base::Error::Custom(std::string(source), std::string(kTooLargeText));
   EncodeByte(*content, content->size());
   if (auto written = files.WriteAllAtomic(destination, *content); !written) return written.error();
   return true;
@@ -540,6 +560,7 @@ base::Expected<bool> ClsHuffman::EncodeFile(platform::Files& files, std::string_
 base::Expected<bool> ClsHuffman::DecodeFile(platform::Files& files, std::string_view source,
                                             std::string_view destination) {
   if (!files.Exists(source) || files.IsDirectory(source)) return false;
+  if (auto checked = CheckDestination(files, destination); !checked) return checked.error();
   auto content = files.ReadAll(source);
   if (!content) return content.error();
   if (content->empty()) return false;

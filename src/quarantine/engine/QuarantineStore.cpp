@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "quarantine/engine/ActivityLog.h"
 #include "quarantine/engine/ModQuarantine.h"
+#include "signatures/engine/Fingerprint.h"
 
 namespace quarantine {
 namespace {
@@ -45,9 +46,18 @@ std::string QuarantineStore::StagingPath() const {
 }
 
 std::vector<std::string> QuarantineStore::ListItems() {
+  auto items = ReadItems();
+  return items ? std::move(*items) : std::vector<std::string>();
+}
+
+base::Expected<std::vector<std::string>> QuarantineStore::ReadItems() {
   std::vector<std::string> items;
   auto listing = platform_.files().ListFolder(Folder());
-  if (!listing) return items;
+  if (!listing) {
+    // Nothing quarantined yet is no failure.
+    if (!platform_.files().Exists(Folder())) return items;
+    return listing.error();
+  }
   for (const platform::DirectoryEntry& entry : *listing) {
     // Hidden items are listed too: on Linux a source named with a leading dot gives one.
     if (entry.IsDirectory()) continue;
@@ -79,42 +89,105 @@ std::string QuarantineStore::Publish(const std::string& staging, const std::func
   return {};
 }
 
-QuarantineOutcome QuarantineStore::QuarantineFile(std::string_view source, const std::function<void()>& yield) {
+base::Expected<platform::FolderHandle*> QuarantineStore::OpenContainingFolder(
+    const MatchedFile& file, std::unique_ptr<platform::FolderHandle>& owned) {
+  if (file.folder != nullptr) return file.folder;
   platform::Files& files = platform_.files();
-  const QuarantineOutcome failed{QuarantineStatus::Failed, {}};
-  const std::string title = FileTitleOf(platform_, source);
-  (void)files.SetAttributes(source, platform::attr::Normal);
+  const char separator = files.Separator();
+  const std::string below = file.root.empty() ? std::string() : platform::WithTrailingSeparator(file.root, separator);
+  if (!below.empty() && file.path.size() > below.size() && file.path.compare(0, below.size(), below) == 0) {
+    auto folder = files.OpenFolder(file.root);
+    if (!folder) return folder.error();
+    owned = std::move(*folder);
+    // Each folder between the root and the file by name, inside the one before it.
+    const std::string_view rest = std::string_view(file.path).substr(below.size());
+    size_t start = 0;
+    for (size_t end; (end = rest.find(separator, start)) != std::string_view::npos; start = end + 1) {
+      auto next = owned->OpenFolder(rest.substr(start, end - start));
+      if (!next) return next.error();
+      owned = std::move(*next);
+    }
+    return owned.get();
+  }
+  const std::string parent = PathPiece(file.path, PathPart::Folder, separator);
+  if (parent.empty()) return base::Error::Runtime(base::errc::PathNotFound);
+  auto folder = files.OpenFolder(parent);
+  if (!folder) return folder.error();
+  owned = std::move(*folder);
+  return owned.get();
+}
+
+QuarantineOutcome QuarantineStore::QuarantineFile(std::string_view source, const std::function<void()>& yield) {
+  return QuarantineMatch(MatchedFile{std::string(source), {}, {}, nullptr}, yield);
+}
+
+QuarantineOutcome QuarantineStore::QuarantineMatch(const MatchedFile& file, const std::function<void()>& yield) {
+  platform::Files& files = platform_.files();
+  auto failed = [](QuarantineStatus status, std::string_view reason) {
+    return QuarantineOutcome{status, {}, std::string(reason)};
+  };
+  const std::string title = FileTitleOf(platform_, file.path);
   if (yield) yield();
   KillProcessesByTitle(platform_, title);
 
+  std::unique_ptr<platform::FolderHandle> ownedFolder;
+  auto folder = OpenContainingFolder(file, ownedFolder);
+  if (!folder) {
+    // A link (or anything but a folder) where the walk found a folder.
+    if (folder.error().number == base::errc::PathFileAccessError) {
+      return failed(QuarantineStatus::NotTheMatchedFile, kFolderReplacedText);
+    }
+    return failed(QuarantineStatus::Failed, folder.error().text);
+  }
+  const std::string name = PathPiece(file.path, PathPart::Last, files.Separator());
+  // Opened once: what is read, checked, encoded and removed is this one file.
+  auto opened = (*folder)->OpenFile(name);
+  if (!opened) {
+    const int number = opened.error().number;
+    if (number == base::errc::PathFileAccessError) return failed(QuarantineStatus::NotTheMatchedFile, kNotAFileText);
+    if (number == base::errc::FileNotFound) return failed(QuarantineStatus::Failed, kMissingOrEmptyText);
+    return failed(QuarantineStatus::Failed, opened.error().text);
+  }
+  platform::FileHandle& handle = **opened;
+  auto content = platform::ReadAllFrom(handle, kMaxContentLength, base::Error::Custom({}, std::string(kTooLargeText)));
+  if (!content) return failed(QuarantineStatus::Failed, content.error().text);
+  if (content->empty()) return failed(QuarantineStatus::Failed, kMissingOrEmptyText);
+  if (!file.fingerprint.empty() && signatures::FingerprintOfHead(*content) != file.fingerprint) {
+    return failed(QuarantineStatus::NotTheMatchedFile, kContentChangedText);
+  }
+
   (void)files.CreateFolder(Folder());
   const std::string staging = StagingPath();
-  auto encoded = huffman_.EncodeFile(files, source, staging);
-  if (!encoded || !*encoded) {
+  std::vector<uint8_t> container = *content;
+  huffman_.EncodeByte(container, container.size());
+  if (auto written = files.WriteAllAtomic(staging, container); !written) {
     (void)files.Delete(staging);
-    return failed;
+    return failed(QuarantineStatus::Failed, written.error().text);
   }
-  // The original is destroyed only when its container gives back every byte of it.
-  auto container = files.ReadAll(staging);
-  auto original = files.ReadAll(source);
-  bool verified = container && original;
+  // The original is removed only when its container, read back, gives every byte of it.
+  auto stored = files.ReadAll(staging);
+  bool verified = stored.ok();
   if (verified) {
-    std::vector<uint8_t> decoded = std::move(*container);
-    verified = huffman_.DecodeByte(decoded, decoded.size()).ok() && decoded == *original;
+    std::vector<uint8_t> decoded = std::move(*stored);
+    verified = huffman_.DecodeByte(decoded, decoded.size()).ok() && decoded == *content;
   }
   if (!verified) {
     (void)files.Delete(staging);
-    return failed;
+    return failed(QuarantineStatus::Failed, kNotVerifiedText);
   }
-  const std::string name = std::string(PathPiece(source, PathPart::Last, files.Separator()));
   const std::string lastThree(LastCharacters(name, 3));
-  const std::string item = Publish(staging, [&](int n) { return ItemName(title, lastThree, n); });
-  if (item.empty()) return failed;
+  QuarantineOutcome outcome;
+  outcome.itemName = Publish(staging, [&](int n) { return ItemName(title, lastThree, n); });
+  if (outcome.itemName.empty()) return failed(QuarantineStatus::Failed, base::RuntimeErrorText(base::errc::PathFileAccessError));
 
-  // Emptied first, so that the content is gone even if the delete then fails.
-  (void)files.WriteAllAtomic(source, {});
-  (void)files.Delete(source);
-  return QuarantineOutcome{QuarantineStatus::Quarantined, item};
+  if (auto removed = (*folder)->RemoveFile(name, handle); !removed) {
+    outcome.status = QuarantineStatus::CopiedOriginalKept;
+    outcome.reason = removed.error().number == base::errc::PathFileAccessError ? std::string(kNameTakenText)
+                                                                             : removed.error().text;
+    return outcome;
+  }
+  outcome.status = QuarantineStatus::Quarantined;
+  return outcome;
 }
 
 RestoreOutcome QuarantineStore::Restore(std::string_view item) {
@@ -145,27 +218,35 @@ RestoreOutcome QuarantineStore::Restore(std::string_view item) {
     return outcome;
   }
   outcome.status = RestoreStatus::Restored;
-  (void)WriteLog(platform_, std::string(kRestoreLogEntry) + std::string(item));
+  if (auto logged = WriteLog(platform_, std::string(kRestoreLogEntry) + std::string(item)); !logged) {
+    outcome.logFailure = logged.error();
+  }
   outcome.renamed = outcome.restoredName != plainName;
   outcome.itemKept = !ForceDeleteFile(platform_, container);
   return outcome;
 }
 
-DeleteStatus QuarantineStore::DeleteItem(std::string_view item) {
-  if (!IsPlainName(item)) return DeleteStatus::NotAnItem;
-  (void)WriteLog(platform_, std::string(kDeleteLogEntry) + std::string(item));
-  return ForceDeleteFile(platform_, ItemPath(item)) ? DeleteStatus::Deleted : DeleteStatus::Kept;
+DeleteOutcome QuarantineStore::DeleteItem(std::string_view item) {
+  if (!IsPlainName(item)) return DeleteOutcome{DeleteStatus::NotAnItem, {}};
+  if (!ForceDeleteFile(platform_, ItemPath(item))) return DeleteOutcome{DeleteStatus::Kept, {}};
+  DeleteOutcome outcome{DeleteStatus::Deleted, {}};
+  if (auto logged = WriteLog(platform_, std::string(kDeleteLogEntry) + std::string(item)); !logged) {
+    outcome.logFailure = logged.error();
+  }
+  return outcome;
 }
 
 DeleteAllOutcome QuarantineStore::DeleteAll() {
   platform::Files& files = platform_.files();
+  auto items = ReadItems();
+  if (!items) return DeleteAllOutcome{0, items.error()};
   size_t survivors = 0;
-  for (const std::string& item : ListItems()) {
+  for (const std::string& item : *items) {
     const std::string path = ItemPath(item);
     (void)files.ForceDelete(path);
     if (IsExistingFile(platform_, path)) ++survivors;
   }
-  return DeleteAllOutcome{survivors};
+  return DeleteAllOutcome{survivors, {}};
 }
 
 }  // namespace quarantine

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,15 +18,50 @@ namespace quarantine {
 enum class QuarantineStatus {
   /// The container is in the folder and the original is gone.
   Quarantined,
+  /// The container is in the folder, but the original could not be removed and is
+  /// still there (`reason` says why).
+  CopiedOriginalKept,
+  /// What is at the file's place now is not the file that was matched (its content
+  /// changed, or a link or another kind of entry took its place): nothing written,
+  /// everything kept.
+  NotTheMatchedFile,
   /// Nothing was written and the original is kept.
   Failed,
 };
 
 struct QuarantineOutcome {
   QuarantineStatus status = QuarantineStatus::Failed;
-  std::string itemName;  ///< the container's name in the quarantine folder, when quarantined
+  /// The container's name in the quarantine folder, when one was written (Quarantined,
+  /// CopiedOriginalKept).
+  std::string itemName;
+  /// Why, for every status but Quarantined: an error text or one of the texts below.
+  std::string reason;
 
   bool Quarantined() const { return status == QuarantineStatus::Quarantined; }
+};
+
+/// Reasons of a QuarantineOutcome.
+inline constexpr std::string_view kMissingOrEmptyText = "the file is missing or empty";
+inline constexpr std::string_view kNotAFileText = "not a file (a link, folder or device is in its place)";
+inline constexpr std::string_view kFolderReplacedText = "a link has taken the place of a folder on its path";
+inline constexpr std::string_view kContentChangedText = "its content changed since it was matched";
+inline constexpr std::string_view kNotVerifiedText = "the container did not give back the file";
+inline constexpr std::string_view kNameTakenText = "another file has taken its name";
+
+/// The file a scan matched, as the walk or a result row knows it.
+struct MatchedFile {
+  /// Its full path, as the walk built it.
+  std::string path;
+  /// The fingerprint that matched; the content taken must still have it. Empty: not
+  /// checked.
+  std::string fingerprint;
+  /// The folder the walk began in: the folders from there down to the file are
+  /// opened by handle, links not followed. Empty (or not a folder above `path`): the
+  /// file's own folder is opened by its path.
+  std::string root;
+  /// The folder the walk holds open, while it holds it (during the walk's report of
+  /// the detection): the file is opened in it by name. Never owned here.
+  platform::FolderHandle* folder = nullptr;
 };
 
 enum class RestoreStatus {
@@ -46,6 +83,8 @@ struct RestoreOutcome {
   /// Restored, but the item itself could not be deleted.
   bool itemKept = false;
   std::string failureText;  ///< why, when Failed
+  /// Restored, but its log line could not be written.
+  std::optional<base::Error> logFailure;
 
   bool Restored() const { return status == RestoreStatus::Restored; }
 };
@@ -58,9 +97,17 @@ enum class DeleteStatus {
   Kept,
 };
 
+struct DeleteOutcome {
+  DeleteStatus status = DeleteStatus::Kept;
+  /// Deleted, but its log line could not be written.
+  std::optional<base::Error> logFailure;
+};
+
 struct DeleteAllOutcome {
   /// Items still there afterwards.
   size_t survivors = 0;
+  /// The quarantine folder exists but could not be listed: nothing was deleted.
+  std::optional<base::Error> listFailure;
 };
 
 class QuarantineStore {
@@ -74,17 +121,28 @@ class QuarantineStore {
   /// in ".zeq" (in any letter case), sorted by name ignoring letter case. A folder that
   /// is missing or cannot be listed gives none.
   std::vector<std::string> ListItems();
+  /// The items as ListItems gives them, but a folder that exists and cannot be listed
+  /// (no rights, a file in its place) is a failure; a missing folder holds none.
+  base::Expected<std::vector<std::string>> ReadItems();
 
   /// True when `item` is a plain name (no folder part) listed by ListItems.
   bool IsListedItem(std::string_view item);
 
-  /// Puts the file at `source` into quarantine: clears its attributes, lets `yield`
-  /// run pending events, ends the programs with its title, writes the container under
-  /// a free item name (never over an existing item), decodes the container back and
-  /// compares it with the file, and only then empties and deletes the file. Any
-  /// failure before that (a missing or empty file, a read or write failure, a
-  /// container that does not decode to the same bytes) keeps the file, writes no item
-  /// and gives Failed. Writes no log line.
+  /// Puts a matched file into quarantine: lets `yield` run pending events, ends the
+  /// programs with its title, opens the file once (in its folder, without following a
+  /// link: a link, folder or device in its place is NotTheMatchedFile) and reads it
+  /// through that handle; checks that the content still has the fingerprint that
+  /// matched; writes the container under a free item name (never over an existing
+  /// item), decodes it back and compares it with what was read; and only then removes
+  /// the file through its folder, provided its name still leads to the file that was
+  /// read. A file that cannot be removed gives CopiedOriginalKept. Any failure before
+  /// the container is published (a missing or empty file, one longer than
+  /// kMaxContentLength, a read or write failure, a container that does not decode to
+  /// the same bytes) keeps the file, writes no item and gives Failed. Writes no log line.
+  QuarantineOutcome QuarantineMatch(const MatchedFile& file, const std::function<void()>& yield = {});
+
+  /// QuarantineMatch for a file known by its path alone: its folder is opened by path
+  /// and its content is not compared with any fingerprint.
   QuarantineOutcome QuarantineFile(std::string_view source, const std::function<void()>& yield = {});
 
   /// Restores an item (after the panel's confirmation) into the quarantine folder
@@ -95,12 +153,13 @@ class QuarantineStore {
   /// cases nothing is written, logged or deleted.
   RestoreOutcome Restore(std::string_view item);
 
-  /// Logs the delete, then deletes the item (ending programs with its title first).
-  /// A name with a folder part is refused (NotAnItem), unlogged.
-  DeleteStatus DeleteItem(std::string_view item);
+  /// Deletes the item (ending programs with its title first), then logs the delete;
+  /// an item that survives is not logged. A name with a folder part is refused
+  /// (NotAnItem), unlogged.
+  DeleteOutcome DeleteItem(std::string_view item);
 
   /// Deletes every listed item, read-only ones too; nothing is logged. Gives how many
-  /// survived.
+  /// survived, or the failure to list the folder.
   DeleteAllOutcome DeleteAll();
 
  private:
@@ -110,6 +169,9 @@ class QuarantineStore {
   /// Moves `staging` to the first name of `nameFor(1, 2, …)` that is free; the name
   /// taken, or an empty text on failure (the staging file is then removed).
   std::string Publish(const std::string& staging, const std::function<std::string(int)>& nameFor);
+  /// The folder holding `file`, opened as MatchedFile says; `owned` keeps it open.
+  base::Expected<platform::FolderHandle*> OpenContainingFolder(const MatchedFile& file,
+                                                               std::unique_ptr<platform::FolderHandle>& owned);
 
   platform::Platform& platform_;
   ClsHuffman huffman_;

@@ -2,6 +2,8 @@
 // tree costs memory, never the call stack.
 #include "scanner/engine/ModScanning.h"
 
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "scanner/engine/DetectionTexts.h"
@@ -9,10 +11,32 @@
 
 namespace scanner {
 
+namespace {
+
+// A deep walk keeps this many folders open; the folders above them give their handles
+// back and are opened again, and checked, on the way up. So a tree of any depth needs
+// no more descriptors than this.
+constexpr size_t kOpenFolders = 64;
+
+}  // namespace
+
 struct ModScanning::Frame {
-  std::string folder;  ///< with its trailing separator
+  std::unique_ptr<platform::FolderHandle> folder;  ///< none while given back
+  platform::FileIdentity identity;
+  std::string name;       ///< its name in the frame below it
+  size_t pathLength = 0;  ///< of the folder's path in Walk::folderPath, separator included
   std::vector<std::string> subfolders;
   size_t next = 0;
+  /// Could not be opened again: what is left of it is not walked.
+  bool lost = false;
+};
+
+// One call's walk, kept apart from the members: a yield may run another walk on
+// the same object.
+struct ModScanning::Walk {
+  std::string root;
+  std::string folderPath;  ///< the top frame's path, with its trailing separator
+  std::vector<Frame> stack;
 };
 
 bool IsScannedType(std::string_view name) {
@@ -38,20 +62,23 @@ void ModScanning::ListDetections(ScanObserver& observer) {
   if (matches.empty()) return;
   // One time and size for all rows of this entry: they describe the same moment and file.
   const std::string when = DetectionTimeText(platform_.system(), platform_.system().Now());
-  const std::string size = SizeText(platform_.files().FileSize(currentPath_).value_or(0));
+  const auto bytes = currentFolder_ != nullptr ? currentFolder_->FileSize(currentName_)
+                                               : platform_.files().FileSize(currentPath_);
+  const std::string size = SizeText(bytes.value_or(0));
   const auto& records = store_.Records();
   for (uint32_t index : matches) {
-    observer.OnDetection(Detection{records[index].ThreatName, currentPath_, when, size, index});
+    observer.OnDetection(Detection{records[index].ThreatName, currentPath_, when, size, index, currentFingerprint_,
+                                   currentRoot_, currentFolder_});
   }
 }
 
-bool ModScanning::EnterFolder(std::string folder, ScanObserver& observer, Frame& frame) {
-  if (observer.ShouldStop()) return false;
-  platform::Files& files = platform_.files();
-  frame = Frame{platform::WithTrailingSeparator(folder, files.Separator()), {}, 0};
-
-  auto listing = files.ListFolderKinds(frame.folder);
-  if (!listing) return true;
+void ModScanning::RunPasses(Walk& walk, ScanObserver& observer) {
+  Frame& frame = walk.stack.back();
+  auto listing = frame.folder->ListKinds();
+  if (!listing) {
+    observer.OnUnreadable(std::string_view(walk.folderPath).substr(0, walk.folderPath.size() - 1), listing.error());
+    return;
+  }
   // One listing serves both passes.
   for (const platform::DirectoryEntry& entry : *listing) {
     if (entry.IsDirectory() && !entry.IsLink()) {
@@ -60,39 +87,103 @@ bool ModScanning::EnterFolder(std::string folder, ScanObserver& observer, Frame&
     }
     observer.Yield();
   }
+  std::array<uint8_t, signatures::kFingerprintSpan> head;
   for (const platform::DirectoryEntry& entry : *listing) {
     if (observer.ShouldStop()) break;
     ++objects_;
-    currentPath_.assign(frame.folder).append(entry.name);
+    currentPath_.assign(walk.folderPath).append(entry.name);
     observer.OnEntry(currentPath_);
     if (IsScannedType(entry.name)) {
-      currentFingerprint_ = signatures::GetFileFingerprint(files, currentPath_);
+      auto read = frame.folder->ReadAt(entry.name, 0, head);
+      if (!read && read.error().number == base::errc::PermissionDenied) observer.OnUnreadable(currentPath_, read.error());
+      currentFingerprint_ = signatures::FingerprintOfHead(std::span<const uint8_t>(head.data(), read ? *read : 0));
+      currentFolder_ = frame.folder.get();
+      currentName_ = entry.name;
+      currentRoot_ = walk.root;
       ListDetections(observer);
+      currentFolder_ = nullptr;
     }
     observer.OnEntryDone(objects_, folders_);
     observer.Yield();
   }
-  return true;
+}
+
+void ModScanning::Reopen(Walk& walk, size_t index, Frame& child, ScanObserver& observer) {
+  Frame& frame = walk.stack[index];
+  // The quick way: the child's parent, if that is still this folder.
+  if (child.folder) {
+    auto up = child.folder->OpenParent();
+    if (up && (*up)->Identity() == frame.identity) {
+      frame.folder = std::move(*up);
+      return;
+    }
+  }
+  // The child was moved away: down again by name from the nearest folder still open
+  // (the root always is), each folder checked to be the one walked before.
+  size_t open = index;
+  while (!walk.stack[open].folder) --open;
+  for (size_t k = open + 1; k <= index; ++k) {
+    Frame& next = walk.stack[k];
+    auto reopened = walk.stack[k - 1].folder->OpenFolder(next.name);
+    if (!reopened || (*reopened)->Identity() != next.identity) {
+      // Moved or replaced: what is left of it and below it is somewhere else now.
+      observer.OnUnreadable(std::string_view(walk.folderPath).substr(0, next.pathLength - 1),
+                            base::Error::Runtime(base::errc::PathNotFound));
+      for (size_t m = k; m <= index; ++m) {
+        walk.stack[m].lost = true;
+        walk.stack[m].next = walk.stack[m].subfolders.size();
+      }
+      return;
+    }
+    next.folder = std::move(*reopened);
+  }
 }
 
 void ModScanning::ScanFolder(std::string_view path, ScanObserver& observer) {
-  std::vector<Frame> stack(1);
-  if (!EnterFolder(std::string(path), observer, stack.back())) return;
-  while (!stack.empty()) {
-    Frame& top = stack.back();
+  if (observer.ShouldStop()) return;
+  platform::Files& files = platform_.files();
+  Walk walk{std::string(path), platform::WithTrailingSeparator(path, files.Separator()), {}};
+  auto root = files.OpenFolder(path);
+  if (!root) {
+    observer.OnUnreadable(path, root.error());
+    return;
+  }
+  const platform::FileIdentity rootIdentity = (*root)->Identity();
+  walk.stack.push_back(Frame{std::move(*root), rootIdentity, {}, walk.folderPath.size(), {}, 0, false});
+  RunPasses(walk, observer);
+  while (!walk.stack.empty()) {
+    Frame& top = walk.stack.back();
     if (top.next < top.subfolders.size()) {
-      std::string subfolder = top.folder + top.subfolders[top.next++];
-      Frame child;
-      if (EnterFolder(std::move(subfolder), observer, child)) {
-        stack.push_back(std::move(child));
-      } else {
+      const std::string name = top.subfolders[top.next++];
+      if (observer.ShouldStop()) {
         observer.Yield();
+        continue;
       }
+      walk.folderPath.resize(top.pathLength);
+      walk.folderPath.append(name).push_back(files.Separator());
+      auto child = top.folder->OpenFolder(name);
+      if (!child) {
+        observer.OnUnreadable(std::string_view(walk.folderPath).substr(0, walk.folderPath.size() - 1), child.error());
+        walk.folderPath.resize(top.pathLength);
+        observer.Yield();
+        continue;
+      }
+      const platform::FileIdentity identity = (*child)->Identity();
+      walk.stack.push_back(Frame{std::move(*child), identity, name, walk.folderPath.size(), {}, 0, false});
+      // The root stays open: a folder that cannot be reached back from below is
+      // reached again from there.
+      if (walk.stack.size() > kOpenFolders + 1) walk.stack[walk.stack.size() - 1 - kOpenFolders].folder.reset();
+      RunPasses(walk, observer);
       continue;
     }
-    stack.pop_back();
+    Frame done = std::move(walk.stack.back());
+    walk.stack.pop_back();
+    if (walk.stack.empty()) break;
     // Back in the parent, after its call for this subfolder returned.
-    if (!stack.empty()) observer.Yield();
+    Frame& parent = walk.stack.back();
+    walk.folderPath.resize(parent.pathLength);
+    if (!parent.folder && !parent.lost) Reopen(walk, walk.stack.size() - 1, done, observer);
+    observer.Yield();
   }
 }
 

@@ -30,6 +30,13 @@ struct Detection {
   std::string dateTime;
   std::string sizeText;
   uint32_t recordIndex = 0;
+  /// The fingerprint that matched.
+  std::string fingerprint;
+  /// The folder the walk began in, as it was given.
+  std::string root;
+  /// The folder holding the file, as the walk holds it open: valid during
+  /// OnDetection only, so that an action taken there reaches this very file.
+  platform::FolderHandle* folder = nullptr;
 };
 
 /// What the walk tells its owner. Every hook has a do-nothing default.
@@ -44,6 +51,13 @@ class ScanObserver {
   /// A record matched the current entry. The panel beeps (800 Hz then 500 Hz, 80 ms
   /// each) and adds the row. Several matching records give one call each.
   virtual void OnDetection(const Detection& detection) { (void)detection; }
+  /// A folder that could not be opened or listed (its entries are not scanned), or a
+  /// file the walk may not read (no rights, or held by another program; it is still
+  /// compared as an unreadable file). `path` has no trailing separator.
+  virtual void OnUnreadable(std::string_view path, const base::Error& error) {
+    (void)path;
+    (void)error;
+  }
   /// An entry is done; the counters as they stand (the panel's Label59).
   virtual void OnEntryDone(uint64_t objects, uint64_t folders) {
     (void)objects;
@@ -56,7 +70,10 @@ class ScanObserver {
 
 /// The walk and its state (the module's scan state, as members). Never fails: a folder
 /// that cannot be listed contributes nothing, a file that cannot be read gets the
-/// fingerprint of an unreadable file and is compared like any other.
+/// fingerprint of an unreadable file and is compared like any other; both are told to
+/// the observer. The walk goes by folder handles, never by path: no depth and no path
+/// length hides a folder, and a folder swapped for a link while the walk runs is not
+/// followed.
 class ModScanning {
  public:
   ModScanning(platform::Platform& platform, const signatures::ModSignature& store);
@@ -70,7 +87,8 @@ class ModScanning {
   void ScanFolder(std::string_view path, ScanObserver& observer);
 
   /// Compares CurrentFingerprint with every record and reports each match for
-  /// CurrentScanPath, in record order.
+  /// CurrentScanPath, in record order (through the folder the walk holds, when it
+  /// holds one).
   void ListDetections(ScanObserver& observer);
 
   uint64_t ScannedObjectCount() const { return objects_; }
@@ -85,9 +103,14 @@ class ModScanning {
 
  private:
   struct Frame;
-  /// Lists one folder, runs its two passes and returns its subfolders' frame; false
-  /// when the walk was told to stop before it began.
-  bool EnterFolder(std::string folder, ScanObserver& observer, Frame& frame);
+  struct Walk;
+  /// Lists the folder of the walk's top frame and runs its two passes, keeping its
+  /// subfolders in the frame.
+  void RunPasses(Walk& walk, ScanObserver& observer);
+  /// Back in the frame at `index` from `child`, with the frame's handle given back
+  /// earlier: opens it again and checks it is the folder it was; a folder that cannot
+  /// be reached again is told to the observer, and what is left of it is skipped.
+  void Reopen(Walk& walk, size_t index, Frame& child, ScanObserver& observer);
 
   platform::Platform& platform_;
   const signatures::ModSignature& store_;
@@ -95,6 +118,10 @@ class ModScanning {
   uint64_t folders_ = 0;
   std::string currentPath_;
   std::string currentFingerprint_;
+  /// Where the current entry is: its folder as the walk holds it, its name, the root.
+  platform::FolderHandle* currentFolder_ = nullptr;
+  std::string currentName_;
+  std::string currentRoot_;
 };
 
 }  // namespace scanner

@@ -25,7 +25,9 @@ void QuarantineCheckedDetections(quarantine::QuarantineStore& store, std::span<c
   const std::vector<DetectionRow> snapshot(rows.begin(), rows.end());
   for (size_t i = 0; i < snapshot.size(); ++i) {
     if (!snapshot[i].checked) continue;
-    const quarantine::QuarantineOutcome outcome = store.QuarantineFile(snapshot[i].path, yield);
+    const DetectionRow& row = snapshot[i];
+    const quarantine::QuarantineOutcome outcome =
+        store.QuarantineMatch(quarantine::MatchedFile{row.path, row.fingerprint, row.root, nullptr}, yield);
     if (report) report(i, outcome);
   }
 }

@@ -14,12 +14,15 @@
 
 namespace scanner {
 
-/// A result row as the actions see it: the path in its location column, and its
-/// selection and check mark.
+/// A result row as the actions see it: the path in its location column, its
+/// selection and check mark, and what the walk knew of the match (the fingerprint
+/// and the folder the walk began in; empty when unknown).
 struct DetectionRow {
   std::string path;
   bool selected = false;
   bool checked = false;
+  std::string fingerprint;
+  std::string root;
 };
 
 /// Sets the file's attributes to normal and deletes it. Failures are passed over.
@@ -30,7 +33,7 @@ void ResetAndDeleteFile(platform::Files& files, std::string_view path);
 std::vector<size_t> DeleteSelectedDetections(platform::Files& files, std::span<const DetectionRow> rows);
 
 /// Quarantines the file of every checked row, in list order, as the rows stood when
-/// the action began. After each one `report` receives the row's index and the outcome:
+/// the action began, each as the file that matched (QuarantineStore::QuarantineMatch). After each one `report` receives the row's index and the outcome:
 /// the form shows the outcome's box and, when quarantined, removes the row. `yield`
 /// lets pending events run once per file.
 void QuarantineCheckedDetections(quarantine::QuarantineStore& store, std::span<const DetectionRow> rows,

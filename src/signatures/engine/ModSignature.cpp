@@ -37,13 +37,15 @@ std::string FailureText(const base::Error& error, std::string_view procedure) {
 ParsedDatabase ParseSignatureDatabase(std::span<const uint8_t> bytes) {
   ParsedDatabase parsed;
   uint8_t header[kHeaderSize] = {};
-  std::memcpy(header, bytes.data(), std::min(bytes.size(), kHeaderSize));
+  // An empty span may have no storage at all, which memcpy must never be given.
+  if (!bytes.empty()) std::memcpy(header, bytes.data(), std::min(bytes.size(), kHeaderSize));
   int32_t count;
   std::memcpy(&count, header, 4);
   double date;
   std::memcpy(&date, header + 4, 8);
   // The file is little-endian; so are the machines the program runs on.
   parsed.database.header = {count, date};
+  parsed.partial = !bytes.empty() && bytes.size() < kHeaderSize;
   if (count < 0) {
     parsed.failure = base::Error::Runtime(base::errc::SubscriptOutOfRange);
     return parsed;
@@ -80,9 +82,11 @@ ParsedDatabase ParseSignatureDatabase(std::span<const uint8_t> bytes) {
       stored.append(reinterpret_cast<const char*>(bytes.data() + pos), 2 + length);
       pos += 2 + length;
     }
+    if (!whole) parsed.partial = true;
     parsed.database.records.push_back(std::move(record));
     parsed.storedRecords.push_back(std::move(stored));
   }
+  if (parsed.database.records.size() < static_cast<size_t>(count)) parsed.partial = true;
   return parsed;
 }
 
@@ -129,27 +133,45 @@ base::Expected<void> ModSignature::AppendSignature(std::string_view threatName, 
   SignatureRecord record{std::string(threatName), std::string(auxText), std::string(fingerprint), {}, {}};
   auto stored = EncodeRecord(record);
   if (!stored) return stored.error();
-  if (database_.records.size() >= 0x7FFFFFFF) return base::Error::Runtime(base::errc::Overflow);
+
+  // Beside the file the database is, when its path is a link: every writer of that
+  // file takes the same lock, whatever name it knows the file by.
+  auto lock = files_.LockFile(files_.FinalTarget(path_) + ".lock");
+  if (!lock) return lock.error();
+  // Read again under the lock: another writer may have added records since the load.
+  std::vector<uint8_t> current;
+  if (auto content = files_.ReadAll(path_)) {
+    current = std::move(*content);
+  } else if (content.error().number != base::errc::FileNotFound) {
+    return content.error();
+  }
+  ParsedDatabase parsed = ParseSignatureDatabase(current);
+  if (parsed.failure) return *parsed.failure;
+  // What could not be read would be lost by the rewrite.
+  if (parsed.partial) return base::Error::Runtime(base::errc::InputPastEndOfFile);
+  if (parsed.database.records.size() >= 0x7FFFFFFF) return base::Error::Runtime(base::errc::Overflow);
 
   SignatureHeader header;
-  header.RecordCount = static_cast<int32_t>(database_.records.size() + 1);
+  header.RecordCount = static_cast<int32_t>(parsed.database.records.size() + 1);
   header.ReleaseDate = platform::Today(system_);
 
   size_t total = kHeaderSize + stored->size();
-  for (const std::string& r : storedRecords_) total += r.size();
+  for (const std::string& r : parsed.storedRecords) total += r.size();
   std::vector<uint8_t> file(kHeaderSize);
   file.reserve(total);
   std::memcpy(file.data(), &header.RecordCount, 4);
   std::memcpy(file.data() + 4, &header.ReleaseDate, 8);
-  for (const std::string& r : storedRecords_) file.insert(file.end(), r.begin(), r.end());
+  for (const std::string& r : parsed.storedRecords) file.insert(file.end(), r.begin(), r.end());
   file.insert(file.end(), stored->begin(), stored->end());
 
   if (auto written = files_.WriteAllAtomic(path_, file); !written) return written.error();
 
+  database_ = std::move(parsed.database);
+  storedRecords_ = std::move(parsed.storedRecords);
   database_.header = header;
-  index_[record.Fingerprint].push_back(static_cast<uint32_t>(database_.records.size()));
   database_.records.push_back(std::move(record));
   storedRecords_.push_back(std::move(*stored));
+  Reindex();
   return {};
 }
 

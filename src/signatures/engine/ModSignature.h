@@ -44,11 +44,15 @@ struct ParsedDatabase {
   /// The failure to report, if any (a negative record count); the database then
   /// holds what was read before it.
   std::optional<base::Error> failure;
+  /// The content ends before what its header announces (a record cut short, records
+  /// missing, or a header cut short): rewriting it from what was read would lose the
+  /// rest. An empty content is an empty database, not a partial one.
+  bool partial = false;
 };
 
 /// Reads a database file's content. A content shorter than its header claims loads
-/// every record that begins inside it (missing texts empty); a missing part of the
-/// header reads as zeros. Work and memory are bounded by the content's size,
+/// every record that begins inside it (missing texts empty) and is `partial`; a
+/// missing part of the header reads as zeros. Work and memory are bounded by the content's size,
 /// whatever the record count says.
 ParsedDatabase ParseSignatureDatabase(std::span<const uint8_t> bytes);
 
@@ -78,8 +82,13 @@ class ModSignature {
   base::Expected<void> LoadSignatures();
 
   /// Adds a record (AuxText2 and AuxText3 empty), sets the header's count to the new
-  /// number of records and its date to today, and replaces the file atomically. On
-  /// failure the file and the store are both as they were.
+  /// number of records and its date to today, and replaces the file atomically. The
+  /// whole cycle holds the lock file beside the database (its name and ".lock"), and
+  /// the file is read again under it, so that appends running at once, here or in
+  /// other programs, all keep their records; the store then holds what the file holds.
+  /// A missing file is started afresh. A file that does not load whole is never
+  /// rewritten: a negative count fails (9), a partial content (62). On failure the
+  /// file and the store are both as they were.
   base::Expected<void> AppendSignature(std::string_view threatName, std::string_view auxText,
                                        std::string_view fingerprint);
 

@@ -27,6 +27,9 @@ class PosixTarget final : public Target {
   bool MakeFolderLink(const std::string& link, const std::string& target) override {
     return ::symlink(target.c_str(), link.c_str()) == 0;
   }
+  bool MakeFileLink(const std::string& link, const std::string& target) override {
+    return ::symlink(target.c_str(), link.c_str()) == 0;
+  }
   // Linux has no mandatory locks: nothing can hold a file the way Windows does.
   std::shared_ptr<void> HoldLocked(const std::string&) override { return nullptr; }
   bool IsNative() const override { return true; }

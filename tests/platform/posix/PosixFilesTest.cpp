@@ -1,10 +1,14 @@
 // What the posix files add to the contract: attributes from modes and names, kept
 // permissions, and files that are not regular files.
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "../ContractTarget.h"
@@ -73,6 +77,61 @@ TEST_F(PosixFilesTest, LinkToAFileIsAnEntryOfItsOwnThatReadsItsTarget) {
   EXPECT_TRUE(files().Exists(At("dangling")));
   EXPECT_FALSE(files().IsDirectory(At("dangling")));
   EXPECT_EQ(ErrorOf(files().SetAttributes(At("link"), attr::ReadOnly)), errc::PathFileAccessError);
+}
+
+TEST_F(PosixFilesTest, OnlyRegularFilesAreEverReplacedOrAppendedTo) {
+  ASSERT_EQ(::mkfifo(At("pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/null", At("null").c_str()), 0);
+  const bool device = ::mknod(At("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;  // root only
+  for (const char* name : {"pipe", "null", "device"}) {
+    if (std::string(name) == "device" && !device) continue;
+    SCOPED_TRACE(name);
+    struct stat before {};
+    ASSERT_EQ(::lstat(At(name).c_str(), &before), 0);
+    EXPECT_EQ(ErrorOf(files().WriteAllAtomic(At(name), Bytes("x"))), errc::PathFileAccessError);
+    EXPECT_EQ(ErrorOf(files().Append(At(name), Bytes("x"))), errc::PathFileAccessError);
+    struct stat after {};
+    ASSERT_EQ(::lstat(At(name).c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  struct stat null {};
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  EXPECT_TRUE(S_ISCHR(null.st_mode));
+}
+
+// Root writes every file; the read-only mark and this program's own write permission
+// still keep a file from being replaced through its writable folder.
+TEST_F(PosixFilesTest, AFileThisProgramMayNotWriteIsNotReplaced) {
+  ASSERT_EQ(ErrorOf(files().WriteAllAtomic(At("db"), Bytes("old"))), 0);
+  ASSERT_EQ(::chmod(At("db").c_str(), 0444), 0);
+  EXPECT_EQ(ErrorOf(files().WriteAllAtomic(At("db"), Bytes("new"))), errc::PermissionDenied);
+  EXPECT_EQ(Text(files().ReadAll(At("db")).value()), "old");
+  if (::geteuid() != 0) {
+    // Writable for its owner, but not for this program.
+    ASSERT_EQ(::chmod(At("db").c_str(), 0644), 0);
+    if (::chown(At("db").c_str(), 0, 0) == 0) {
+      EXPECT_EQ(ErrorOf(files().WriteAllAtomic(At("db"), Bytes("new"))), errc::PermissionDenied);
+    }
+  }
+}
+
+TEST_F(PosixFilesTest, ALockWaitsForTheHolderToLetGo) {
+  auto held = files().LockFile(At("db.lock"));
+  ASSERT_TRUE(held.ok());
+  std::atomic<bool> released{false};
+  std::atomic<bool> sawRelease{false};
+  std::thread waiter([&] {
+    auto platform = CreateNativePlatform();
+    auto lock = platform->files().LockFile(At("db.lock"));
+    sawRelease = lock.ok() && released.load();
+  });
+  // Give the waiter time to reach its lock; it must not get it before the release.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  released = true;
+  held->reset();
+  waiter.join();
+  EXPECT_TRUE(sawRelease.load());
 }
 
 }  // namespace

@@ -118,6 +118,15 @@ class Win32Target final : public Target {
     const DWORD attributes = GetFileAttributesW(from.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   }
+  bool MakeFileLink(const std::string& link, const std::string& target) override {
+    const std::wstring from = Wide(link), to = Wide(target);
+    constexpr DWORD kAllowUnprivileged = 0x2;
+    if (!CreateSymbolicLinkW(from.c_str(), to.c_str(), kAllowUnprivileged)) {
+      (void)CreateSymbolicLinkW(from.c_str(), to.c_str(), 0);
+    }
+    const DWORD attributes = GetFileAttributesW(from.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  }
   std::shared_ptr<void> HoldLocked(const std::string& path) override {
     auto file = std::make_shared<base::win32::OwnedHandle>(CreateFileW(
         Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -92,7 +92,7 @@ TEST_F(QuarantinePosixTest, ReadOnlyAndHiddenFilesAreTakenAndListed) {
   EXPECT_FALSE(folder_.Exists("files/locked.com"));
   EXPECT_FALSE(folder_.Exists("files/.hidden.exe"));
   EXPECT_EQ(store.ListItems(), (std::vector<std::string>{".hidden.exe.exe.zeq", "locked.com.com.zeq"}));
-  EXPECT_EQ(store.DeleteItem(".hidden.exe.exe.zeq"), DeleteStatus::Deleted);
+  EXPECT_EQ(store.DeleteItem(".hidden.exe.exe.zeq").status, DeleteStatus::Deleted);
   EXPECT_TRUE(folder_.Exists("app/Log/ZEQ_log.txt"));
   EXPECT_EQ(store.DeleteAll().survivors, 0u);
   EXPECT_TRUE(store.ListItems().empty());

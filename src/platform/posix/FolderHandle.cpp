@@ -1,0 +1,155 @@
+// Folder and file handles over descriptors: every name is opened relative to the
+// folder's descriptor with O_NOFOLLOW, so no link and no swapped folder is followed.
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/Descriptor.h"
+#include "platform/posix/Files.h"
+#include "platform/posix/ReadEntries.h"
+
+namespace platform::posix {
+namespace {
+
+using base::Error;
+using base::Expected;
+namespace errc = base::errc;
+
+Error Runtime(int number) { return Error::Runtime(number); }
+
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+class PosixFileHandle final : public FileHandle {
+ public:
+  explicit PosixFileHandle(int fd) : fd_(fd) {}
+  Expected<size_t> ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
+    return ReadAtDescriptor(fd_.get(), offset, buffer, errc::FileNotFound);
+  }
+  Expected<uint64_t> Size() override {
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0) return ErrnoError(errno, errc::FileNotFound);
+    return static_cast<uint64_t>(st.st_size);
+  }
+  int fd() const { return fd_.get(); }
+
+ private:
+  Descriptor fd_;
+};
+
+class PosixFolderHandle final : public FolderHandle {
+ public:
+  explicit PosixFolderHandle(int fd) : fd_(fd) {}
+
+  Expected<std::vector<DirectoryEntry>> ListKinds() override {
+    // A descriptor of its own: readdir moves the offset of the one it is given.
+    const int listing = ::openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return ErrnoError(errno, errc::PathNotFound);
+    DIR* dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+      const int err = errno;
+      ::close(listing);
+      return ErrnoError(err, errc::PathNotFound);
+    }
+    std::vector<DirectoryEntry> entries;
+    if (const int err = ReadKinds(dir, entries); err != 0) return ErrnoError(err, errc::PathNotFound);
+    return entries;
+  }
+
+  Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view name) override {
+    if (!IsEntryName(name, '/')) return Runtime(errc::BadFileNameOrNumber);
+    const std::string cname(name);
+    const int fd = ::openat(fd_.get(), cname.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      const int err = errno;
+      if (err == ELOOP || err == ENOTDIR) return IsLink(cname) ? Runtime(errc::PathFileAccessError) : Runtime(errc::PathNotFound);
+      return ErrnoError(err, errc::PathNotFound);
+    }
+    return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(fd));
+  }
+
+  Expected<std::unique_ptr<FolderHandle>> OpenParent() override {
+    Descriptor parent(::openat(fd_.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.valid()) return ErrnoError(errno, errc::PathNotFound);
+    struct stat st {};
+    // The root is its own parent.
+    if (::fstat(parent.get(), &st) != 0 || IdentityOf(st) == Identity()) return Runtime(errc::PathNotFound);
+    return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(parent.Release()));
+  }
+
+  FileIdentity Identity() const override {
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0) return {};
+    return IdentityOf(st);
+  }
+
+  Expected<std::unique_ptr<FileHandle>> OpenFile(std::string_view name) override {
+    if (!IsEntryName(name, '/')) return Runtime(errc::BadFileNameOrNumber);
+    const std::string cname(name);
+    // O_NONBLOCK: a FIFO put in place of the file must not hang the caller.
+    Descriptor fd(::openat(fd_.get(), cname.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
+      const int err = errno;
+      if (err == ELOOP) return Runtime(errc::PathFileAccessError);
+      return ErrnoError(err, errc::FileNotFound);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return ErrnoError(errno, errc::FileNotFound);
+    if (!S_ISREG(st.st_mode)) return Runtime(errc::PathFileAccessError);
+    return std::unique_ptr<FileHandle>(std::make_unique<PosixFileHandle>(fd.Release()));
+  }
+
+  Expected<size_t> ReadAt(std::string_view name, uint64_t offset, std::span<uint8_t> buffer) override {
+    if (!IsEntryName(name, '/')) return Runtime(errc::BadFileNameOrNumber);
+    const std::string cname(name);
+    Descriptor fd(::openat(fd_.get(), cname.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) return ErrnoError(errno, errc::FileNotFound);
+    return ReadAtDescriptor(fd.get(), offset, buffer, errc::FileNotFound);
+  }
+
+  std::optional<uint64_t> FileSize(std::string_view name) override {
+    if (!IsEntryName(name, '/')) return std::nullopt;
+    const std::string cname(name);
+    struct stat st {};
+    if (::fstatat(fd_.get(), cname.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+  Expected<void> RemoveFile(std::string_view name, FileHandle& file) override {
+    if (!IsEntryName(name, '/')) return Runtime(errc::BadFileNameOrNumber);
+    const auto* opened = dynamic_cast<const PosixFileHandle*>(&file);
+    if (opened == nullptr) return Runtime(errc::PathFileAccessError);
+    const std::string cname(name);
+    struct stat held {};
+    struct stat now {};
+    if (::fstat(opened->fd(), &held) != 0) return ErrnoError(errno, errc::FileNotFound);
+    if (::fstatat(fd_.get(), cname.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return ErrnoError(errno, errc::FileNotFound);
+    if (IdentityOf(held) != IdentityOf(now)) return Runtime(errc::PathFileAccessError);
+    if (::unlinkat(fd_.get(), cname.c_str(), 0) != 0) return ErrnoError(errno, errc::FileNotFound);
+    return {};
+  }
+
+ private:
+  bool IsLink(const std::string& name) const {
+    struct stat st {};
+    return ::fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+  }
+
+  Descriptor fd_;
+};
+
+}  // namespace
+
+Expected<std::unique_ptr<FolderHandle>> Files::OpenFolder(std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return Runtime(errc::BadFileNameOrNumber);
+  const std::string cpath(path);
+  const int fd = ::open(cpath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ErrnoError(errno, errc::PathNotFound);
+  return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(fd));
+}
+
+}  // namespace platform::posix
