@@ -381,9 +381,8 @@ TEST_P(FilesContract, JoinPathPutsExactlyOneSeparatorBetween) {
   EXPECT_EQ(JoinPath(files(), "", "Log"), "Log");
 }
 
-std::string NameOf(const ::testing::TestParamInfo<TargetFactory>& target) { return target.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Platforms, FilesContract, ::testing::ValuesIn(AllTargets()), NameOf);
+INSTANTIATE_TEST_SUITE_P(Platforms, FilesContract, ::testing::ValuesIn(AllTargets()),
+                         [](const auto& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace platform::contract

@@ -13,14 +13,14 @@ using base::Error;
 using base::Expected;
 namespace errc = base::errc;
 
-class Handle {
+class OwnedHandle {
  public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  ~Handle() {
+  explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+  ~OwnedHandle() {
     if (valid()) CloseHandle(handle_);
   }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
   HANDLE get() const { return handle_; }
   bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
 
@@ -45,7 +45,7 @@ bool HasEnded(HANDLE process) {
 }  // namespace
 
 Expected<std::vector<ProcessEntry>> Processes::Snapshot() {
-  Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.valid()) return Error::Runtime(errc::PathFileAccessError);
   std::vector<ProcessEntry> entries;
   PROCESSENTRY32W entry{};
@@ -62,7 +62,7 @@ Expected<std::vector<ProcessEntry>> Processes::Snapshot() {
 
 Expected<std::string> Processes::MainExecutablePath(uint32_t id) {
   if (id == 0) return Error::Runtime(errc::FileNotFound);
-  Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
   if (!process.valid()) return OpenError(GetLastError());
   if (HasEnded(process.get())) return Error::Runtime(errc::FileNotFound);
   std::wstring buffer(MAX_PATH, L'\0');
@@ -79,12 +79,12 @@ Expected<std::string> Processes::MainExecutablePath(uint32_t id) {
 
 Expected<void> Processes::Terminate(uint32_t id, uint32_t exitCode) {
   if (id == 0) return Error::Runtime(errc::FileNotFound);
-  Handle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  OwnedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
   if (!process.valid()) {
     const DWORD code = GetLastError();
     // Without the extra rights the process can still be ended; only the wait is lost.
     if (code != ERROR_ACCESS_DENIED) return OpenError(code);
-    Handle terminateOnly(OpenProcess(PROCESS_TERMINATE, FALSE, id));
+    OwnedHandle terminateOnly(OpenProcess(PROCESS_TERMINATE, FALSE, id));
     if (!terminateOnly.valid()) return OpenError(GetLastError());
     if (!TerminateProcess(terminateOnly.get(), exitCode)) return OpenError(GetLastError());
     return {};
