@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Installs, with apt, every package the build and the tests need. Quick when all are present.
+# install-deps.sh [bench] — installs, with apt, every package the builds, the tests and
+# run.sh need; "bench" adds what the benchmarks need. Quick when all are present.
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache clang-format
   clang libclang-rt-14-dev            # libFuzzer and the sanitizer runtimes
-  libgtest-dev googletest libbenchmark-dev
+  libgtest-dev googletest
   g++-mingw-w64-x86-64 g++-mingw-w64-i686
-  wine64 fonts-wine fonts-wqy-zenhei
+  wine64 fonts-wine fonts-wqy-zenhei fonts-wqy-microhei
   xvfb x11-utils imagemagick
   libfreetype-dev libpng-dev zlib1g-dev
-  gzip mdbtools clamav
+  gzip mdbtools
 )
+if [ "${1:-}" = bench ]; then
+  packages+=(libbenchmark-dev clamav bc)  # Google Benchmark; clamscan to compare against
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,5 +32,8 @@ echo "install-deps: installing ${missing[*]}" >&2
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
+# --force-unsafe-io: dpkg skips the fsync after each unpacked file (a large share of
+# the install time on a fresh machine); a crash mid-install is the only risk.
 "${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+  -o Dpkg::Options::=--force-unsafe-io "${missing[@]}" >/dev/null

@@ -112,9 +112,8 @@ TEST_P(ShellMachineContract, ASecondClaimSeesTheFirst) {
   EXPECT_FALSE(again->AnotherWasFirst());
 }
 
-std::string NameOf(const ::testing::TestParamInfo<TargetFactory>& target) { return target.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Platforms, ShellMachineContract, ::testing::ValuesIn(AllTargets()), NameOf);
+INSTANTIATE_TEST_SUITE_P(Platforms, ShellMachineContract, ::testing::ValuesIn(AllTargets()),
+                         [](const auto& param) { return param.param.name; });
 
 // A platform that overrides neither service gets the unavailable ones.
 class BarePlatform final : public Platform {

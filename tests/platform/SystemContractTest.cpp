@@ -44,9 +44,8 @@ TEST_P(SystemContract, SetApplicationFolderDropsTrailingSeparators) {
   EXPECT_TRUE(files().IsDirectory(system().ApplicationFolder()));
 }
 
-std::string NameOf(const ::testing::TestParamInfo<TargetFactory>& target) { return target.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Platforms, SystemContract, ::testing::ValuesIn(AllTargets()), NameOf);
+INSTANTIATE_TEST_SUITE_P(Platforms, SystemContract, ::testing::ValuesIn(AllTargets()),
+                         [](const auto& param) { return param.param.name; });
 
 TEST(NativeSystem, ApplicationFolderDefaultsToTheTestProgramsFolder) {
   auto native = CreateNativePlatform();

@@ -13,11 +13,6 @@
 namespace platform::win32 {
 namespace {
 
-std::wstring WideText(std::string_view utf8) {
-  const std::u16string u16 = base::text::Utf8ToUtf16Lossy(utf8);
-  return std::wstring(u16.begin(), u16.end());
-}
-
 class MutexClaim final : public InstanceClaim {
  public:
   MutexClaim(HANDLE mutex, bool anotherWasFirst) : mutex_(mutex), anotherWasFirst_(anotherWasFirst) {}
@@ -39,7 +34,7 @@ std::string Machine::ComputerName() {
 
 std::optional<std::string> Machine::EnvironmentVariable(std::string_view name) {
   if (name.empty()) return std::nullopt;
-  const std::wstring wideName = WideText(name);
+  const std::wstring wideName = ToWide(name);
   std::vector<wchar_t> buffer(256);
   for (;;) {
     SetLastError(ERROR_SUCCESS);
@@ -66,7 +61,7 @@ std::string Machine::MonthName(int month) {
 }
 
 std::unique_ptr<InstanceClaim> Machine::ClaimInstance(std::string_view name) {
-  const std::wstring wide = L"Local\\" + WideText(name);
+  const std::wstring wide = L"Local\\" + ToWide(name);
   HANDLE mutex = CreateMutexW(nullptr, FALSE, wide.c_str());
   const DWORD error = GetLastError();
   if (!mutex) {

@@ -13,11 +13,6 @@
 namespace platform::win32 {
 namespace {
 
-std::wstring WideText(std::string_view utf8) {
-  const std::u16string u16 = base::text::Utf8ToUtf16Lossy(utf8);
-  return std::wstring(u16.begin(), u16.end());
-}
-
 // A drive-rooted ("C:\...") or UNC ("\\server\...") path: nothing the system would
 // complete from the current folder or the search path.
 bool IsFullPath(std::string_view path) {
@@ -46,8 +41,8 @@ base::Expected<void> Shell::StartProgram(std::string_view program, std::string_v
   auto path = ToWidePath(program);
   if (!path) return path.error();
   // The program's own name comes first on its command line, quoted for blanks.
-  std::wstring commandLine = L"\"" + WideText(program) + L"\"";
-  if (!arguments.empty()) commandLine += L" " + WideText(arguments);
+  std::wstring commandLine = L"\"" + ToWide(program) + L"\"";
+  if (!arguments.empty()) commandLine += L" " + ToWide(arguments);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -65,8 +60,8 @@ base::Expected<void> Shell::StartProgram(std::string_view program, std::string_v
 base::Expected<void> Shell::OpenWithShell(std::string_view target, std::string_view workingFolder) {
   if (target.empty() || target.find('\0') != std::string_view::npos)
     return base::Error::Runtime(base::errc::BadFileNameOrNumber);
-  const std::wstring wideTarget = WideText(target);
-  const std::wstring folder = WideText(workingFolder);
+  const std::wstring wideTarget = ToWide(target);
+  const std::wstring folder = ToWide(workingFolder);
   const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, wideTarget.c_str(), nullptr,
                                                               folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL));
   if (result > 32) return {};

@@ -38,6 +38,11 @@ base::Expected<std::wstring> ToWidePath(std::string_view utf8) {
   return canonical;
 }
 
+std::wstring ToWide(std::string_view utf8) {
+  const std::u16string utf16 = base::text::Utf8ToUtf16Lossy(utf8);
+  return std::wstring(utf16.begin(), utf16.end());
+}
+
 std::string FromWide(std::wstring_view utf16) {
   return base::text::Utf16ToUtf8Lossy(std::u16string(utf16.begin(), utf16.end()));
 }

@@ -15,6 +15,10 @@ namespace platform::win32 {
 /// so deep folders stay reachable.
 base::Expected<std::wstring> ToWidePath(std::string_view utf8);
 
+/// The UTF-16 form of a UTF-8 text that is not a path (a name, a command line);
+/// invalid UTF-8 becomes U+FFFD.
+std::wstring ToWide(std::string_view utf8);
+
 /// A name or path from the system as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string FromWide(std::wstring_view utf16);
 

@@ -20,7 +20,7 @@ std::wstring Widen(const std::string& utf8) {
   return wide;
 }
 
-std::string Narrow(const std::wstring& wide) {
+std::string Utf8Of(const std::wstring& wide) {
   const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
                                          nullptr, nullptr);
   std::string utf8(static_cast<size_t>(length), '\0');
@@ -35,7 +35,7 @@ class Win32ProcessTarget final : public ProcessTarget {
     rootPath_ = std::filesystem::temp_directory_path() /
                 (L"kx-processes-" + std::to_wstring(random()) + L"-" + std::to_wstring(random()));
     std::filesystem::create_directories(rootPath_);
-    root_ = Narrow(rootPath_.wstring());
+    root_ = Utf8Of(rootPath_.wstring());
   }
   ~Win32ProcessTarget() override {
     for (auto& [id, handle] : children_) {
