@@ -18,8 +18,6 @@ using base::Error;
 using base::Expected;
 namespace errc = base::errc;
 
-Error Runtime(int number) { return Error::Runtime(number); }
-
 FileIdentity IdentityOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
@@ -61,12 +59,12 @@ class PosixFolderHandle final : public FolderHandle {
   }
 
   Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view name) override {
-    if (!IsEntryName(name, '/')) return Runtime(errc::BadFileNameOrNumber);
+    if (!IsEntryName(name, '/')) return Error::Runtime(errc::BadFileNameOrNumber);
     const std::string cname(name);
     const int fd = ::openat(fd_.get(), cname.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       const int err = errno;
-      if (err == ELOOP || err == ENOTDIR) return IsLink(cname) ? Runtime(errc::PathFileAccessError) : Runtime(errc::PathNotFound);
+      if (err == ELOOP || err == ENOTDIR) return IsLink(cname) ? Error::Runtime(errc::PathFileAccessError) : Error::Runtime(errc::PathNotFound);
       return ErrnoError(err, errc::PathNotFound);
     }
     return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(fd));
@@ -77,7 +75,7 @@ class PosixFolderHandle final : public FolderHandle {
     if (!parent.valid()) return ErrnoError(errno, errc::PathNotFound);
     struct stat st {};
     // The root is its own parent.
-    if (::fstat(parent.get(), &st) != 0 || IdentityOf(st) == Identity()) return Runtime(errc::PathNotFound);
+    if (::fstat(parent.get(), &st) != 0 || IdentityOf(st) == Identity()) return Error::Runtime(errc::PathNotFound);
     return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(parent.Release()));
   }
 
@@ -88,23 +86,23 @@ class PosixFolderHandle final : public FolderHandle {
   }
 
   Expected<std::unique_ptr<FileHandle>> OpenFile(std::string_view name) override {
-    if (!IsEntryName(name, '/')) return Runtime(errc::BadFileNameOrNumber);
+    if (!IsEntryName(name, '/')) return Error::Runtime(errc::BadFileNameOrNumber);
     const std::string cname(name);
     // O_NONBLOCK: a FIFO put in place of the file must not hang the caller.
     Descriptor fd(::openat(fd_.get(), cname.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) {
       const int err = errno;
-      if (err == ELOOP) return Runtime(errc::PathFileAccessError);
+      if (err == ELOOP) return Error::Runtime(errc::PathFileAccessError);
       return ErrnoError(err, errc::FileNotFound);
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return ErrnoError(errno, errc::FileNotFound);
-    if (!S_ISREG(st.st_mode)) return Runtime(errc::PathFileAccessError);
+    if (!S_ISREG(st.st_mode)) return Error::Runtime(errc::PathFileAccessError);
     return std::unique_ptr<FileHandle>(std::make_unique<PosixFileHandle>(fd.Release()));
   }
 
   Expected<size_t> ReadAt(std::string_view name, uint64_t offset, std::span<uint8_t> buffer) override {
-    if (!IsEntryName(name, '/')) return Runtime(errc::BadFileNameOrNumber);
+    if (!IsEntryName(name, '/')) return Error::Runtime(errc::BadFileNameOrNumber);
     const std::string cname(name);
     Descriptor fd(::openat(fd_.get(), cname.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) return ErrnoError(errno, errc::FileNotFound);
@@ -120,15 +118,15 @@ class PosixFolderHandle final : public FolderHandle {
   }
 
   Expected<void> RemoveFile(std::string_view name, FileHandle& file) override {
-    if (!IsEntryName(name, '/')) return Runtime(errc::BadFileNameOrNumber);
+    if (!IsEntryName(name, '/')) return Error::Runtime(errc::BadFileNameOrNumber);
     const auto* opened = dynamic_cast<const PosixFileHandle*>(&file);
-    if (opened == nullptr) return Runtime(errc::PathFileAccessError);
+    if (opened == nullptr) return Error::Runtime(errc::PathFileAccessError);
     const std::string cname(name);
     struct stat held {};
     struct stat now {};
     if (::fstat(opened->fd(), &held) != 0) return ErrnoError(errno, errc::FileNotFound);
     if (::fstatat(fd_.get(), cname.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return ErrnoError(errno, errc::FileNotFound);
-    if (IdentityOf(held) != IdentityOf(now)) return Runtime(errc::PathFileAccessError);
+    if (IdentityOf(held) != IdentityOf(now)) return Error::Runtime(errc::PathFileAccessError);
     if (::unlinkat(fd_.get(), cname.c_str(), 0) != 0) return ErrnoError(errno, errc::FileNotFound);
     return {};
   }
@@ -145,7 +143,7 @@ class PosixFolderHandle final : public FolderHandle {
 }  // namespace
 
 Expected<std::unique_ptr<FolderHandle>> Files::OpenFolder(std::string_view path) {
-  if (path.empty() || path.find('\0') != std::string_view::npos) return Runtime(errc::BadFileNameOrNumber);
+  if (path.empty() || path.find('\0') != std::string_view::npos) return Error::Runtime(errc::BadFileNameOrNumber);
   const std::string cpath(path);
   const int fd = ::open(cpath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return ErrnoError(errno, errc::PathNotFound);
