@@ -8,9 +8,9 @@
 namespace bench {
 
 std::vector<uint8_t> MixedContent(size_t size, uint32_t seed) {
-  static const char* const kWords[] = {"the ", "scan ", "file ", "of ", "and ", "process ", "quarantine ",
-                                       "registry ", "a ", "to ", "in ", "is ", "virus ", "system ", "\r\n",
-                                       "windows ", "program ", "data ", "value ", "key "};
+  static const char* const kWords[] = {
+      "the ", "scan ", "file ",  "of ",     "and ", "process ", "quarantine ", "registry ", "a ",     "to ",
+      "in ",  "is ",   "virus ", "system ", "\r\n", "windows ", "program ",    "data ",     "value ", "key "};
   std::mt19937 random(seed);
   std::vector<uint8_t> out;
   out.reserve(size);

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   std::printf("%-22s %10.1f\n", "container decode", mb / decode);
   std::printf("%-22s %10.1f %11.1f%%\n", "gzip -1", mb / gzip1, 100.0 * gzSize / size);
   std::printf("%-22s %10.1f\n", "gzip -d", mb / gunzip);
-  std::printf("encode / gzip -1: %.2fx (target >= 2)   decode / gzip -d: %.2fx (target >= 1)\n",
-              gzip1 / encode, gunzip / decode);
+  std::printf("encode / gzip -1: %.2fx (target >= 2)   decode / gzip -d: %.2fx (target >= 1)\n", gzip1 / encode,
+              gunzip / decode);
   return 0;
 }

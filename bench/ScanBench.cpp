@@ -33,7 +33,8 @@ constexpr int kFilesPerFolder = 100;
 constexpr int kRecords = 32768;
 constexpr int kThreats = 100;
 
-const char* const kScannedExtensions[] = {".exe", ".dll", ".txt", ".htm", ".com", ".scr", ".bat", ".inf", ".sys", ".html"};
+const char* const kScannedExtensions[] = {".exe", ".dll", ".txt", ".htm", ".com",
+                                          ".scr", ".bat", ".inf", ".sys", ".html"};
 const char* const kOtherExtensions[] = {".dat", ".bin", ".jpg", ".zip", ".pdf", ".png", ".mp3", ".ogg", ".xml", ".cfg"};
 
 std::string Hex8(std::mt19937& random) {
@@ -76,7 +77,8 @@ int Make(const std::string& dir) {
   FILE* threats = std::fopen((root / "threats.txt").string().c_str(), "w");
   for (int i = 0; i < kThreats && i < static_cast<int>(scanned.size()); ++i) {
     const std::string& path = scanned[static_cast<size_t>(i) * scanned.size() / kThreats];
-    records.push_back({"Bench.Threat-" + std::to_string(i), "", signatures::GetFileFingerprint(platform->files(), path), "", ""});
+    records.push_back(
+        {"Bench.Threat-" + std::to_string(i), "", signatures::GetFileFingerprint(platform->files(), path), "", ""});
     std::fprintf(threats, "%s\n", path.c_str());
   }
   std::fclose(threats);

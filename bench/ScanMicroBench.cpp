@@ -16,8 +16,8 @@
 namespace {
 
 void BM_IsScannedType(benchmark::State& state) {
-  const std::vector<std::string> names = {"setup.exe", "photo.jpg", "index.html", "archive.zip", "readme.TXT",
-                                          "病毒样本.dll", "noext", "a.db"};
+  const std::vector<std::string> names = {"setup.exe",  "photo.jpg",    "index.html", "archive.zip",
+                                          "readme.TXT", "病毒样本.dll", "noext",      "a.db"};
   size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(scanner::IsScannedType(names[i++ % names.size()]));
 }

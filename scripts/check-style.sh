@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # check-style.sh — the layout and layering rules of the C++ tree; exit 1 on a breach.
 #   format   every C++ file under src/ tests/ tools/ bench/ fuzz/ is as clang-format
-#            (.clang-format) lays it out. While .clang-format holds the line
-#            "# check-style: format-report-only", differences are counted and listed
-#            but do not fail (the tree has not had its one reformatting pass yet).
+#            (.clang-format) lays it out.
 #   windows  <windows.h> is included only by platform code in a */win32/ folder, by
 #            the Windows-only end-to-end test code (tests/e2e/) and by Windows-only
 #            test files (tests/**/*Win32Test.cpp, built only for Windows).
@@ -28,32 +26,18 @@ else
     xargs -0 -n 40 -P "$(nproc)" "$formatter" --dry-run 2>&1 |
     sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' | sort -u)
   if [ ${#unformatted[@]} -gt 0 ]; then
-    if grep -qx '# check-style: format-report-only' .clang-format; then
-      echo "check-style: format: ${#unformatted[@]} of ${#sources[@]} files differ from .clang-format" \
-        "(report only until the reformatting pass; list: scripts/check-style.sh --list)"
-      if [ "${1:-}" = --list ]; then printf '  %s\n' "${unformatted[@]}"; fi
-    else
-      fail "format: ${#unformatted[@]} files are not clang-format clean (fix: $formatter -i FILE):"
-      printf '  %s\n' "${unformatted[@]}"
-    fi
+    fail "format: ${#unformatted[@]} files are not clang-format clean (fix: $formatter -i FILE):"
+    printf '  %s\n' "${unformatted[@]}"
   fi
 fi
 
 # --- windows
 includesWindows='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]windows\.h[">]'
-# Breaches found when this check came, named on every run until their Windows part
-# has moved into a win32/ file; a new one fails.
-knownWindows=" tests/platform/ShellMachineContractTest.cpp "
 for file in "${sources[@]}"; do
   case "$file" in
     */win32/*|tests/e2e/*|tests/*Win32Test.cpp) continue ;;
   esac
-  grep -qiE "$includesWindows" "$file" || continue
-  if [[ $knownWindows == *" $file "* ]]; then
-    echo "check-style: windows: $file includes windows.h (known; its Windows part belongs in a win32/ file)"
-  else
-    fail "windows: $file includes windows.h outside a win32/ folder"
-  fi
+  grep -qiE "$includesWindows" "$file" && fail "windows: $file includes windows.h outside a win32/ folder"
 done
 
 # --- engine

@@ -33,7 +33,8 @@ bool Save(const std::filesystem::path& dir, const std::string& name, const gfx::
   }
   std::printf("%s\n", path.c_str());
   if (zoom > 1) {
-    const std::string zoomed = (dir / (name.substr(0, name.size() - 4) + "-x" + std::to_string(zoom) + ".png")).string();
+    const std::string zoomed =
+        (dir / (name.substr(0, name.size() - 4) + "-x" + std::to_string(zoom) + ".png")).string();
     if (!gfx::WritePngFile(zoomed, Zoom(image, zoom))) return false;
   }
   return true;

@@ -3,9 +3,9 @@
 
 #include "app/Application.h"
 #include "app/SystemTools.h"
-#include "views/ProductSettings.h"
 #include "views/Artwork.h"
 #include "views/Fonts.h"
+#include "views/ProductSettings.h"
 
 namespace app {
 
@@ -46,7 +46,7 @@ About::About(Application& app) : Form(app.Runtime(), "About"), app_(app) {
   Label9.Move(40, 160, 290, 30);
   Abutton1.Move(140, 206, 80, 30);
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Label1, &Label2, &Label3, &Label4, &Label5, &Label6,
-                                                             &Label7, &Label8, &Label19, &Label9})
+                                                            &Label7, &Label8, &Label19, &Label9})
     c->SetBackColor(gfx::colors::White);
 
   Label19.onClick = [this] { Label19_Click(); };

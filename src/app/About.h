@@ -1,10 +1,10 @@
 // The "关于" window: the product's name, its maker and where to reach them.
 #pragma once
 
-#include "views/AbuttonView.h"
 #include "ui/BasicControls.h"
 #include "ui/CustomHost.h"
 #include "ui/Form.h"
+#include "views/AbuttonView.h"
 #include "views/ProductSettings.h"
 
 namespace app {

@@ -2,11 +2,11 @@
 #include "app/Application.h"
 
 #include "app/About.h"
-#include "views/ProductSettings.h"
 #include "app/Splash.h"
 #include "app/StatusRegister.h"
 #include "app/ZEQ.h"
 #include "protection/forms/FrmTest.h"
+#include "views/ProductSettings.h"
 
 namespace app {
 

@@ -2,11 +2,11 @@
 // stage texts change, then the program goes on in the tray.
 #pragma once
 
-#include "views/ProgressBarView.h"
 #include "ui/BasicControls.h"
 #include "ui/CustomHost.h"
 #include "ui/Form.h"
 #include "ui/Timer.h"
+#include "views/ProgressBarView.h"
 
 namespace app {
 

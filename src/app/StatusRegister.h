@@ -1,10 +1,10 @@
 // The user-status window: who is logged on and on which computer.
 #pragma once
 
-#include "views/AbuttonView.h"
 #include "ui/BasicControls.h"
 #include "ui/CustomHost.h"
 #include "ui/Form.h"
+#include "views/AbuttonView.h"
 
 namespace app {
 

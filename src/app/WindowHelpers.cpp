@@ -2,8 +2,8 @@
 #include "app/WindowHelpers.h"
 
 #include "app/Application.h"
-#include "app/TextHelpers.h"
 #include "app/StatusRegister.h"
+#include "app/TextHelpers.h"
 
 namespace app {
 

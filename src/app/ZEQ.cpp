@@ -5,16 +5,16 @@
 
 #include "app/About.h"
 #include "app/Application.h"
-#include "app/SystemTools.h"
 #include "app/PathHelpers.h"
+#include "app/StatusRegister.h"
+#include "app/SystemTools.h"
 #include "app/WindowHelpers.h"
 #include "app/panels/QuarantinePanel.h"
 #include "app/panels/ScanPanel.h"
-#include "views/ProductSettings.h"
-#include "app/StatusRegister.h"
 #include "base/Text.h"
 #include "protection/forms/FrmTest.h"
 #include "views/Artwork.h"
+#include "views/ProductSettings.h"
 
 namespace app {
 
@@ -129,7 +129,8 @@ void ZEQ::MnCMD_Click() { RunProgram(app_, GetSystemFolder(app_.Platform()) + "c
 void ZEQ::MnTutorial_Click() {
   platform::Platform& platform = app_.Platform();
   const std::string readme =
-      platform::WithTrailingSeparator(platform.system().ApplicationFolder(), platform.files().Separator()) + "readme.txt";
+      platform::WithTrailingSeparator(platform.system().ApplicationFolder(), platform.files().Separator()) +
+      "readme.txt";
   // Quoted: an ApplicationFolder with blanks is still one argument.
   RunProgram(app_, GetSystemFolder(platform) + "notepad.exe", "\"" + readme + "\"");
 }

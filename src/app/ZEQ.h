@@ -10,7 +10,6 @@
 #include "app/panels/RegistryPanel.h"
 #include "app/panels/ScanPanel.h"
 #include "app/panels/SignaturePanel.h"
-#include "views/AbuttonView.h"
 #include "ui/BasicControls.h"
 #include "ui/ControlArray.h"
 #include "ui/CustomHost.h"
@@ -20,6 +19,7 @@
 #include "ui/ListView.h"
 #include "ui/Menu.h"
 #include "ui/Timer.h"
+#include "views/AbuttonView.h"
 #include "views/ProductSettings.h"
 
 namespace app {

@@ -52,8 +52,8 @@ void ZEQ::LayoutNavigation() {
   Label44.SetAlign(ui::Alignment::Center);
   Label44.SetForeColor(kWhite);
   int top = 104;
-  for (ui::CustomHost* button : {static_cast<ui::CustomHost*>(&a1), static_cast<ui::CustomHost*>(&a3),
-                                 static_cast<ui::CustomHost*>(&a2)}) {
+  for (ui::CustomHost* button :
+       {static_cast<ui::CustomHost*>(&a1), static_cast<ui::CustomHost*>(&a3), static_cast<ui::CustomHost*>(&a2)}) {
     button->Move(12, top, kNavWidth - 24, 34);
     top += 44;
   }
@@ -86,7 +86,7 @@ void ZEQ::LayoutHome() {
   versions.Move(300, 96, 280, 190);
   versions.SetBackColor(kWhite);
   versions.SetEnabled(false);
-  const char* components[] = {"病毒扫描 1.0.3",    "引擎 V.3",          "签名: ",       "主动防御 : V.3",
+  const char* components[] = {"病毒扫描 1.0.3",   "引擎 V.3",         "签名: ",      "主动防御 : V.3",
                               "强力删除   1.0.3", "进程浏览器 1.0.3", "防火墙 1.0.3"};
   for (int i = 0; i < 7; ++i) {
     ui::Label& label = lblVersion.Emplace(versions, i, std::string(components[i]));

@@ -8,7 +8,7 @@ namespace base {
 namespace {
 
 const int64_t kEpoch = DaysFromCivil(1899, 12, 30);
-constexpr double kMinSerial = -657434.0;  // 1 January 100
+constexpr double kMinSerial = -657434.0;      // 1 January 100
 constexpr double kMaxSerial = 2958465.99999;  // 31 December 9999, 23:59:59
 
 }  // namespace

@@ -132,8 +132,10 @@ int RunCli(std::span<const std::string> args, platform::Platform& platform, plat
         context.Err(kToolUsage);
         return kExitError;
       }
-      if (arg == "--app-dir") platform.system().SetApplicationFolder(args[++i]);
-      else dbOption = args[++i];
+      if (arg == "--app-dir")
+        platform.system().SetApplicationFolder(args[++i]);
+      else
+        dbOption = args[++i];
       continue;
     }
     if (!arg.empty() && arg[0] == '-') {
@@ -148,9 +150,8 @@ int RunCli(std::span<const std::string> args, platform::Platform& platform, plat
     context.Err(kToolUsage);
     return kExitError;
   }
-  context.databasePath = dbOption.empty()
-                             ? signatures::DefaultDatabasePath(platform.files(), platform.system())
-                             : dbOption;
+  context.databasePath =
+      dbOption.empty() ? signatures::DefaultDatabasePath(platform.files(), platform.system()) : dbOption;
 
   const std::string& name = args[i];
   for (const Command& command : kCommands) {

@@ -13,8 +13,8 @@ int RunContainer(Context& context, std::span<const std::string> arguments) {
 
   quarantine::ClsHuffman huffman;
   platform::Files& files = context.platform.files();
-  const auto result = mode == "encode" ? huffman.EncodeFile(files, args[1], args[2])
-                                       : huffman.DecodeFile(files, args[1], args[2]);
+  const auto result =
+      mode == "encode" ? huffman.EncodeFile(files, args[1], args[2]) : huffman.DecodeFile(files, args[1], args[2]);
   if (!result) {
     const base::Error& error = result.error();
     context.Err(error.origin.empty() ? error.text : error.origin + ": " + error.text);

@@ -38,14 +38,9 @@ int ReportRestore(Context& context, const std::string& item, const quarantine::Q
       if (!outcome.itemKept) return kExitOk;
       context.Err(kItemKeptText);
       return kExitError;
-    case RestoreStatus::NotAnItem:
-      context.Err("无法还原: 这不是隔离文件。");
-      return kExitError;
-    case RestoreStatus::ContainerMissing:
-      context.Err("病毒标识错误 !");
-      return kExitError;
-    case RestoreStatus::Failed:
-      break;
+    case RestoreStatus::NotAnItem: context.Err("无法还原: 这不是隔离文件。"); return kExitError;
+    case RestoreStatus::ContainerMissing: context.Err("病毒标识错误 !"); return kExitError;
+    case RestoreStatus::Failed: break;
   }
   context.Err("还原失败: " + outcome.failureText);
   return kExitError;
@@ -89,11 +84,8 @@ int RunQuarantine(Context& context, std::span<const std::string> arguments) {
         context.Out(item + ": deleted");
         WarnIfNotLogged(context, deleted.logFailure);
         return kExitOk;
-      case quarantine::DeleteStatus::NotAnItem:
-        context.Err(kNoSuchItemText);
-        return kExitError;
-      case quarantine::DeleteStatus::Kept:
-        break;
+      case quarantine::DeleteStatus::NotAnItem: context.Err(kNoSuchItemText); return kExitError;
+      case quarantine::DeleteStatus::Kept: break;
     }
     context.Err(kItemKeptText);
     return kExitError;

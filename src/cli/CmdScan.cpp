@@ -3,8 +3,8 @@
 
 #include "cli/Commands.h"
 #include "quarantine/engine/QuarantineStore.h"
-#include "scanner/engine/ModScanning.h"
 #include "scanner/engine/DetectionTexts.h"
+#include "scanner/engine/ModScanning.h"
 #include "signatures/engine/ModSignature.h"
 
 namespace cli {
@@ -48,15 +48,13 @@ class LineObserver final : public scanner::ScanObserver {
   static std::string OutcomeText(const quarantine::QuarantineOutcome& outcome) {
     using quarantine::QuarantineStatus;
     switch (outcome.status) {
-      case QuarantineStatus::Quarantined:
-        return ", quarantined as " + outcome.itemName;
+      case QuarantineStatus::Quarantined: return ", quarantined as " + outcome.itemName;
       case QuarantineStatus::CopiedOriginalKept:
         return ", copied into quarantine as " + outcome.itemName + ", the original could not be removed (" +
                outcome.reason + ")";
       case QuarantineStatus::NotTheMatchedFile:
         return ", not quarantined: not the file that matched (" + outcome.reason + ")";
-      case QuarantineStatus::Failed:
-        break;
+      case QuarantineStatus::Failed: break;
     }
     return outcome.reason.empty() ? ", quarantine failed" : ", quarantine failed (" + outcome.reason + ")";
   }

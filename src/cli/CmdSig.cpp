@@ -48,7 +48,8 @@ bool HasControlCharacter(std::string_view text) {
 
 int Add(Context& context, signatures::ModSignature& store, std::span<const std::string> args) {
   const Command& command = CommandNamed("sig");
-  if (args.size() < 2 || args.size() > 3) return UsageError(context, command, "add needs THREATNAME FINGERPRINT [AUXTEXT]");
+  if (args.size() < 2 || args.size() > 3)
+    return UsageError(context, command, "add needs THREATNAME FINGERPRINT [AUXTEXT]");
   if (args[0].empty()) return UsageError(context, command, "THREATNAME is empty");
   if (!IsFingerprint(args[1])) return UsageError(context, command, "bad FINGERPRINT " + args[1]);
   const std::string aux = args.size() == 3 ? args[2] : std::string();

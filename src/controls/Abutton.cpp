@@ -155,9 +155,7 @@ void Abutton::SetButtonStyle(Style style) {
   switch (style) {
     case Style::Bevel:
     case Style::DoubleBevel:
-    case Style::FlatUntilHover:
-      backColor_ = backColorHover_ = backColorPressed_ = kButtonFace;
-      break;
+    case Style::FlatUntilHover: backColor_ = backColorHover_ = backColorPressed_ = kButtonFace; break;
     case Style::FlatHighlight:
       backColor_ = backColorHover_ = kButtonFace;
       backColorPressed_ = 10066329;
@@ -198,9 +196,9 @@ void Abutton::SetButtonTheme(int theme) {
 }
 
 #define KESTRIX_ABUTTON_SETTER(Name, member, Type) \
-  void Abutton::Set##Name(Type v) {                 \
-    member = v;                                     \
-    Repaint();                                      \
+  void Abutton::Set##Name(Type v) {                \
+    member = v;                                    \
+    Repaint();                                     \
   }
 KESTRIX_ABUTTON_SETTER(ButtonShape, shape_, Shape)
 KESTRIX_ABUTTON_SETTER(ButtonStyleColors, styleColors_, FaceFill)

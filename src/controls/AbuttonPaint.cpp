@@ -78,17 +78,17 @@ std::optional<gfx::Region> Abutton::ShapeRegion() const {
     case Shape::TriangleRight: return gfx::Region::FromPolygon({p(s, s / 2), p(0, 0), p(0, s)});
     case Shape::TriangleDown: return gfx::Region::FromPolygon({p(0, 1), p(s / 2, s), p(s, 1)});
     case Shape::ArrowUp:
-      return gfx::Region::FromPolygon({p(s / 2, 0), p(0, s / 1.5), p(s / 3, s / 1.5), p(s / 3, s),
-                                       p(s / 1.5, s), p(s / 1.5, s / 1.5), p(s, s / 1.5)});
+      return gfx::Region::FromPolygon({p(s / 2, 0), p(0, s / 1.5), p(s / 3, s / 1.5), p(s / 3, s), p(s / 1.5, s),
+                                       p(s / 1.5, s / 1.5), p(s, s / 1.5)});
     case Shape::ArrowLeft:
-      return gfx::Region::FromPolygon({p(0, s / 2), p(s / 1.5, 0), p(s / 1.5, s / 3), p(s, s / 3),
-                                       p(s, s / 1.5), p(s / 1.5, s / 1.5), p(s / 1.5, s)});
+      return gfx::Region::FromPolygon({p(0, s / 2), p(s / 1.5, 0), p(s / 1.5, s / 3), p(s, s / 3), p(s, s / 1.5),
+                                       p(s / 1.5, s / 1.5), p(s / 1.5, s)});
     case Shape::ArrowRight:
-      return gfx::Region::FromPolygon({p(s, s / 2), p(s / 3, 0), p(s / 3, s / 3), p(0, s / 3),
-                                       p(0, s / 1.5), p(s / 3, s / 1.5), p(s / 3, s)});
+      return gfx::Region::FromPolygon(
+          {p(s, s / 2), p(s / 3, 0), p(s / 3, s / 3), p(0, s / 3), p(0, s / 1.5), p(s / 3, s / 1.5), p(s / 3, s)});
     case Shape::ArrowDown:
-      return gfx::Region::FromPolygon({p(s / 2, s), p(0, s / 3), p(s / 3, s / 3), p(s / 3, 0),
-                                       p(s / 1.5, 0), p(s / 1.5, s / 3), p(s, s / 3)});
+      return gfx::Region::FromPolygon(
+          {p(s / 2, s), p(0, s / 3), p(s / 3, s / 3), p(s / 3, 0), p(s / 1.5, 0), p(s / 1.5, s / 3), p(s, s / 3)});
     default: return std::nullopt;
   }
 }
@@ -120,9 +120,7 @@ void Abutton::Paint(gfx::Canvas& canvas) {
   const Look look = CurrentLook();
   canvas.FillRect(Rect{0, 0, w, h}, backColor_);
   PaintFaceFill(canvas, look);
-  Color border = look == Look::Pressed ? borderColorPressed_
-                 : look == Look::Hover ? borderColorHover_
-                                       : borderColor_;
+  Color border = look == Look::Pressed ? borderColorPressed_ : look == Look::Hover ? borderColorHover_ : borderColor_;
   PaintStyle(canvas, look, border);
   PaintPicture(canvas, look);
   const Rect captionBox = PaintCaption(canvas, look);
@@ -202,28 +200,25 @@ void Abutton::PaintStyle(gfx::Canvas& canvas, Look look, Color& border) {
         if (face) canvas.FillRect(Rect{0, 0, w, h}, kFaceDisabledLined);
         border = kBorderDisabledLined;
       } else if (face) {
-        canvas.FillGradient(Rect{0, 0, w, h}, look == Look::Pressed ? kFacePressedLined : backColorPressed_,
-                            backColor_, GradientAxis::TopToBottom);
+        canvas.FillGradient(Rect{0, 0, w, h}, look == Look::Pressed ? kFacePressedLined : backColorPressed_, backColor_,
+                            GradientAxis::TopToBottom);
       }
       break;
-    case Style::Glass:
-      PaintGlass(canvas, look, border);
-      break;
+    case Style::Glass: PaintGlass(canvas, look, border); break;
     case Style::WhiteGradient:
       borderColor_ = backColor_;
       borderColorHover_ = backColorHover_;
       borderColorPressed_ = backColorPressed_;
       border = look == Look::Pressed ? borderColorPressed_ : look == Look::Hover ? borderColorHover_ : borderColor_;
       if (face) {
-        const Color top = look == Look::Disabled ? kFaceDisabledWhite
+        const Color top = look == Look::Disabled  ? kFaceDisabledWhite
                           : look == Look::Pressed ? backColorPressed_
                           : look == Look::Hover   ? backColorHover_
                                                   : backColor_;
         canvas.FillGradient(Rect{0, 0, w, h}, top, gfx::colors::White, GradientAxis::TopToBottom);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -362,8 +357,7 @@ void Abutton::PaintOutline(gfx::Canvas& canvas, Look look, Color border) {
         Bevel(canvas, w, h, 1, shadow, highlight);
       } else {
         Bevel(canvas, w, h, 1, highlight, shadow);
-        if (style_ == Style::DoubleBevel)
-          Bevel(canvas, w, h, 2, Sys(gfx::sys::Light3D), Sys(gfx::sys::ButtonShadow));
+        if (style_ == Style::DoubleBevel) Bevel(canvas, w, h, 2, Sys(gfx::sys::Light3D), Sys(gfx::sys::ButtonShadow));
       }
       break;
     case Style::FlatUntilHover:
@@ -393,12 +387,11 @@ void Abutton::PaintOutline(gfx::Canvas& canvas, Look look, Color border) {
     }
     case Style::Glass:
       // The inner line is the whole focus indication of this style.
-      canvas.FrameRect(inner, look == Look::Pressed       ? kInnerPressedGlass
+      canvas.FrameRect(inner, look == Look::Pressed     ? kInnerPressedGlass
                               : focusRect_ && hasFocus_ ? kInnerFocusGlass
                                                         : gfx::colors::White);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

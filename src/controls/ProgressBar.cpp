@@ -22,16 +22,11 @@ const gfx::Color kDefaultColor = gfx::SystemColor(gfx::sys::Highlight);
 }  // namespace
 
 ProgressBar::ProgressBar(Host& host, const gfx::SystemColors& colors)
-    : host_(&host),
-      colors_(&colors),
-      color_(colors.Resolve(kDefaultColor)),
-      color2_(colors.Resolve(kDefaultColor)) {
+    : host_(&host), colors_(&colors), color_(colors.Resolve(kDefaultColor)), color2_(colors.Resolve(kDefaultColor)) {
   Repaint();
 }
 
-int ProgressBar::PercentOf(int v, int max, int min) {
-  return RoundToInt(static_cast<double>(v) * 100.0 / max + min);
-}
+int ProgressBar::PercentOf(int v, int max, int min) { return RoundToInt(static_cast<double>(v) * 100.0 / max + min); }
 
 int ProgressBar::Value() const {
   const double d = min_ > 0 ? min_ : 1;
@@ -110,8 +105,8 @@ void ProgressBar::DrawLine(gfx::Canvas& canvas, int x, int y, int x2, int y2, gf
   canvas.DrawLine(gfx::Point{x, y}, gfx::Point{x2, y2}, canvas.Resolve(c));
 }
 
-void ProgressBar::DrawGradient(gfx::Canvas& canvas, gfx::Color endColor, gfx::Color startColor,
-                               int x, int y, int x2, int y2, bool vertical) {
+void ProgressBar::DrawGradient(gfx::Canvas& canvas, gfx::Color endColor, gfx::Color startColor, int x, int y, int x2,
+                               int y2, bool vertical) {
   const gfx::Color end = canvas.Resolve(endColor);
   const gfx::Color start = canvas.Resolve(startColor);
   const int n = vertical ? x2 : y2;
@@ -138,9 +133,7 @@ void ProgressBar::DrawGradient(gfx::Canvas& canvas, gfx::Color endColor, gfx::Co
   }
 }
 
-int ProgressBar::Filled(int w, int divisor) const {
-  return RoundToInt(static_cast<double>(w) * percent_ / divisor);
-}
+int ProgressBar::Filled(int w, int divisor) const { return RoundToInt(static_cast<double>(w) * percent_ / divisor); }
 
 void ProgressBar::Paint(gfx::Canvas& canvas) {
   if (percent_ > 100) percent_ = 100;
@@ -176,8 +169,8 @@ void ProgressBar::PaintSegmented(gfx::Canvas& canvas, int w, int h) {
   if (style_ == 2) {
     for (int i = 0; i < 3; ++i) {
       const int x = RoundToInt(right + i * 12 - (100 - percent_) / 100.0 * 45);
-      DrawGradient(canvas, LightenColor(color_, 220 - 40 * i), LightenColor(color_, 200 - 40 * i), x, 3, 9,
-                   h - 2, true);
+      DrawGradient(canvas, LightenColor(color_, 220 - 40 * i), LightenColor(color_, 200 - 40 * i), x, 3, 9, h - 2,
+                   true);
     }
   } else {
     if (right <= 14) right = 12;
@@ -203,8 +196,8 @@ void ProgressBar::PaintSegmentedVertical(gfx::Canvas& canvas, int w, int h, int 
   const gfx::Color light = LightenColor(color_, 150);
   if (style_ == 2) {
     for (int i = 0; i < 3; ++i) {
-      DrawGradient(canvas, LightenColor(color_, 220 - 40 * i), LightenColor(color_, 200 - 40 * i), w - 2,
-                   top + 12 * i, 2, 9, false);
+      DrawGradient(canvas, LightenColor(color_, 220 - 40 * i), LightenColor(color_, 200 - 40 * i), w - 2, top + 12 * i,
+                   2, 9, false);
     }
     return;
   }
@@ -230,16 +223,29 @@ void ProgressBar::PaintFrame(gfx::Canvas& canvas, int w, int h) {
     gfx::Color c;
   };
   const CornerPixel corners[] = {
-      {0, 0, gfx::colors::White},  {0, h - 1, gfx::colors::White}, {w - 1, 0, gfx::colors::White},
+      {0, 0, gfx::colors::White},
+      {0, h - 1, gfx::colors::White},
+      {w - 1, 0, gfx::colors::White},
       {w - 1, h - 1, gfx::colors::White},
-      {0, 1, kCorner1},            {1, h - 1, kCorner1},
-      {1, 0, kCorner2},            {0, h - 2, kCorner2},
-      {0, 2, kCorner3},            {2, 0, kCorner3},               {2, h - 1, kCorner3},
-      {0, h - 3, kCorner3},        {w - 1, 2, kCorner3},           {w - 1, h - 3, kCorner3},
+      {0, 1, kCorner1},
+      {1, h - 1, kCorner1},
+      {1, 0, kCorner2},
+      {0, h - 2, kCorner2},
+      {0, 2, kCorner3},
+      {2, 0, kCorner3},
+      {2, h - 1, kCorner3},
+      {0, h - 3, kCorner3},
+      {w - 1, 2, kCorner3},
+      {w - 1, h - 3, kCorner3},
       {w - 3, h - 1, kCorner3},
-      {1, 1, kCorner4},            {1, h - 2, kCorner4},           {w - 2, h - 2, kCorner4},
-      {2, 2, kFrameShadow},        {w - 1, 1, kFrameShadow},       {w - 2, 2, kFrameShadow},
-      {w - 1, h - 2, kFrameShadow}, {w - 2, h - 1, kFrameShadow},
+      {1, 1, kCorner4},
+      {1, h - 2, kCorner4},
+      {w - 2, h - 2, kCorner4},
+      {2, 2, kFrameShadow},
+      {w - 1, 1, kFrameShadow},
+      {w - 2, 2, kFrameShadow},
+      {w - 1, h - 2, kFrameShadow},
+      {w - 2, h - 1, kFrameShadow},
       {w - 2, 1, kFrameOuter},
   };
   for (const CornerPixel& p : corners) canvas.SetPixel(gfx::Point{p.x, p.y}, p.c);
@@ -274,8 +280,8 @@ void ProgressBar::PaintOtherStyle(gfx::Canvas& canvas, int w, int h) {
     case 7:
       canvas.DrawEdge(all, gfx::EdgeStyle::Bump);
       if (brushStyle_ >= 0 && brushStyle_ <= 5) {
-        canvas.FillHatch(gfx::Rect{2, 2, Filled(w, 101), h - 2}, static_cast<gfx::HatchStyle>(brushStyle_),
-                         color_, LightenColor(color_, 140));
+        canvas.FillHatch(gfx::Rect{2, 2, Filled(w, 101), h - 2}, static_cast<gfx::HatchStyle>(brushStyle_), color_,
+                         LightenColor(color_, 140));
       }
       break;
     case 8:
@@ -290,19 +296,17 @@ void ProgressBar::PaintOtherStyle(gfx::Canvas& canvas, int w, int h) {
       if (metalValue_) {
         const int lower = 2 + RoundToInt((w - 4) * percent2_ / 100.0);
         DrawGradient(canvas, LightenColor(color2_, 170), color2_, 2, half, lower, h - 3 - half, false);
-        DrawGradient(canvas, LightenColor(color_, 150), BlendColor(color_, black, 200, *colors_), 2, 2, upper,
-                     half - 3, false);
-      } else {
-        DrawGradient(canvas, LightenColor(color_, 150), BlendColor(color_, black, 180, *colors_), 2, 2, upper,
-                     half - 3, false);
-        DrawGradient(canvas, BlendColor(color_, black, 190, *colors_), color_, 2, half, upper, h - 3 - half,
+        DrawGradient(canvas, LightenColor(color_, 150), BlendColor(color_, black, 200, *colors_), 2, 2, upper, half - 3,
                      false);
+      } else {
+        DrawGradient(canvas, LightenColor(color_, 150), BlendColor(color_, black, 180, *colors_), 2, 2, upper, half - 3,
+                     false);
+        DrawGradient(canvas, BlendColor(color_, black, 190, *colors_), color_, 2, half, upper, h - 3 - half, false);
       }
       PaintFrame(canvas, w, h);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

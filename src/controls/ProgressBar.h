@@ -79,8 +79,8 @@ class ProgressBar {
   /// precision. Vertical lines run from (x + i, y) to (x + i, y2); horizontal
   /// ones from (x, y + i) to (x2, y + i). n = 0 draws one line in `endColor`;
   /// a negative n draws nothing.
-  static void DrawGradient(gfx::Canvas& canvas, gfx::Color endColor, gfx::Color startColor, int x,
-                           int y, int x2, int y2, bool vertical);
+  static void DrawGradient(gfx::Canvas& canvas, gfx::Color endColor, gfx::Color startColor, int x, int y, int x2,
+                           int y2, bool vertical);
 
  private:
   void Repaint();

@@ -50,10 +50,8 @@ class PropertyBag {
   static std::int64_t Wrap(std::uint32_t v) { return v; }
   static std::int64_t Wrap(std::int64_t v) { return v; }
   template <class E>
-    requires std::is_enum_v<E>
-  static std::int64_t Wrap(E v) {
-    return static_cast<std::int64_t>(v);
-  }
+  requires std::is_enum_v<E>
+  static std::int64_t Wrap(E v) { return static_cast<std::int64_t>(v); }
   static bool Wrap(bool v) { return v; }
   static std::string Wrap(const std::string& v) { return v; }
   static gfx::Font Wrap(const gfx::Font& v) { return v; }

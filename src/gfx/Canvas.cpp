@@ -41,8 +41,8 @@ void Canvas::FillGradient(const Rect& span, Color start, Color end, GradientAxis
 void Canvas::FrameRegion(const Region& region, Color c) {
   for (const Span& s : region.Spans()) {
     for (int x = s.left; x < s.right; ++x) {
-      const bool edge = x == s.left || x == s.right - 1 || !region.Contains(Point{x, s.y - 1}) ||
-                        !region.Contains(Point{x, s.y + 1});
+      const bool edge =
+          x == s.left || x == s.right - 1 || !region.Contains(Point{x, s.y - 1}) || !region.Contains(Point{x, s.y + 1});
       if (edge) SetPixel(Point{x, s.y}, c);
     }
   }
@@ -55,18 +55,12 @@ void Canvas::DrawEdgeByLines(const Rect& r, EdgeStyle style) {
   };
   Colours k{};
   switch (style) {
-    case EdgeStyle::Raised:
-      k = {sys::Light3D, sys::ButtonHighlight, sys::DarkShadow3D, sys::ButtonShadow};
-      break;
-    case EdgeStyle::Sunken:
-      k = {sys::ButtonShadow, sys::DarkShadow3D, sys::ButtonHighlight, sys::Light3D};
-      break;
+    case EdgeStyle::Raised: k = {sys::Light3D, sys::ButtonHighlight, sys::DarkShadow3D, sys::ButtonShadow}; break;
+    case EdgeStyle::Sunken: k = {sys::ButtonShadow, sys::DarkShadow3D, sys::ButtonHighlight, sys::Light3D}; break;
     case EdgeStyle::Etched:
       k = {sys::ButtonShadow, sys::ButtonHighlight, sys::ButtonHighlight, sys::ButtonShadow};
       break;
-    case EdgeStyle::Bump:
-      k = {sys::Light3D, sys::DarkShadow3D, sys::DarkShadow3D, sys::Light3D};
-      break;
+    case EdgeStyle::Bump: k = {sys::Light3D, sys::DarkShadow3D, sys::DarkShadow3D, sys::Light3D}; break;
   }
   const int l = r.left, t = r.top, rt = r.right, b = r.bottom;
   const Color ltOuter = SystemColor(k.ltOuter), rbOuter = SystemColor(k.rbOuter);

@@ -107,8 +107,7 @@ class Canvas {
   virtual void FillPattern(const Rect& r, const Image& pattern) = 0;
   /// Copies `image` with its top-left at `topLeft`; pixels equal to `transparent`
   /// (when given) are left out.
-  virtual void DrawImage(Point topLeft, const Image& image,
-                         std::optional<Color> transparent = std::nullopt) = 0;
+  virtual void DrawImage(Point topLeft, const Image& image, std::optional<Color> transparent = std::nullopt) = 0;
   /// Fills every pixel of `region`.
   virtual void FillRegion(const Region& region, Color c) = 0;
 

@@ -30,8 +30,7 @@ class FreeTypeText final : public TextRenderer {
     return Size{width, LineHeight()};
   }
 
-  void Render(std::string_view text, const Font& font,
-              const std::function<void(int, int, int)>& plot) const override {
+  void Render(std::string_view text, const Font& font, const std::function<void(int, int, int)>& plot) const override {
     if (!SetSize(font)) return;
     const int baseline = static_cast<int>((face_->size->metrics.ascender + 32) >> 6);
     int pen = 0;

@@ -32,8 +32,7 @@ int PositiveMod(int a, int m) {
 
 }  // namespace
 
-RasterCanvas::RasterCanvas(Size size, const SystemColors& colors,
-                           std::shared_ptr<const TextRenderer> text)
+RasterCanvas::RasterCanvas(Size size, const SystemColors& colors, std::shared_ptr<const TextRenderer> text)
     : Canvas(colors), image_(size.width, size.height), text_(std::move(text)) {
   if (!text_) text_ = DefaultTextRenderer();
 }
@@ -43,9 +42,7 @@ void RasterCanvas::Resize(Size size) {
   RebuildClipMask();
 }
 
-base::Expected<void> RasterCanvas::WritePng(const std::string& path) const {
-  return WritePngFile(path, image_);
-}
+base::Expected<void> RasterCanvas::WritePng(const std::string& path) const { return WritePngFile(path, image_); }
 
 void RasterCanvas::SetClip(std::optional<Region> clip) {
   clip_ = std::move(clip);
@@ -122,9 +119,7 @@ std::optional<Color> RasterCanvas::GetPixel(Point p) const {
 
 void RasterCanvas::SetPixel(Point p, Color c) { Plot(p.x, p.y, Resolve(c)); }
 
-Size RasterCanvas::MeasureText(std::string_view text, const Font& font) const {
-  return text_->Measure(text, font);
-}
+Size RasterCanvas::MeasureText(std::string_view text, const Font& font) const { return text_->Measure(text, font); }
 
 void RasterCanvas::DrawString(Point topLeft, std::string_view text, const Font& font, Color c) {
   const Color rgb = Resolve(c);
@@ -137,9 +132,11 @@ void RasterCanvas::DrawString(Point topLeft, std::string_view text, const Font& 
       return;
     }
     const Color old = image_.At(px, py);
-    auto mix = [&](int a, int b) { return static_cast<std::uint8_t>((a * (255 - coverage) + b * coverage + 127) / 255); };
-    image_.Set(px, py, Rgb(mix(RedOf(old), RedOf(rgb)), mix(GreenOf(old), GreenOf(rgb)),
-                           mix(BlueOf(old), BlueOf(rgb))));
+    auto mix = [&](int a, int b) {
+      return static_cast<std::uint8_t>((a * (255 - coverage) + b * coverage + 127) / 255);
+    };
+    image_.Set(px, py,
+               Rgb(mix(RedOf(old), RedOf(rgb)), mix(GreenOf(old), GreenOf(rgb)), mix(BlueOf(old), BlueOf(rgb))));
   });
 }
 

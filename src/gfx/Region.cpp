@@ -107,8 +107,7 @@ Region Region::FromPolygon(std::vector<Point> points) {
       const double x = p0.x + (yc - p0.y) * (p1.x - p0.x) / static_cast<double>(p1.y - p0.y);
       crossings.push_back(Crossing{x, down ? 1 : -1});
     }
-    std::sort(crossings.begin(), crossings.end(),
-              [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
+    std::sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
     int winding = 0;
     double start = 0;
     for (const Crossing& c : crossings) {
@@ -135,8 +134,7 @@ Region Region::FromPolygon(std::vector<Point> points) {
 }
 
 bool Region::Contains(Point p) const {
-  auto it = std::lower_bound(spans_.begin(), spans_.end(), p.y,
-                             [](const Span& s, int y) { return s.y < y; });
+  auto it = std::lower_bound(spans_.begin(), spans_.end(), p.y, [](const Span& s, int y) { return s.y < y; });
   for (; it != spans_.end() && it->y == p.y; ++it) {
     if (p.x >= it->left && p.x < it->right) return true;
   }

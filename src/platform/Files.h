@@ -111,8 +111,7 @@ class Files {
   /// for reading (missing, a folder, locked, no rights) or the read fails. Nothing is
   /// waited on: pipes and sockets are refused (75); a Linux character device that
   /// answers at once (/dev/zero) is read like a file, one that would block is refused.
-  virtual base::Expected<size_t> ReadAt(std::string_view path, uint64_t offset,
-                                        std::span<uint8_t> buffer) = 0;
+  virtual base::Expected<size_t> ReadAt(std::string_view path, uint64_t offset, std::span<uint8_t> buffer) = 0;
 
   /// The whole content of a file.
   virtual base::Expected<std::vector<uint8_t>> ReadAll(std::string_view path) = 0;
@@ -127,8 +126,7 @@ class Files {
   /// file this program may not write (on Linux, whatever its folder allows); a
   /// missing folder is 76. The new file keeps the marks of the one it replaces
   /// (attributes on Windows, permissions on Linux).
-  virtual base::Expected<void> WriteAllAtomic(std::string_view path,
-                                              std::span<const uint8_t> content) = 0;
+  virtual base::Expected<void> WriteAllAtomic(std::string_view path, std::span<const uint8_t> content) = 0;
 
   /// Appends bytes at the end of a file, creating it when missing. A read-only file is
   /// refused (70); a failed append leaves the file as it was.

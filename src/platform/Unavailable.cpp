@@ -44,9 +44,9 @@ Machine& UnavailableMachine() {
 }
 
 std::string EnglishMonthName(int month) {
-  static constexpr std::array<const char*, 12> kNames = {"January", "February", "March",     "April",
-                                                         "May",     "June",     "July",      "August",
-                                                         "September", "October", "November", "December"};
+  static constexpr std::array<const char*, 12> kNames = {"January",   "February", "March",    "April",
+                                                         "May",       "June",     "July",     "August",
+                                                         "September", "October",  "November", "December"};
   if (month < 1 || month > 12) return {};
   return kNames[static_cast<size_t>(month - 1)];
 }

@@ -79,9 +79,7 @@ bool CheckBox::SetValueFromNumber(long long number) {
   return true;
 }
 
-void CheckBox::Click() {
-  SetValue(value_ == CheckState::Checked ? CheckState::Unchecked : CheckState::Checked);
-}
+void CheckBox::Click() { SetValue(value_ == CheckState::Checked ? CheckState::Unchecked : CheckState::Checked); }
 
 CommandButton::CommandButton(Container& parent, std::string name, std::string caption, int index)
     : Control(parent, std::move(name), index), caption_(std::move(caption)) {}
@@ -100,8 +98,7 @@ void Frame::SetCaption(std::string caption) {
   if (Assign(caption_, std::move(caption))) Notify(Property::Caption);
 }
 
-PictureBox::PictureBox(Container& parent, std::string name, int index)
-    : Control(parent, std::move(name), index) {}
+PictureBox::PictureBox(Container& parent, std::string name, int index) : Control(parent, std::move(name), index) {}
 
 void PictureBox::SetPicture(Icon picture) {
   picture_ = std::move(picture);
@@ -128,8 +125,7 @@ Line::Line(Container& parent, std::string name, int index) : Control(parent, std
 void Line::SetEnds(Point from, Point to) {
   from_ = from;
   to_ = to;
-  Move(std::min(from.x, to.x), std::min(from.y, to.y), std::abs(to.x - from.x) + 1,
-       std::abs(to.y - from.y) + 1);
+  Move(std::min(from.x, to.x), std::min(from.y, to.y), std::abs(to.x - from.x) + 1, std::abs(to.y - from.y) + 1);
   Notify(Property::Value);
 }
 

@@ -27,10 +27,10 @@ inline constexpr int Alt = 4;
 }  // namespace modifier
 
 struct PointerEvent {
-  Point position;                         ///< in the control's own pixels
-  MouseButton button = MouseButton::None; ///< the button that went down or up
-  int buttonsHeld = 0;                    ///< MouseButton bits held during the event
-  int modifiers = 0;                      ///< modifier:: bits
+  Point position;                          ///< in the control's own pixels
+  MouseButton button = MouseButton::None;  ///< the button that went down or up
+  int buttonsHeld = 0;                     ///< MouseButton bits held during the event
+  int modifiers = 0;                       ///< modifier:: bits
 };
 
 /// What the control may ask of its host.

@@ -7,9 +7,7 @@
 
 namespace ui {
 
-Form::Form(Runtime& runtime, std::string name) : runtime_(&runtime), name_(std::move(name)) {
-  caption_ = name_;
-}
+Form::Form(Runtime& runtime, std::string name) : runtime_(&runtime), name_(std::move(name)) { caption_ = name_; }
 
 Form::~Form() {
   if (loaded_) {

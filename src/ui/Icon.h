@@ -60,8 +60,7 @@ class ImageListObserver {
 /// Icons of one size, each with an optional key. Indexes start at 0.
 class ImageList {
  public:
-  explicit ImageList(int imageWidth = 16, int imageHeight = 16)
-      : width_(imageWidth), height_(imageHeight) {}
+  explicit ImageList(int imageWidth = 16, int imageHeight = 16) : width_(imageWidth), height_(imageHeight) {}
   ~ImageList();
   ImageList(const ImageList&) = delete;
   ImageList& operator=(const ImageList&) = delete;

@@ -60,8 +60,7 @@ int ListView::SortedPlace(const ListItem& item) const {
 }
 
 void ListView::Resort() {
-  std::stable_sort(items_.begin(), items_.end(),
-                   [this](const ListItem& a, const ListItem& b) { return Less(a, b); });
+  std::stable_sort(items_.begin(), items_.end(), [this](const ListItem& a, const ListItem& b) { return Less(a, b); });
   Notify(Property::ItemsReordered);
 }
 

@@ -39,10 +39,8 @@ class Runtime {
 
   /// Shows a modal box and returns the button chosen. With no caption the box shows
   /// the application's title. Timers and other events keep running while it is up.
-  MsgBoxResult MsgBox(std::string text, MsgBoxButtons buttons = MsgBoxButtons::Ok,
-                      MsgBoxIcon icon = MsgBoxIcon::None,
-                      std::optional<std::string> caption = std::nullopt,
-                      const Form* owner = nullptr);
+  MsgBoxResult MsgBox(std::string text, MsgBoxButtons buttons = MsgBoxButtons::Ok, MsgBoxIcon icon = MsgBoxIcon::None,
+                      std::optional<std::string> caption = std::nullopt, const Form* owner = nullptr);
   /// The folder picker; the empty text on cancel or failure.
   std::string BrowseForFolder(const Form* owner, const std::string& title);
   Size ScreenSize() const { return backend_->ScreenSize(); }

@@ -15,7 +15,7 @@ gfx::Point At(double x, double y, int size) {
 
 std::vector<gfx::Point> Shield(int size, double inset) {
   const double i = inset;
-  return {At(0.50, 0.04 + i, size),        At(0.90 - i, 0.18 + i * 0.6, size), At(0.86 - i, 0.58, size),
+  return {At(0.50, 0.04 + i, size),       At(0.90 - i, 0.18 + i * 0.6, size), At(0.86 - i, 0.58, size),
           At(0.50, 0.96 - i * 1.2, size), At(0.14 + i, 0.58, size),           At(0.10 + i, 0.18 + i * 0.6, size)};
 }
 
@@ -73,8 +73,8 @@ gfx::Image SplashBackground(int width, int height, int bandHeight) {
     const gfx::Color ring = gfx::Rgb(static_cast<uint8_t>(24 + 12 * (4 - r)), static_cast<uint8_t>(62 + 14 * (4 - r)),
                                      static_cast<uint8_t>(138 + 18 * (4 - r)));
     canvas.SetClip(gfx::Region::FromRect(gfx::Rect{0, 0, width, bandHeight}));
-    canvas.FillRegion(gfx::Region::FromEllipse(gfx::Rect{origin.x - grow, origin.y - grow, origin.x + size + grow,
-                                                         origin.y + size + grow}),
+    canvas.FillRegion(gfx::Region::FromEllipse(
+                          gfx::Rect{origin.x - grow, origin.y - grow, origin.x + size + grow, origin.y + size + grow}),
                       ring);
     canvas.SetClip(std::nullopt);
   }

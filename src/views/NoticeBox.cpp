@@ -10,16 +10,11 @@ namespace views {
 
 ui::MsgBoxIcon BoxIconOf(NoticeIcon icon) {
   switch (icon) {
-    case NoticeIcon::Information:
-      return ui::MsgBoxIcon::Information;
-    case NoticeIcon::Exclamation:
-      return ui::MsgBoxIcon::Exclamation;
-    case NoticeIcon::Error:
-      return ui::MsgBoxIcon::Critical;
-    case NoticeIcon::Question:
-      return ui::MsgBoxIcon::Question;
-    case NoticeIcon::None:
-      break;
+    case NoticeIcon::Information: return ui::MsgBoxIcon::Information;
+    case NoticeIcon::Exclamation: return ui::MsgBoxIcon::Exclamation;
+    case NoticeIcon::Error: return ui::MsgBoxIcon::Critical;
+    case NoticeIcon::Question: return ui::MsgBoxIcon::Question;
+    case NoticeIcon::None: break;
   }
   return ui::MsgBoxIcon::None;
 }

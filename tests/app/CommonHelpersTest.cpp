@@ -5,8 +5,8 @@
 #include "AppFixture.h"
 #include "app/FolderPicker.h"
 #include "app/PathHelpers.h"
-#include "app/WindowHelpers.h"
 #include "app/TextHelpers.h"
+#include "app/WindowHelpers.h"
 
 namespace app::testing {
 namespace {

@@ -34,8 +34,8 @@ TEST(IconFile, HoldsEachImageWithColourAndMask) {
   EXPECT_EQ(file[topRow + 3], 0xFF);
   EXPECT_EQ(file[topRow + 7], 0x00);
   const size_t mask = dib + 40 + 16;
-  EXPECT_EQ(file[mask + 0], 0x00);      // bottom row: nothing clear
-  EXPECT_EQ(file[mask + 4], 0x40);      // top row: the second pixel
+  EXPECT_EQ(file[mask + 0], 0x00);  // bottom row: nothing clear
+  EXPECT_EQ(file[mask + 4], 0x40);  // top row: the second pixel
 }
 
 TEST(IconFile, TheTreesIconIsTheOneTheCodeDraws) {

@@ -256,9 +256,12 @@ TEST_F(MainWindowTest, PanelsHoldTheirControlsInsideTheirBoxes) {
 TEST_F(MainWindowTest, LabelsThatShowDataShowAmpersandsAsTheyAre) {
   ZEQ& z = OpenMainWindow();
   // A scanned path such as "folder &特殊" must not lose its '&' to an access key.
-  const ui::Label* data[] = {&z.scanPanel.lblScan,          &z.scanPanel.Label59,
-                             &z.scanPanel.JumlahFile,       &z.signaturePanel.lblname1,
-                             &z.signaturePanel.lblVirusCount, &z.registryPanel.LblFixed,
+  const ui::Label* data[] = {&z.scanPanel.lblScan,
+                             &z.scanPanel.Label59,
+                             &z.scanPanel.JumlahFile,
+                             &z.signaturePanel.lblname1,
+                             &z.signaturePanel.lblVirusCount,
+                             &z.registryPanel.LblFixed,
                              &z.Label51};
   for (const ui::Label* label : data) EXPECT_FALSE(label->UseMnemonic()) << label->Name();
   // Fixed captions keep the access-key rule.

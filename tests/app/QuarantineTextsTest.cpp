@@ -48,9 +48,10 @@ TEST(QuarantineTextsTest, DeleteAndQuarantineOutcomes) {
   EXPECT_EQ(NoticeOf(quarantine::QuarantineOutcome{QuarantineStatus::Failed, ""}), kQuarantineFailedNotice);
   EXPECT_EQ(NoticeOf(quarantine::QuarantineOutcome{QuarantineStatus::Failed, "", "Permission denied"}),
             kQuarantineFailedNotice);
-  EXPECT_EQ(NoticeOf(quarantine::QuarantineOutcome{QuarantineStatus::CopiedOriginalKept, "a.exe.exe.zeq",
-                                                   "Permission denied"}),
-            (Notice{"已复制到隔离目录 (a.exe.exe.zeq)，但原文件无法删除: Permission denied", "错误", NoticeIcon::Error}));
+  EXPECT_EQ(
+      NoticeOf(
+          quarantine::QuarantineOutcome{QuarantineStatus::CopiedOriginalKept, "a.exe.exe.zeq", "Permission denied"}),
+      (Notice{"已复制到隔离目录 (a.exe.exe.zeq)，但原文件无法删除: Permission denied", "错误", NoticeIcon::Error}));
   EXPECT_EQ(NoticeOf(quarantine::QuarantineOutcome{QuarantineStatus::NotTheMatchedFile, "", "its content changed"}),
             (Notice{"未隔离: 该位置已不是扫描时发现的文件 (its content changed)", "错误", NoticeIcon::Error}));
 }

@@ -48,7 +48,9 @@ class ScanPanelTest : public PanelTest {
       if (z->scanPanel.ListView1.Item(i).checked) rows.push_back(i);
     return rows;
   }
-  std::string Counts() const { return z->scanPanel.JumlahFile.Caption() + "/" + z->scanPanel.JumlahDirectori.Caption(); }
+  std::string Counts() const {
+    return z->scanPanel.JumlahFile.Caption() + "/" + z->scanPanel.JumlahDirectori.Caption();
+  }
 
   ZEQ* z = nullptr;
 };
@@ -89,7 +91,8 @@ TEST_F(ScanPanelTest, ListsEveryDetectionInWalkOrderWithItsColumnsAndCounts) {
   EXPECT_EQ(z->scanPanel.lblVir.Caption(), "6 病毒");
   EXPECT_EQ(z->scanPanel.Command2->Caption(), "扫描");
   EXPECT_EQ(z->scanPanel.lblFile.Caption(), "");
-  for (const ui::Label* strip : {&z->scanPanel.lblCount, &z->scanPanel.lblFound, &z->scanPanel.lblCleaned}) EXPECT_EQ(strip->Caption(), "0");
+  for (const ui::Label* strip : {&z->scanPanel.lblCount, &z->scanPanel.lblFound, &z->scanPanel.lblCleaned})
+    EXPECT_EQ(strip->Caption(), "0");
   EXPECT_EQ(Boxes(), (std::vector<std::string>{Box(kDone, "Kestrix", ui::MsgBoxIcon::Information)}));
   std::vector<platform::fake::FakeShell::Tone> tones;
   for (int i = 0; i < 6; ++i) tones.insert(tones.end(), {{800, 80}, {500, 80}});
@@ -113,7 +116,9 @@ struct StopCase {
 };
 
 TEST_F(ScanPanelTest, ASecondClickStopsTheScanAndEachClickShowsItsBox) {
-  auto at = [](const char* path) { return [path](const ZEQ& zeq, int64_t) { return zeq.scanPanel.lblScan.Caption() == path; }; };
+  auto at = [](const char* path) {
+    return [path](const ZEQ& zeq, int64_t) { return zeq.scanPanel.lblScan.Caption() == path; };
+  };
   const StopCase cases[] = {
       {"in the entry pass",
        at("C:\\Scan\\b.exe"),
@@ -156,8 +161,8 @@ TEST_F(ScanPanelTest, ASecondClickStopsTheScanAndEachClickShowsItsBox) {
     // The stop's box: shown at once, while the first click's walk waits.
     std::string duringBox;
     backend.AnswerNextBox(ui::headless::BoxAnswer{ui::MsgBoxResult::Ok, 0, [&] {
-                                                    duringBox = z->scanPanel.Command2->Caption() + " " + Counts() + " " +
-                                                                std::to_string(z->scanPanel.ListView1.Count());
+                                                    duringBox = z->scanPanel.Command2->Caption() + " " + Counts() +
+                                                                " " + std::to_string(z->scanPanel.ListView1.Count());
                                                   }});
     ASSERT_TRUE(driver.Click(z->scanPanel.Command2));
 
@@ -343,7 +348,8 @@ TEST_F(ScanPanelTest, TickAllSetsOrClearsEveryCheckMarkAndLeavesTheSelection) {
 
 TEST_F(ScanPanelTest, ClosingTheWindowDuringAScanEndsTheWalk) {
   ASSERT_TRUE(driver.Type(z->scanPanel.Text1, "C:\\Scan"));
-  AtPumpWhen([&] { return z->scanPanel.lblScan.Caption() == "C:\\Scan\\b.exe"; }, [&] { ASSERT_TRUE(driver.Close(*z)); });
+  AtPumpWhen([&] { return z->scanPanel.lblScan.Caption() == "C:\\Scan\\b.exe"; },
+             [&] { ASSERT_TRUE(driver.Close(*z)); });
   ASSERT_TRUE(driver.Click(z->scanPanel.Command2));
   EXPECT_FALSE(app.MainWindow().IsLoaded());
   EXPECT_FALSE(app.Runtime().EndRequested());

@@ -11,7 +11,8 @@ using StartupTest = AppTest;
 
 TEST_F(StartupTest, AMissingDatabaseIsReportedBeforeTheSplashAndStartUpGoesOn) {
   bool splashLoadedWhileBoxUp = true;
-  backend.AnswerNextBox(ui::headless::BoxAnswer{ui::MsgBoxResult::Ok, 0, [&] { splashLoadedWhileBoxUp = app.SplashForm().IsLoaded(); }});
+  backend.AnswerNextBox(
+      ui::headless::BoxAnswer{ui::MsgBoxResult::Ok, 0, [&] { splashLoadedWhileBoxUp = app.SplashForm().IsLoaded(); }});
   Main(app);
   ASSERT_EQ(backend.Boxes().size(), 1u);
   const ui::headless::ShownBox& box = backend.Boxes()[0];

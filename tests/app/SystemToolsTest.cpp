@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"MnRGD", [](ZEQ& z) -> ui::Menu& { return z.MnRGD; }, "C:\\Windows\\regedit.exe", ""},
         ToolCase{"MnSRE", [](ZEQ& z) -> ui::Menu& { return z.MnSRE; }, "C:\\Windows\\system32\\msconfig.exe", ""},
         ToolCase{"MnCMD", [](ZEQ& z) -> ui::Menu& { return z.MnCMD; }, "C:\\Windows\\system32\\cmd.exe", ""},
-        ToolCase{"MnTutorial", [](ZEQ& z) -> ui::Menu& { return z.MnTutorial; },
-                 "C:\\Windows\\system32\\notepad.exe", "\"C:\\Kestrix\\readme.txt\""}),
+        ToolCase{"MnTutorial", [](ZEQ& z) -> ui::Menu& { return z.MnTutorial; }, "C:\\Windows\\system32\\notepad.exe",
+                 "\"C:\\Kestrix\\readme.txt\""}),
     [](const ::testing::TestParamInfo<ToolCase>& tool) { return std::string(tool.param.item); });
 
 TEST_F(AppTest, TheConfigurationToolIsTakenFromTheCacheWhenItIsThere) {

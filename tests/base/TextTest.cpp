@@ -69,7 +69,9 @@ TEST(Utf16, InvalidInputIsAnErrorOrAReplacement) {
   EXPECT_FALSE(base::text::Utf8ToUtf16("\xED\xA0\x80").ok()) << "encoded surrogate";
   const std::u16string lone(1, static_cast<char16_t>(0xD800));
   EXPECT_FALSE(base::text::Utf16ToUtf8(lone).ok());
-  EXPECT_EQ(base::text::Utf16ToUtf8Lossy(lone + u"a"), "\xEF\xBF\xBD" "a");
+  EXPECT_EQ(base::text::Utf16ToUtf8Lossy(lone + u"a"),
+            "\xEF\xBF\xBD"
+            "a");
 }
 
 TEST(AsciiCase, LeavesOtherCharactersAlone) {

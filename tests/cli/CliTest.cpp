@@ -110,12 +110,12 @@ TEST_F(CliTest, BadInvocationsExitTwoWithAUsageLine) {
 }
 
 TEST_F(CliTest, SigAddRefusesControlCharactersThatWouldBreakTheListLines) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"sig", "add", "Name\twith tab", "1"},
-           {"sig", "add", "Name", "1", "two\nlines"},
-           {"sig", "add", "Name\r", "1"},
-           {"sig", "add", std::string("Nul\0in", 6), "1"},
-           {"sig", "add", "Del\x7F", "1"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"sig", "add", "Name\twith tab", "1"},
+                                             {"sig", "add", "Name", "1", "two\nlines"},
+                                             {"sig", "add", "Name\r", "1"},
+                                             {"sig", "add", std::string("Nul\0in", 6), "1"},
+                                             {"sig", "add", "Del\x7F", "1"}}) {
     EXPECT_EQ(Run(args), 2) << ::testing::PrintToString(args);
     EXPECT_NE(console_.err.find("control characters"), std::string::npos) << console_.err;
   }
@@ -305,8 +305,7 @@ TEST_F(CliScanTest, ADetectionThatCannotBeQuarantinedMakesTheScanExitTwo) {
                                   std::filesystem::u8path(folder_ / "linked/alias.txt"), linked);
   if (linked) GTEST_SKIP() << "cannot make a link here";
   EXPECT_EQ(Run({"scan", "--quarantine", folder_ / "linked"}), 2);
-  EXPECT_NE(console_.out.find(Native("linked/alias.txt") + ": " +
-                              std::string(files[0].threatName) +
+  EXPECT_NE(console_.out.find(Native("linked/alias.txt") + ": " + std::string(files[0].threatName) +
                               " FOUND, not quarantined: not the file that matched (not a file"),
             std::string::npos)
       << console_.out;

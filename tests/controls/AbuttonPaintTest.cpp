@@ -191,8 +191,10 @@ TEST(AbuttonPaintTest, CaptionAlignments) {
     gfx::RasterCanvas canvas(b.GetSize(), gfx::ClassicSystemColors(), testing::Boxes());
     b.Paint(canvas);
     EXPECT_EQ(canvas.GetPixel(c.topLeft), gfx::colors::Black) << static_cast<int>(c.alignment);
-    EXPECT_NE(canvas.GetPixel(Point{c.topLeft.x - 1, c.topLeft.y}), gfx::colors::Black) << static_cast<int>(c.alignment);
-    EXPECT_NE(canvas.GetPixel(Point{c.topLeft.x, c.topLeft.y - 1}), gfx::colors::Black) << static_cast<int>(c.alignment);
+    EXPECT_NE(canvas.GetPixel(Point{c.topLeft.x - 1, c.topLeft.y}), gfx::colors::Black)
+        << static_cast<int>(c.alignment);
+    EXPECT_NE(canvas.GetPixel(Point{c.topLeft.x, c.topLeft.y - 1}), gfx::colors::Black)
+        << static_cast<int>(c.alignment);
   }
 }
 
@@ -217,10 +219,10 @@ TEST(AbuttonPaintTest, ClassicStyleHasADarkBorderAndADottedFocusRectangle) {
   gfx::RasterCanvas canvas(b.GetSize(), gfx::ClassicSystemColors(), testing::Boxes());
   b.Paint(canvas);
   EXPECT_EQ(canvas.GetPixel(Point{0, 0}), Rgb(64, 64, 64));
-  EXPECT_EQ(canvas.GetPixel(Point{1, 1}), gfx::colors::White);      // raised: highlight top-left
-  EXPECT_EQ(canvas.GetPixel(Point{78, 31}), Rgb(128, 128, 128));    // shadow bottom-right
-  EXPECT_EQ(canvas.GetPixel(Point{10, 10}), Rgb(212, 208, 200));    // solid face
-  EXPECT_EQ(canvas.GetPixel(Point{4, 4}), gfx::colors::Black);      // dots on a two-pixel grid
+  EXPECT_EQ(canvas.GetPixel(Point{1, 1}), gfx::colors::White);    // raised: highlight top-left
+  EXPECT_EQ(canvas.GetPixel(Point{78, 31}), Rgb(128, 128, 128));  // shadow bottom-right
+  EXPECT_EQ(canvas.GetPixel(Point{10, 10}), Rgb(212, 208, 200));  // solid face
+  EXPECT_EQ(canvas.GetPixel(Point{4, 4}), gfx::colors::Black);    // dots on a two-pixel grid
   EXPECT_EQ(canvas.GetPixel(Point{5, 4}), Color{13750737});
   EXPECT_EQ(canvas.GetPixel(Point{6, 4}), gfx::colors::Black);
 }

@@ -275,16 +275,16 @@ TEST_P(AbuttonThemeTest, ThemeFillsBackAndBorderColours) {
 }
 
 const gfx::Color kFace = gfx::SystemColor(gfx::sys::ButtonFace);
-INSTANTIATE_TEST_SUITE_P(
-    Themes, AbuttonThemeTest,
-    ::testing::Values(ThemeCase{1, 15840154, 16644084, 16443101, 15840154},
-                      ThemeCase{2, 4043938, 14677234, 12117984, 4043938},
-                      ThemeCase{3, 11903133, 16250356, 15525862, 11903133},
-                      ThemeCase{4, 11256514, 15923448, 15134190, 11256514},
-                      ThemeCase{5, 181749, 14875135, 11530238, 181749},
-                      ThemeCase{6, 2504331, 4678655, 4349166, 255}, ThemeCase{7, 5737262, 10485588, 8441155, 65280},
-                      ThemeCase{8, 9125927, 16741960, 13459258, 16711680},
-                      ThemeCase{0, kFace, kFace, kFace, 0}, ThemeCase{9, kFace, kFace, kFace, 0}));
+INSTANTIATE_TEST_SUITE_P(Themes, AbuttonThemeTest,
+                         ::testing::Values(ThemeCase{1, 15840154, 16644084, 16443101, 15840154},
+                                           ThemeCase{2, 4043938, 14677234, 12117984, 4043938},
+                                           ThemeCase{3, 11903133, 16250356, 15525862, 11903133},
+                                           ThemeCase{4, 11256514, 15923448, 15134190, 11256514},
+                                           ThemeCase{5, 181749, 14875135, 11530238, 181749},
+                                           ThemeCase{6, 2504331, 4678655, 4349166, 255},
+                                           ThemeCase{7, 5737262, 10485588, 8441155, 65280},
+                                           ThemeCase{8, 9125927, 16741960, 13459258, 16711680},
+                                           ThemeCase{0, kFace, kFace, kFace, 0}, ThemeCase{9, kFace, kFace, kFace, 0}));
 
 // ---------------------------------------------------------------- size and shape
 
@@ -356,19 +356,18 @@ TEST_P(AbuttonShapeTest, RegionHoldsItsCentreLineButNotACorner) {
   EXPECT_FALSE(region->Contains(GetParam().outside));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, AbuttonShapeTest,
-    ::testing::Values(ShapeCase{Abutton::Shape::RoundedRectangle, {30, 0}, {0, 0}},
-                      ShapeCase{Abutton::Shape::Ellipse, {30, 30}, {2, 2}},
-                      ShapeCase{Abutton::Shape::Diamond, {30, 30}, {5, 5}},
-                      ShapeCase{Abutton::Shape::TriangleUp, {30, 55}, {5, 5}},
-                      ShapeCase{Abutton::Shape::TriangleLeft, {50, 30}, {5, 5}},
-                      ShapeCase{Abutton::Shape::TriangleRight, {10, 30}, {55, 5}},
-                      ShapeCase{Abutton::Shape::TriangleDown, {30, 10}, {5, 55}},
-                      ShapeCase{Abutton::Shape::ArrowUp, {30, 50}, {5, 55}},
-                      ShapeCase{Abutton::Shape::ArrowLeft, {10, 30}, {55, 5}},
-                      ShapeCase{Abutton::Shape::ArrowRight, {50, 30}, {5, 5}},
-                      ShapeCase{Abutton::Shape::ArrowDown, {30, 50}, {5, 50}}));
+INSTANTIATE_TEST_SUITE_P(Shapes, AbuttonShapeTest,
+                         ::testing::Values(ShapeCase{Abutton::Shape::RoundedRectangle, {30, 0}, {0, 0}},
+                                           ShapeCase{Abutton::Shape::Ellipse, {30, 30}, {2, 2}},
+                                           ShapeCase{Abutton::Shape::Diamond, {30, 30}, {5, 5}},
+                                           ShapeCase{Abutton::Shape::TriangleUp, {30, 55}, {5, 5}},
+                                           ShapeCase{Abutton::Shape::TriangleLeft, {50, 30}, {5, 5}},
+                                           ShapeCase{Abutton::Shape::TriangleRight, {10, 30}, {55, 5}},
+                                           ShapeCase{Abutton::Shape::TriangleDown, {30, 10}, {5, 55}},
+                                           ShapeCase{Abutton::Shape::ArrowUp, {30, 50}, {5, 55}},
+                                           ShapeCase{Abutton::Shape::ArrowLeft, {10, 30}, {55, 5}},
+                                           ShapeCase{Abutton::Shape::ArrowRight, {50, 30}, {5, 5}},
+                                           ShapeCase{Abutton::Shape::ArrowDown, {30, 50}, {5, 50}}));
 
 // ---------------------------------------------------------------- stored properties
 

@@ -22,14 +22,12 @@ TEST_P(LightenColorTest, MovesEachChannelTowardsWhite) {
   EXPECT_EQ(LightenColor(GetParam().c, GetParam().amount), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LightenColorTest,
-                         ::testing::Values(LightenCase{12937777, 150, Rgb(170, 193, 231)},
-                                           LightenCase{12937777, 0, 12937777},
-                                           LightenCase{12937777, 255, gfx::colors::White},
-                                           LightenCase{0, 100, Rgb(100, 100, 100)},
-                                           LightenCase{Rgb(255, 0, 10), 1, Rgb(255, 1, 10)},
-                                           LightenCase{12937777, 300, gfx::colors::White},
-                                           LightenCase{12937777, -5, 12937777}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LightenColorTest,
+    ::testing::Values(LightenCase{12937777, 150, Rgb(170, 193, 231)}, LightenCase{12937777, 0, 12937777},
+                      LightenCase{12937777, 255, gfx::colors::White}, LightenCase{0, 100, Rgb(100, 100, 100)},
+                      LightenCase{Rgb(255, 0, 10), 1, Rgb(255, 1, 10)}, LightenCase{12937777, 300, gfx::colors::White},
+                      LightenCase{12937777, -5, 12937777}));
 
 TEST(BlendColorTest, WeightsTheFirstColourAgainstTheSecond) {
   const auto& table = gfx::ClassicSystemColors();

@@ -122,47 +122,46 @@ TEST_P(ProgressBarGdiTest, SamePixelsAsTheRasterCanvas) {
             "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Looks, ProgressBarGdiTest,
-    ::testing::Values(BarCase{0, 0, 0, false}, BarCase{0, 0, 50, false}, BarCase{0, 0, 100, false},
-                      BarCase{0, 1, 50, false}, BarCase{1, 0, 50, false}, BarCase{2, 0, 50, true},
-                      BarCase{2, 1, 50, false}, BarCase{3, 0, 50, false}, BarCase{4, 0, 50, false},
-                      BarCase{5, 0, 50, false}, BarCase{6, 0, 50, false}, BarCase{7, 0, 50, false},
-                      BarCase{8, 0, 50, false}, BarCase{9, 0, 50, false}, BarCase{9, 0, 60, true}));
+INSTANTIATE_TEST_SUITE_P(Looks, ProgressBarGdiTest,
+                         ::testing::Values(BarCase{0, 0, 0, false}, BarCase{0, 0, 50, false}, BarCase{0, 0, 100, false},
+                                           BarCase{0, 1, 50, false}, BarCase{1, 0, 50, false}, BarCase{2, 0, 50, true},
+                                           BarCase{2, 1, 50, false}, BarCase{3, 0, 50, false}, BarCase{4, 0, 50, false},
+                                           BarCase{5, 0, 50, false}, BarCase{6, 0, 50, false}, BarCase{7, 0, 50, false},
+                                           BarCase{8, 0, 50, false}, BarCase{9, 0, 50, false},
+                                           BarCase{9, 0, 60, true}));
 
 struct ButtonCase {
   Abutton::Style style;
   const char* state;
 };
 
-void PrintTo(const ButtonCase& c, std::ostream* os) {
-  *os << "style " << static_cast<int>(c.style) << " " << c.state;
-}
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << "style " << static_cast<int>(c.style) << " " << c.state; }
 
 class AbuttonGdiTest : public ::testing::TestWithParam<ButtonCase> {};
 
 TEST_P(AbuttonGdiTest, SamePixelsAsTheRasterCanvas) {
   const ButtonCase& c = GetParam();
-  EXPECT_EQ(Compare(gfx::Size{80, 33},
-                    [&](gfx::Canvas& canvas) {
-                      DetachedHost host;
-                      gfx::Font font;
-                      font.face = "宋体";
-                      font.points = 9;
-                      font.charset = gfx::charset::Gb2312;
-                      Abutton b("Command1", host, font);
-                      b.SetButtonStyle(c.style);
-                      b.SetCaption("扫描");
-                      const std::string state = c.state;
-                      const Point centre{40, 16};
-                      if (state == "hover" || state == "pressed") b.PointerMoved(centre);
-                      if (state == "pressed") b.PointerPressed(centre, MouseButton::Left);
-                      if (state == "disabled") b.SetEnabled(false);
-                      if (state == "focus") b.FocusChanged(true);
-                      b.Paint(canvas);
-                    },
-                    // The flat style rings the focused caption 3 × 2 pixels out.
-                    c.style == Abutton::Style::FlatHighlight ? gfx::Size{5, 4} : gfx::Size{2, 2}),
+  EXPECT_EQ(Compare(
+                gfx::Size{80, 33},
+                [&](gfx::Canvas& canvas) {
+                  DetachedHost host;
+                  gfx::Font font;
+                  font.face = "宋体";
+                  font.points = 9;
+                  font.charset = gfx::charset::Gb2312;
+                  Abutton b("Command1", host, font);
+                  b.SetButtonStyle(c.style);
+                  b.SetCaption("扫描");
+                  const std::string state = c.state;
+                  const Point centre{40, 16};
+                  if (state == "hover" || state == "pressed") b.PointerMoved(centre);
+                  if (state == "pressed") b.PointerPressed(centre, MouseButton::Left);
+                  if (state == "disabled") b.SetEnabled(false);
+                  if (state == "focus") b.FocusChanged(true);
+                  b.Paint(canvas);
+                },
+                // The flat style rings the focused caption 3 × 2 pixels out.
+                c.style == Abutton::Style::FlatHighlight ? gfx::Size{5, 4} : gfx::Size{2, 2}),
             "");
 }
 

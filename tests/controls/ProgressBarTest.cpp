@@ -68,8 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Above Max: capped by the repaint that follows, so it reads back as Max.
                       ValueCase{100, 0, 150, 100, 100}, ValueCase{105, 0, 300, 100, 105},
                       // Negative values are not raised.
-                      ValueCase{100, 0, -5, -5, -5},
-                      ValueCase{200, 0, 50, 25, 50}, ValueCase{3, 0, 1, 33, 1},
+                      ValueCase{100, 0, -5, -5, -5}, ValueCase{200, 0, 50, 25, 50}, ValueCase{3, 0, 1, 33, 1},
                       ValueCase{8, 0, 1, 12, 1},  // 12.5 rounds to even
                       // The formulas as they are with Min > 0: the setter adds Min, the getter divides by it.
                       ValueCase{100, 10, 50, 60, 6}));
@@ -118,8 +117,8 @@ TEST(ProgressBarTest, StoresOnlyValuesThatDifferFromTheirDefaults) {
   b.bar.SetColor(gfx::SystemColor(gfx::sys::Highlight));  // stored resolved, so it differs
   PropertyBag bag;
   b.bar.WriteProperties(bag);
-  for (const char* key : {"Font", "BrushStyle", "Image", "Max", "Min", "Orientation", "Style", "ShowText",
-                          "Value", "Value2", "MetalValue"}) {
+  for (const char* key : {"Font", "BrushStyle", "Image", "Max", "Min", "Orientation", "Style", "ShowText", "Value",
+                          "Value2", "MetalValue"}) {
     EXPECT_FALSE(bag.Has(key)) << key;
   }
   EXPECT_EQ(bag.Read("Color", Color{0}), Rgb(10, 36, 106));
@@ -193,14 +192,30 @@ Color ExpectedStyle0(int x, int y, int w, int h, int percent, Color c) {
     Color c;
   };
   const Color frameShadow = 12500670, frameLight = 15724527, outer = 6842472;
-  const P corners[] = {{w - 2, 1, outer},        {w - 2, h - 1, frameShadow}, {w - 1, h - 2, frameShadow},
-                       {w - 2, 2, frameShadow},  {w - 1, 1, frameShadow},     {2, 2, frameShadow},
-                       {w - 2, h - 2, 7829367},  {1, h - 2, 7829367},         {1, 1, 7829367},
-                       {w - 3, h - 1, 8224383},  {w - 1, h - 3, 8224383},     {w - 1, 2, 8224383},
-                       {0, h - 3, 8224383},      {2, h - 1, 8224383},         {2, 0, 8224383},
-                       {0, 2, 8224383},          {0, h - 2, 10988460},        {1, 0, 10988460},
-                       {1, h - 1, 10922924},     {0, 1, 10922924},            {w - 1, h - 1, kWhite},
-                       {w - 1, 0, kWhite},       {0, h - 1, kWhite},          {0, 0, kWhite}};
+  const P corners[] = {{w - 2, 1, outer},
+                       {w - 2, h - 1, frameShadow},
+                       {w - 1, h - 2, frameShadow},
+                       {w - 2, 2, frameShadow},
+                       {w - 1, 1, frameShadow},
+                       {2, 2, frameShadow},
+                       {w - 2, h - 2, 7829367},
+                       {1, h - 2, 7829367},
+                       {1, 1, 7829367},
+                       {w - 3, h - 1, 8224383},
+                       {w - 1, h - 3, 8224383},
+                       {w - 1, 2, 8224383},
+                       {0, h - 3, 8224383},
+                       {2, h - 1, 8224383},
+                       {2, 0, 8224383},
+                       {0, 2, 8224383},
+                       {0, h - 2, 10988460},
+                       {1, 0, 10988460},
+                       {1, h - 1, 10922924},
+                       {0, 1, 10922924},
+                       {w - 1, h - 1, kWhite},
+                       {w - 1, 0, kWhite},
+                       {0, h - 1, kWhite},
+                       {0, 0, kWhite}};
   for (const P& p : corners) {  // later entries of the table are painted first
     if (p.x == x && p.y == y) return p.c;
   }
@@ -264,9 +279,8 @@ TEST_P(ProgressBarStyle0Test, EveryPixelAsDescribed) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ProgressBarStyle0Test,
                          ::testing::Values(PixelCase{281, 17, 0}, PixelCase{281, 17, 50}, PixelCase{281, 17, 100},
-                                           PixelCase{281, 17, 120}, PixelCase{281, 17, 7},
-                                           PixelCase{281, 17, 99}, PixelCase{150, 25, 37},
-                                           PixelCase{40, 20, 100}, PixelCase{30, 18, -20}));
+                                           PixelCase{281, 17, 120}, PixelCase{281, 17, 7}, PixelCase{281, 17, 99},
+                                           PixelCase{150, 25, 37}, PixelCase{40, 20, 100}, PixelCase{30, 18, -20}));
 
 TEST(ProgressBarTest, FullBarBodyEndsAt279) {
   Bar b;
@@ -275,7 +289,7 @@ TEST(ProgressBarTest, FullBarBodyEndsAt279) {
   EXPECT_EQ(canvas.GetPixel(Point{278, 7}), kBlue);
   EXPECT_EQ(canvas.GetPixel(Point{279, 7}), Color{15724527});  // the frame's inner line
   // Row 7 is where the lower gradient starts at Color itself.
-  EXPECT_EQ(canvas.GetPixel(Point{274, 7}), kWhite);           // the last gap, columns 274-275
+  EXPECT_EQ(canvas.GetPixel(Point{274, 7}), kWhite);  // the last gap, columns 274-275
   EXPECT_EQ(canvas.GetPixel(Point{275, 7}), kWhite);
   EXPECT_EQ(canvas.GetPixel(Point{276, 7}), kBlue);
 }

@@ -124,12 +124,12 @@ TEST_P(DriverTypingTest, ReplacesTheTextAndTellsTheOwner) {
   main_.ChildById(fixture::kEditEcho).WaitForText(GetParam().echo, 2s);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, DriverTypingTest,
-    ::testing::Values(TypingCase{"SetText", TypeMode::SetText, L"C:\\扫描\\目录", L"改动 1: C:\\扫描\\目录"},
-                      TypingCase{"Chars", TypeMode::Chars, L"ab中文", L"改动 4: ab中文"},
-                      TypingCase{"SetEmpty", TypeMode::SetText, L"", L"改动 1: "}),
-    [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, DriverTypingTest,
+                         ::testing::Values(TypingCase{"SetText", TypeMode::SetText, L"C:\\扫描\\目录",
+                                                      L"改动 1: C:\\扫描\\目录"},
+                                           TypingCase{"Chars", TypeMode::Chars, L"ab中文", L"改动 4: ab中文"},
+                                           TypingCase{"SetEmpty", TypeMode::SetText, L"", L"改动 1: "}),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(DriverTest, TypingIntoAnythingButAnEditIsRefused) {
   EXPECT_NE(FailureOf([&] { TypeText(status_, L"x"); }).find("Edit"), std::string::npos);
@@ -218,7 +218,8 @@ TEST_F(DriverTest, ChecksAndSelectsListViewRows) {
 TEST_F(DriverTest, ReadsAndChoosesListBoxItems) {
   ListBox box(main_.ChildById(fixture::kListBox));
   box.WaitForItemCount(static_cast<int>(std::size(fixture::kListBoxItems)), 2s);
-  EXPECT_EQ(box.Items(), std::vector<std::wstring>(std::begin(fixture::kListBoxItems), std::end(fixture::kListBoxItems)));
+  EXPECT_EQ(box.Items(),
+            std::vector<std::wstring>(std::begin(fixture::kListBoxItems), std::end(fixture::kListBoxItems)));
   EXPECT_EQ(box.FindItem(L"丙.scr.zeq"), 2);
   EXPECT_EQ(box.FindItem(L"不在"), -1);
   EXPECT_EQ(box.Selected(), std::nullopt);
@@ -368,8 +369,7 @@ TEST_F(DriverTest, AHungProgramFailsWithinTheTimeout) {
   EXPECT_LT(took, 10s);  // the program stalls for 20 s
   // What needs no message still answers, so a test can say what it saw.
   EXPECT_EQ(main_.Caption(), fixture::kCaption);
-  EXPECT_NE(FailureOf([&] { TypeText(main_.ChildById(fixture::kEdit), L"x"); }).find("no answer"),
-            std::string::npos);
+  EXPECT_NE(FailureOf([&] { TypeText(main_.ChildById(fixture::kEdit), L"x"); }).find("no answer"), std::string::npos);
 }
 
 TEST_F(DriverTest, AnEndedProgramsWindowsAreGone) {

@@ -24,7 +24,6 @@ using namespace kestrix_e2e;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-
 /// Runs SaveScreenshot beside the test's own polling; Join() reports its failure.
 class BackgroundScreenshot {
  public:
@@ -191,11 +190,10 @@ void WaitForPanel(const Window& main, Panel panel, bool alone = true) {
     const bool right = alone ? shown == std::vector<Panel>{panel} : !shown.empty() && shown.front() == panel;
     return right && !main.Child(StaticText(kSignatureMark)).IsVisible();
   };
-  WaitUntil(inView, Millis{5000}, std::string(alone ? "only the " : "the ") + Name(panel) + " panel in view",
-            [&] {
-              return "panels visible: " + Describe(VisiblePanels(main)) +
-                     (main.Child(StaticText(kSignatureMark)).IsVisible() ? " + signature" : "");
-            });
+  WaitUntil(inView, Millis{5000}, std::string(alone ? "only the " : "the ") + Name(panel) + " panel in view", [&] {
+    return "panels visible: " + Describe(VisiblePanels(main)) +
+           (main.Child(StaticText(kSignatureMark)).IsVisible() ? " + signature" : "");
+  });
 }
 
 /// Whether `window` shows anything on screen: its pixels are not all one colour.
@@ -212,9 +210,8 @@ void ExpectDrawn(const Window& main, Panel panel) {
   const RECT outer = main.ScreenRect(), inner = mark.ScreenRect();
   EXPECT_TRUE(inner.right > inner.left && inner.bottom > inner.top && inner.left >= outer.left &&
               inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom)
-      << Name(panel) << " heading at (" << inner.left << "," << inner.top << ")-(" << inner.right << ","
-      << inner.bottom << "), main window at (" << outer.left << "," << outer.top << ")-(" << outer.right << ","
-      << outer.bottom << ")";
+      << Name(panel) << " heading at (" << inner.left << "," << inner.top << ")-(" << inner.right << "," << inner.bottom
+      << "), main window at (" << outer.left << "," << outer.top << ")-(" << outer.right << "," << outer.bottom << ")";
   ASSERT_TRUE(IsDrawn(main.Child(StaticText(L"Kestrix")))) << "the navigation column's title is not drawn";
   bool drawn = false;
   const Clock::time_point until = Clock::now() + 3s;
@@ -263,7 +260,9 @@ TEST_F(KestrixMainWindow, EachNavigationCommandShowsItsPanel) {
   auto button = [](const wchar_t* caption, const wchar_t* name) {
     return [=](const Window& main) { Click(SkinnedButton(main, caption, name)); };
   };
-  auto link = [](const wchar_t* caption) { return [=](const Window& main) { Click(main.Child(StaticText(caption))); }; };
+  auto link = [](const wchar_t* caption) {
+    return [=](const Window& main) { Click(main.Child(StaticText(caption))); };
+  };
   auto menu = [](int id) { return [=](const Window& main) { PostMenuCommand(main, id); }; };
   const Command commands[] = {
       {"a1 正在扫描", button(L"正在扫描", L"a1"), Panel::Scan, L"panel-scan.png"},

@@ -64,16 +64,12 @@ class ScanTree {
   int ObjectCount() const { return 3 + static_cast<int>(samples_.size()); }
 
  private:
-  static void Write(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
+  static void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
   fs::path root_;
   std::vector<Sample> samples_;
 };
 
-std::wstring Wide(std::string_view utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring();
-}
+std::wstring Wide(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())).wstring(); }
 
 /// The size column's text: bytes / 1024 to the nearest hundredth, halves up, written
 /// without trailing zeros, then " KB".
@@ -142,7 +138,8 @@ TEST(KestrixScanRoad, ScanQuarantineAndRestoreThroughTheWindows) {
   scanButton.WaitForText(L"扫描");
 
   ListView results(main.Child(Match{.className = L"SysListView32", .visibleOnly = true}));
-  EXPECT_EQ(results.ColumnTitles(), (std::vector<std::wstring>{L"威胁名称", L"位置 ", L"报告", L"日期/时间", L"大小 [ 字节]"}));
+  EXPECT_EQ(results.ColumnTitles(),
+            (std::vector<std::wstring>{L"威胁名称", L"位置 ", L"报告", L"日期/时间", L"大小 [ 字节]"}));
   const auto rows = results.Rows();
   ASSERT_EQ(rows.size(), tree.Samples().size());
   for (size_t i = 0; i < rows.size(); ++i) {

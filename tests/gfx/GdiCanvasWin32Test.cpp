@@ -46,7 +46,8 @@ Image Checker() {
 }
 
 const Scene kScenes[] = {
-    {"lines", [](Canvas& c) {
+    {"lines",
+     [](Canvas& c) {
        c.DrawLine(Point{2, 3}, Point{30, 3}, colors::Red);
        c.DrawLine(Point{30, 5}, Point{2, 5}, colors::Blue);
        c.DrawLine(Point{4, 8}, Point{4, 28}, colors::Black);
@@ -54,14 +55,16 @@ const Scene kScenes[] = {
        c.DrawLine(Point{10, 10}, Point{10, 10}, colors::Black);
        c.DrawLine(Point{-5, 29}, Point{60, 29}, Rgb(1, 2, 3));
      }},
-    {"diagonals", [](Canvas& c) {
+    {"diagonals",
+     [](Canvas& c) {
        const Point centre{20, 15};
        // Every octant, with ends where the exact line passes halfway between pixels.
-       const Point ends[] = {{34, 20}, {25, 29}, {15, 29}, {6, 20}, {6, 10}, {15, 1}, {25, 1}, {34, 10},
-                             {32, 27}, {35, 20}, {5, 10}};
+       const Point ends[] = {{34, 20}, {25, 29}, {15, 29}, {6, 20},  {6, 10}, {15, 1},
+                             {25, 1},  {34, 10}, {32, 27}, {35, 20}, {5, 10}};
        for (const Point& e : ends) c.DrawLine(centre, e, colors::Black);
      }},
-    {"fills and frames", [](Canvas& c) {
+    {"fills and frames",
+     [](Canvas& c) {
        c.FillRect(Rect{1, 1, 20, 12}, Rgb(49, 106, 197));
        c.FillRect(Rect{30, 5, 25, 9}, colors::Red);
        c.FrameRect(Rect{0, 0, 40, 30}, Rgb(104, 104, 104));
@@ -69,38 +72,45 @@ const Scene kScenes[] = {
        c.SetPixel(Point{39, 29}, colors::Blue);
        c.SetPixel(Point{40, 0}, colors::Blue);
      }},
-    {"system colours", [](Canvas& c) {
+    {"system colours",
+     [](Canvas& c) {
        c.FillRect(Rect{0, 0, 20, 30}, SystemColor(sys::ButtonFace));
        c.DrawLine(Point{0, 5}, Point{40, 5}, SystemColor(sys::Highlight));
      }},
-    {"edges", [](Canvas& c) {
+    {"edges",
+     [](Canvas& c) {
        c.DrawEdge(Rect{0, 0, 20, 15}, EdgeStyle::Etched);
        c.DrawEdge(Rect{20, 0, 40, 15}, EdgeStyle::Bump);
        c.DrawEdge(Rect{0, 15, 20, 30}, EdgeStyle::Sunken);
        c.DrawEdge(Rect{20, 15, 40, 30}, EdgeStyle::Raised);
      }},
-    {"hatches", [](Canvas& c) {
+    {"hatches",
+     [](Canvas& c) {
        for (int s = 0; s < 6; ++s) {
          c.FillHatch(Rect{s * 6 + 1, 3, s * 6 + 7, 27}, static_cast<HatchStyle>(s), Rgb(49, 106, 197),
                      Rgb(170, 193, 231));
        }
      }},
-    {"pattern and images", [](Canvas& c) {
+    {"pattern and images",
+     [](Canvas& c) {
        c.FillPattern(Rect{1, 1, 20, 20}, Checker());
        c.DrawImage(Point{25, 5}, Checker());
        c.DrawImage(Point{30, 15}, Checker(), colors::White);
      }},
-    {"gradients", [](Canvas& c) {
+    {"gradients",
+     [](Canvas& c) {
        c.FillGradient(Rect{0, 0, 40, 22}, Rgb(239, 239, 239), Rgb(216, 216, 216), GradientAxis::TopToBottom);
        c.FillGradient(Rect{0, 16, 40, 58}, Rgb(216, 216, 216), Rgb(239, 239, 239), GradientAxis::TopToBottom);
        c.FillGradient(Rect{5, 2, 35, 6}, colors::Black, colors::Red, GradientAxis::LeftToRight);
      }},
-    {"regions", [](Canvas& c) {
+    {"regions",
+     [](Canvas& c) {
        c.FillRegion(Region::FromEllipse(Rect{1, 1, 19, 15}), colors::Red);
        c.FillRegion(Region::FromPolygon({{20, 29}, {30, 16}, {39, 29}}), colors::Blue);
        c.FrameRegion(Region::FromRoundRect(Rect{20, 0, 40, 15}, 15, 15), colors::Black);
      }},
-    {"clip", [](Canvas& c) {
+    {"clip",
+     [](Canvas& c) {
        c.SetClip(Region::FromEllipse(Rect{0, 0, 40, 30}));
        c.FillRect(Rect{0, 0, 40, 30}, colors::Black);
        c.DrawLine(Point{0, 2}, Point{40, 2}, colors::Red);

@@ -20,8 +20,9 @@ Image Sample(int w, int h) {
   Image image(w, h);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      image.Set(x, y, Rgb(static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 13),
-                          static_cast<std::uint8_t>((x ^ y) & 0xFF)));
+      image.Set(x, y,
+                Rgb(static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 13),
+                    static_cast<std::uint8_t>((x ^ y) & 0xFF)));
     }
   }
   return image;

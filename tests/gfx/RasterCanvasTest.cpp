@@ -45,19 +45,18 @@ TEST_P(LineTest, EndPointIsNotPainted) {
   EXPECT_EQ(Picture(c), GetParam().picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Directions, LineTest,
-    ::testing::Values(LineCase{{0, 1}, {4, 1}, ".....\n####.\n.....\n"},
-                      LineCase{{4, 1}, {0, 1}, ".....\n.####\n.....\n"},
-                      LineCase{{2, 0}, {2, 3}, "..#..\n..#..\n..#..\n"},
-                      LineCase{{2, 2}, {2, 0}, ".....\n..#..\n..#..\n"},
-                      LineCase{{0, 0}, {3, 3}, "#....\n.#...\n..#..\n"},
-                      LineCase{{1, 1}, {1, 1}, ".....\n.....\n.....\n"},
-                      // Halfway between two rows the smaller one is painted, as GDI does.
-                      LineCase{{0, 0}, {4, 2}, "##...\n..##.\n.....\n"},
-                      LineCase{{4, 2}, {0, 0}, ".#...\n..##.\n....#\n"},
-                      // Lines leaving the surface are clipped, never an error.
-                      LineCase{{-5, 2}, {50, 2}, ".....\n.....\n#####\n"}));
+INSTANTIATE_TEST_SUITE_P(Directions, LineTest,
+                         ::testing::Values(LineCase{{0, 1}, {4, 1}, ".....\n####.\n.....\n"},
+                                           LineCase{{4, 1}, {0, 1}, ".....\n.####\n.....\n"},
+                                           LineCase{{2, 0}, {2, 3}, "..#..\n..#..\n..#..\n"},
+                                           LineCase{{2, 2}, {2, 0}, ".....\n..#..\n..#..\n"},
+                                           LineCase{{0, 0}, {3, 3}, "#....\n.#...\n..#..\n"},
+                                           LineCase{{1, 1}, {1, 1}, ".....\n.....\n.....\n"},
+                                           // Halfway between two rows the smaller one is painted, as GDI does.
+                                           LineCase{{0, 0}, {4, 2}, "##...\n..##.\n.....\n"},
+                                           LineCase{{4, 2}, {0, 0}, ".#...\n..##.\n....#\n"},
+                                           // Lines leaving the surface are clipped, never an error.
+                                           LineCase{{-5, 2}, {50, 2}, ".....\n.....\n#####\n"}));
 
 TEST(RasterCanvasTest, FillRectExcludesRightAndBottomEdges) {
   RasterCanvas c(Size{5, 4});
@@ -115,8 +114,7 @@ TEST(RasterCanvasTest, ClipRegionLimitsEveryDrawingUntilLifted) {
 TEST(RasterCanvasTest, GradientStepsFromStartToEndInclusive) {
   RasterCanvas c(Size{2, 5});
   c.FillGradient(Rect{0, 0, 2, 5}, Rgb(0, 0, 0), Rgb(200, 100, 10), GradientAxis::TopToBottom);
-  const Color expected[] = {Rgb(0, 0, 0), Rgb(50, 25, 2), Rgb(100, 50, 5), Rgb(150, 75, 8),
-                            Rgb(200, 100, 10)};
+  const Color expected[] = {Rgb(0, 0, 0), Rgb(50, 25, 2), Rgb(100, 50, 5), Rgb(150, 75, 8), Rgb(200, 100, 10)};
   for (int y = 0; y < 5; ++y) {
     EXPECT_EQ(c.GetPixel(Point{0, y}), expected[y]) << y;
     EXPECT_EQ(c.GetPixel(Point{1, y}), expected[y]) << y;

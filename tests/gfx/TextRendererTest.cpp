@@ -13,7 +13,9 @@ TEST(TextRendererTest, DecodeUtf8) {
   EXPECT_EQ(DecodeUtf8("A扫"), (std::u32string{U'A', U'\u626B'}));
   EXPECT_EQ(DecodeUtf8("\xF0\x9F\x98\x80"), std::u32string{U'\U0001F600'});
   // Invalid bytes, overlong forms, surrogates and a cut sequence each become U+FFFD.
-  EXPECT_EQ(DecodeUtf8("\xFF" "a"), (std::u32string{U'\uFFFD', U'a'}));
+  EXPECT_EQ(DecodeUtf8("\xFF"
+                       "a"),
+            (std::u32string{U'\uFFFD', U'a'}));
   EXPECT_EQ(DecodeUtf8("\xC0\xAF"), (std::u32string{U'\uFFFD', U'\uFFFD'}));
   EXPECT_EQ(DecodeUtf8("\xED\xA0\x80"), (std::u32string{U'\uFFFD', U'\uFFFD', U'\uFFFD'}));
   EXPECT_EQ(DecodeUtf8("\xE6\x89"), (std::u32string{U'\uFFFD', U'\uFFFD'}));

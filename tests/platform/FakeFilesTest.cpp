@@ -85,9 +85,9 @@ TEST_F(FakeFilesTest, PathsFollowWindowsRules) {
       {"C:\\Kestrix\\..\\Kestrix\\.\\a.txt", 0},
       {"C:\\..\\..\\Kestrix\\a.txt", 0},
       {"c:\\KESTRIX\\A.TXT", 0},
-      {"Kestrix\\a.txt", errc::PathNotFound},        // relative: no current folder
-      {"C:Kestrix\\a.txt", errc::PathNotFound},      // drive-relative
-      {"Q:\\Kestrix\\a.txt", errc::PathNotFound},    // no such drive
+      {"Kestrix\\a.txt", errc::PathNotFound},      // relative: no current folder
+      {"C:Kestrix\\a.txt", errc::PathNotFound},    // drive-relative
+      {"Q:\\Kestrix\\a.txt", errc::PathNotFound},  // no such drive
       {"C:\\Kestrix\\a?.txt", errc::BadFileNameOrNumber},
       {"C:\\Kestrix\\a|b", errc::BadFileNameOrNumber},
       {"C:\\Kestrix\\a\tb", errc::BadFileNameOrNumber},

@@ -38,8 +38,7 @@ TEST(FakeSystemTest, AdvanceCrossesDaysMonthsAndYears) {
     FakeSystem system;
     system.SetNow(c.from);
     system.Advance(c.seconds);
-    EXPECT_EQ(system.Now(), c.to) << c.from.year << "-" << c.from.month << "-" << c.from.day << " + "
-                                  << c.seconds;
+    EXPECT_EQ(system.Now(), c.to) << c.from.year << "-" << c.from.month << "-" << c.from.day << " + " << c.seconds;
   }
 }
 

@@ -28,9 +28,9 @@ TEST_P(FilesContract, ReadAtReadsWithinTheFileAndNothingBeyondIt) {
     std::string expected;
   };
   const Case cases[] = {
-      {0, 4, "0123"},       {3, 4, "3456"},    {6, 10, "6789"},  // short at the end
-      {9, 1, "9"},          {10, 4, ""},       {1000, 4, ""},    // at and beyond the end
-      {0, 0, ""},           {1ull << 40, 4, ""}, {UINT64_MAX, 4, ""},
+      {0, 4, "0123"}, {3, 4, "3456"},      {6, 10, "6789"},  // short at the end
+      {9, 1, "9"},    {10, 4, ""},         {1000, 4, ""},    // at and beyond the end
+      {0, 0, ""},     {1ull << 40, 4, ""}, {UINT64_MAX, 4, ""},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> buffer(c.size, 0xEE);

@@ -87,8 +87,8 @@ TEST_F(ConsoleTest, LoadShowsTheConsoleZeroesTheCountersAndMakesItTopmost) {
   visibleAtEndOfLoad = seen->Visible();
   EXPECT_TRUE(visibleAtEndOfLoad);
   EXPECT_TRUE(seen->Topmost());
-  for (ui::Label* counter : {&seen->lblFoundVir, &seen->lblZabl, &seen->lblCleanedVir, &seen->lblCountVir,
-                             &seen->lblDeleteVir})
+  for (ui::Label* counter :
+       {&seen->lblFoundVir, &seen->lblZabl, &seen->lblCleanedVir, &seen->lblCountVir, &seen->lblDeleteVir})
     EXPECT_EQ(counter->Caption(), "0") << counter->Name();
   EXPECT_EQ(seen->lblProcRun.Caption(), "");
   EXPECT_EQ(backend.TrayIcons().size(), 1u);
@@ -117,12 +117,9 @@ struct TrayCase {
 
 TEST_F(ConsoleTest, TrayMessagesOpenTheMenuOrTheMainWindowOrNothing) {
   const TrayCase cases[] = {
-      {ui::TrayMouse::RightUp, true, {}},
-      {ui::TrayMouse::LeftDoubleClick, false, {"ShowMainWindow"}},
-      {ui::TrayMouse::Move, false, {}},
-      {ui::TrayMouse::LeftDown, false, {}},
-      {ui::TrayMouse::LeftUp, false, {}},
-      {ui::TrayMouse::RightDown, false, {}},
+      {ui::TrayMouse::RightUp, true, {}}, {ui::TrayMouse::LeftDoubleClick, false, {"ShowMainWindow"}},
+      {ui::TrayMouse::Move, false, {}},   {ui::TrayMouse::LeftDown, false, {}},
+      {ui::TrayMouse::LeftUp, false, {}}, {ui::TrayMouse::RightDown, false, {}},
   };
   Started();
   for (const TrayCase& c : cases) {

@@ -29,8 +29,9 @@ base::Expected<Bytes> Decode(Bytes container) {
 TEST(ClsHuffmanEncode, WorkedExamples) {
   const std::pair<const char*, Bytes> cases[] = {
       {"abab", {0x48, 0x45, 0x33, 0x0D, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x00, 0x61, 0x01, 0x62, 0x01, 0x02, 0x0A}},
-      {"abc", {0x48, 0x45, 0x33, 0x0D, 0x60, 0x03, 0x00, 0x00, 0x00, 0x03, 0x00, 0x61, 0x02, 0x62, 0x02, 0x63, 0x01,
-               0x0D, 0x0D}},
+      {"abc",
+       {0x48, 0x45, 0x33, 0x0D, 0x60, 0x03, 0x00, 0x00, 0x00, 0x03, 0x00, 0x61, 0x02, 0x62, 0x02, 0x63, 0x01, 0x0D,
+        0x0D}},
       {"aaaa", {0x48, 0x45, 0x30, 0x0D, 0x61, 0x61, 0x61, 0x61}},
       {"", {0x48, 0x45, 0x30, 0x0D}},
   };
@@ -68,8 +69,8 @@ TEST(ClsHuffmanEncode, TieBreakingFollowsNodeOrder) {
   // a, so the first join is c (left) with b (right); then a (left) joins that node.
   const Bytes coded = Encode(Of("aabc"));
   // Codes: a = 0, b = 11, c = 10. Table: 61 01, 62 02, 63 02.
-  const Bytes expected = {0x48, 0x45, 0x33, 0x0D, 'a' ^ 'a' ^ 'b' ^ 'c', 4, 0, 0, 0, 3, 0,
-                          0x61, 0x01, 0x62, 0x02, 0x63, 0x02,
+  const Bytes expected = {0x48, 0x45, 0x33, 0x0D, 'a' ^ 'a' ^ 'b' ^ 'c', 4, 0, 0, 0, 3, 0, 0x61, 0x01, 0x62, 0x02, 0x63,
+                          0x02,
                           // tree bits: 0 | 1 1 | 1 0  -> bits 0..4 = 0,1,1,1,0 -> 0x0E
                           0x0E,
                           // data: a a b c -> 0 0 1 1 1 0 -> 0x1C
@@ -213,12 +214,8 @@ TEST(ClsHuffmanSize, ContentLengthsFitTheSignedThirtyTwoBitField) {
     bool fits;
   };
   // 2^32 + 5 would read back as 5 from a 32-bit field, 2^31 as a negative length.
-  const Case cases[] = {{0, true},
-                        {1, true},
-                        {0x7FFFFFFF, true},
-                        {0x80000000, false},
-                        {0xFFFFFFFF, false},
-                        {0x100000005, false},
+  const Case cases[] = {{0, true},           {1, true},           {0x7FFFFFFF, true},
+                        {0x80000000, false}, {0xFFFFFFFF, false}, {0x100000005, false},
                         {UINT64_MAX, false}};
   for (const Case& c : cases) EXPECT_EQ(quarantine::FitsInContainer(c.length), c.fits) << c.length;
 }

@@ -43,7 +43,9 @@ TEST_F(ContainerFileTest, MissingOrEmptySourcesWriteNothing) {
 }
 
 TEST_F(ContainerFileTest, ADecodingFailureLeavesTheDestinationUntouched) {
-  folder_.Write("bad.zeq", std::string("HE3\r\x01\x05\0\0\0\x02\0a\x01" "b\x01\x02\x0A", 17));
+  folder_.Write("bad.zeq", std::string("HE3\r\x01\x05\0\0\0\x02\0a\x01"
+                                       "b\x01\x02\x0A",
+                                       17));
   folder_.Write("keep.txt", std::string("precious"));
   auto decoded = huffman_.DecodeFile(files_, folder_ / "bad.zeq", folder_ / "keep.txt");
   ASSERT_FALSE(decoded.ok());

@@ -125,8 +125,10 @@ TEST_F(QuarantineStoreTest, MissingEmptyAndProtectedFiles) {
   EXPECT_EQ(store_.QuarantineFile("C:\\d\\missing.exe").status, QuarantineStatus::Failed);
   // Read-only, hidden and system marks are cleared before the file is taken.
   AddFile("C:\\d\\marked.exe", "MZ");
-  ASSERT_TRUE(fake_.files().SetAttributes("C:\\d\\marked.exe", platform::attr::ReadOnly | platform::attr::Hidden |
-                                                                    platform::attr::System).ok());
+  ASSERT_TRUE(fake_.files()
+                  .SetAttributes("C:\\d\\marked.exe",
+                                 platform::attr::ReadOnly | platform::attr::Hidden | platform::attr::System)
+                  .ok());
   EXPECT_TRUE(store_.QuarantineFile("C:\\d\\marked.exe").Quarantined());
   EXPECT_FALSE(fake_.files().Exists("C:\\d\\marked.exe"));
   EXPECT_EQ(store_.ListItems(), (std::vector<std::string>{"marked.exe.exe.zeq"}));
@@ -167,8 +169,8 @@ TEST_P(QuarantineChangedFileTest, OnlyTheMatchedFileIsTakenAndNothingOutsideTheT
   ASSERT_TRUE(outside.ok());
   EXPECT_EQ(std::string(outside->begin(), outside->end()), threat);
   EXPECT_EQ(fake.files().Exists(change.leftInTree), outcome.status != QuarantineStatus::Quarantined);
-  const bool written = outcome.status == QuarantineStatus::Quarantined ||
-                       outcome.status == QuarantineStatus::CopiedOriginalKept;
+  const bool written =
+      outcome.status == QuarantineStatus::Quarantined || outcome.status == QuarantineStatus::CopiedOriginalKept;
   EXPECT_EQ(store.ListItems().size(), written ? 1u : 0u);
   EXPECT_EQ(outcome.itemName, written ? "evil.exe.exe.zeq" : "");
 }
@@ -198,9 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, QuarantineStatus::NotTheMatchedFile, kContentChangedText, "C:\\S\\sub\\evil.exe"},
         ChangeCase{"HeldOpenByAProgramThatSharesNoDelete",
-                   [](platform::fake::FakeFiles& files) {
-                     ASSERT_TRUE(files.HoldOpen("C:\\S\\sub\\evil.exe").ok());
-                   },
+                   [](platform::fake::FakeFiles& files) { ASSERT_TRUE(files.HoldOpen("C:\\S\\sub\\evil.exe").ok()); },
                    false, QuarantineStatus::CopiedOriginalKept, "Permission denied", "C:\\S\\sub\\evil.exe"}),
     [](const ::testing::TestParamInfo<ChangeCase>& param) { return std::string(param.param.name); });
 

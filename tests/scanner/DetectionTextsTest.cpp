@@ -24,9 +24,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SizeTextTest,
                                            SizeCase{0, "0 KB"}, SizeCase{5, "0 KB"}, SizeCase{6, "0.01 KB"},
                                            SizeCase{3072, "3 KB"}, SizeCase{23000, "22.46 KB"},
                                            // 0.005 KB exactly (5.12 bytes × 100): halves go up.
-                                           SizeCase{1029, "1 KB"}, SizeCase{1030, "1.01 KB"},
-                                           SizeCase{128, "0.13 KB"}, SizeCase{1023, "1 KB"},
-                                           SizeCase{5368709120ull, "5242880 KB"},
+                                           SizeCase{1029, "1 KB"}, SizeCase{1030, "1.01 KB"}, SizeCase{128, "0.13 KB"},
+                                           SizeCase{1023, "1 KB"}, SizeCase{5368709120ull, "5242880 KB"},
                                            SizeCase{5368709120ull + 10, "5242880.01 KB"}));
 
 TEST(DetectionTextsTest, DetectionTimeUsesTheLocalesDayNameAndSeparator) {

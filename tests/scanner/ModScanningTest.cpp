@@ -188,8 +188,7 @@ TEST_F(ModScanningTest, FoldersAndFilesThatCannotBeReadAreToldToTheObserver) {
   ASSERT_TRUE(fake_.fakeFiles().Lock("C:\\S\\Held").ok());
   ASSERT_TRUE(fake_.fakeFiles().Lock("C:\\S\\locked.exe").ok());
   scanning_.ScanFolder("C:\\S", observer_);
-  EXPECT_EQ(observer_.unreadable,
-            (std::vector<std::string>{"C:\\S\\locked.exe: 70", "C:\\S\\Held: 70"}));
+  EXPECT_EQ(observer_.unreadable, (std::vector<std::string>{"C:\\S\\locked.exe: 70", "C:\\S\\Held: 70"}));
   // The walk goes on past both; the held folder still counts as a folder.
   ASSERT_EQ(observer_.detections.size(), 1u);
   EXPECT_EQ(observer_.detections[0].path, "C:\\S\\Sub\\found.exe");

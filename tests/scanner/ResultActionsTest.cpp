@@ -41,19 +41,15 @@ TEST_F(ModThreadTest, QuarantineActsOnTheCheckedRowsInListOrder) {
   AddFile("C:\\S\\two.exe", "second file");
   AddFile("C:\\S\\three.dll", "third file");
   AddFile("C:\\S\\selected.exe", "not checked");
-  const std::vector<DetectionRow> rows = {{"C:\\S\\one.exe", false, true},
-                                          {"C:\\S\\selected.exe", true, false},
-                                          {"C:\\S\\two.exe", false, true},
-                                          {"C:\\S\\gone.exe", false, true},
-                                          {"C:\\S\\three.dll", false, true},
-                                          {"C:\\S\\three.dll", false, true}};
+  const std::vector<DetectionRow> rows = {{"C:\\S\\one.exe", false, true},   {"C:\\S\\selected.exe", true, false},
+                                          {"C:\\S\\two.exe", false, true},   {"C:\\S\\gone.exe", false, true},
+                                          {"C:\\S\\three.dll", false, true}, {"C:\\S\\three.dll", false, true}};
   quarantine::QuarantineStore store(fake_);
   int yields = 0;
   std::vector<std::pair<size_t, quarantine::QuarantineOutcome>> reports;
-  QuarantineCheckedDetections(store, rows, [&] { ++yields; },
-                              [&](size_t index, const quarantine::QuarantineOutcome& outcome) {
-                                reports.emplace_back(index, outcome);
-                              });
+  QuarantineCheckedDetections(
+      store, rows, [&] { ++yields; },
+      [&](size_t index, const quarantine::QuarantineOutcome& outcome) { reports.emplace_back(index, outcome); });
   ASSERT_EQ(reports.size(), 5u);
   EXPECT_EQ(yields, 5);
   const std::vector<size_t> order = {reports[0].first, reports[1].first, reports[2].first, reports[3].first,

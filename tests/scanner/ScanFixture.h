@@ -32,9 +32,7 @@ class RecordingObserver : public ScanObserver {
   void OnUnreadable(std::string_view path, const base::Error& error) override {
     unreadable.push_back(std::string(path) + ": " + std::to_string(error.number));
   }
-  void OnEntryDone(uint64_t objects, uint64_t folders) override {
-    lastCounts = {objects, folders};
-  }
+  void OnEntryDone(uint64_t objects, uint64_t folders) override { lastCounts = {objects, folders}; }
   void Yield() override {
     ++yields;
     if (onYield) onYield();

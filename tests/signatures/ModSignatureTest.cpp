@@ -57,7 +57,8 @@ class ModSignatureTest : public ::testing::Test {
 
 TEST_F(ModSignatureTest, LoadsRecordsInFileOrderAndIgnoresTrailingBytes) {
   DatabaseBytes db(3, 45000.0);
-  db.Record("Trojan.Agent.X1", "a", "260EC047").Record("Worm.Foo", "", "17FFF7AB", "x", "y")
+  db.Record("Trojan.Agent.X1", "a", "260EC047")
+      .Record("Worm.Foo", "", "17FFF7AB", "x", "y")
       .Record("Trojan.Agent.X2", "b", "260EC047");
   db.Raw("garbage after the records", 25);
   folder_.Write("Signature.ZEQGuard", db.bytes);
@@ -162,7 +163,9 @@ TEST_F(ModSignatureTest, AppendWritesTheExactLayoutDatedToday) {
   EXPECT_EQ(date, static_cast<double>(static_cast<int64_t>(date))) << "midnight: no time of day";
 
   DatabaseBytes expected(4, date);
-  expected.Record("A", "1", "11", "x", "y").Record("B", "", "22").Record("C", "", "33")
+  expected.Record("A", "1", "11", "x", "y")
+      .Record("B", "", "22")
+      .Record("C", "", "33")
       .Record("Trojan.New", "aux", "ABC", "", "");
   EXPECT_EQ(file, expected.bytes);
   EXPECT_EQ(store.Header().RecordCount, 4);

@@ -41,9 +41,7 @@ class TempFolder {
   /// The folder as a UTF-8 path in the platform's own form.
   std::string Path() const { return ToUtf8(path_); }
   /// A name inside the folder, as a UTF-8 path.
-  std::string operator/(const std::string& name) const {
-    return ToUtf8(path_ / std::filesystem::u8path(name));
-  }
+  std::string operator/(const std::string& name) const { return ToUtf8(path_ / std::filesystem::u8path(name)); }
 
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     std::ofstream out(path_ / std::filesystem::u8path(name), std::ios::binary);
@@ -56,9 +54,7 @@ class TempFolder {
     std::ifstream in(path_ / std::filesystem::u8path(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  bool Exists(const std::string& name) const {
-    return std::filesystem::exists(path_ / std::filesystem::u8path(name));
-  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(path_ / std::filesystem::u8path(name)); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(ToUtf8(entry.path().filename()));

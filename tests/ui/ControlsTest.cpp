@@ -234,12 +234,10 @@ TEST_F(Controls, FileListBoxListsMatchingFilesSortedAndRereadsOnDemand) {
   namespace attr = platform::attr;
   FolderFiles files;
   const std::string q = "C:\\Kestrix\\Quarantine\\";
-  files.folders[q] = {DirectoryEntry{"tool.exe.exe.zeq", attr::Archive, 10},
-                      DirectoryEntry{"A.ZEQ", attr::Archive, 1},
-                      DirectoryEntry{"notes.txt", attr::Archive, 1},
-                      DirectoryEntry{"folder.zeq", attr::Directory, 0},
-                      DirectoryEntry{"hidden.zeq", attr::Hidden, 1},
-                      DirectoryEntry{"病毒.zeq", attr::Normal, 1}};
+  files.folders[q] = {
+      DirectoryEntry{"tool.exe.exe.zeq", attr::Archive, 10}, DirectoryEntry{"A.ZEQ", attr::Archive, 1},
+      DirectoryEntry{"notes.txt", attr::Archive, 1},         DirectoryEntry{"folder.zeq", attr::Directory, 0},
+      DirectoryEntry{"hidden.zeq", attr::Hidden, 1},         DirectoryEntry{"病毒.zeq", attr::Normal, 1}};
   FileListBox Qrtna{form, "Qrtna", files};
   Qrtna.SetPattern("*.zeq");
   Qrtna.SetPath(q);
@@ -266,10 +264,17 @@ TEST(Wildcards, MatchLikeTheFileSystem) {
     bool match;
   };
   const Case cases[] = {
-      {"*.zeq", "a.zeq", true},          {"*.zeq", "A.ZEQ", true},        {"*.zeq", "a.zeq.txt", false},
-      {"*.zeq", "a.zeqx", false},        {"*.*", "noext", true},          {"?.txt", "病.txt", true},
-      {"?.txt", "ab.txt", false},        {"a*b*c", "aXbYc", true},        {"a*b*c", "aXbY", false},
-      {"*", "", true},                   {"x", "", false},
+      {"*.zeq", "a.zeq", true},
+      {"*.zeq", "A.ZEQ", true},
+      {"*.zeq", "a.zeq.txt", false},
+      {"*.zeq", "a.zeqx", false},
+      {"*.*", "noext", true},
+      {"?.txt", "病.txt", true},
+      {"?.txt", "ab.txt", false},
+      {"a*b*c", "aXbYc", true},
+      {"a*b*c", "aXbY", false},
+      {"*", "", true},
+      {"x", "", false},
   };
   for (const auto& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }

@@ -77,8 +77,7 @@ TEST_F(Dialogs, FolderPickerAnswersFromTheScriptAndCancelsOtherwise) {
   ui.backend.AnswerNextFolderPicker("C:\\data");
   EXPECT_EQ(ui.runtime.BrowseForFolder(nullptr, "选择路径 / 目录执行扫描 :"), "C:\\data");
   EXPECT_EQ(ui.runtime.BrowseForFolder(nullptr, "again"), "");
-  EXPECT_EQ(ui.backend.FolderPickerTitles(),
-            (std::vector<std::string>{"选择路径 / 目录执行扫描 :", "again"}));
+  EXPECT_EQ(ui.backend.FolderPickerTitles(), (std::vector<std::string>{"选择路径 / 目录执行扫描 :", "again"}));
 }
 
 class TrayForm : public Form {

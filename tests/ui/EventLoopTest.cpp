@@ -90,9 +90,7 @@ TEST_F(EventLoop, ClickDuringALongHandlerRunsNestedAndStopsIt) {
     }
   };
   // The click lands in the second yield.
-  ui.loop().DuringNextPump([&] {
-    ui.loop().DuringNextPump([&] { EXPECT_TRUE(ui.driver.Click(f.Command2)); });
-  });
+  ui.loop().DuringNextPump([&] { ui.loop().DuringNextPump([&] { EXPECT_TRUE(ui.driver.Click(f.Command2)); }); });
   EXPECT_TRUE(ui.driver.Click(f.Command2));
   EXPECT_EQ(order, (std::vector<std::string>{"start", "stop", "first returns"}));
   EXPECT_EQ(items, 2);
@@ -113,9 +111,7 @@ TEST_F(EventLoop, ModalMessageBoxKeepsTimersRunning) {
   form->Tmr.SetEnabled(true);
   ui.backend.AnswerNextBox(headless::BoxAnswer{MsgBoxResult::Yes, 1000, {}});
   MsgBoxResult answer = MsgBoxResult::Cancel;
-  form->Command2.onClick = [&] {
-    answer = ui.runtime.MsgBox("确认?", MsgBoxButtons::YesNo, MsgBoxIcon::Question);
-  };
+  form->Command2.onClick = [&] { answer = ui.runtime.MsgBox("确认?", MsgBoxButtons::YesNo, MsgBoxIcon::Question); };
   form->Command2.Click();
   EXPECT_EQ(answer, MsgBoxResult::Yes);
   EXPECT_EQ(ticks, 10);

@@ -1,4 +1,5 @@
-// Forms' lives: loaded on first use, kept while hidden, reset by unloading; modeless showing, activation and the topmost band.
+// Forms' lives: loaded on first use, kept while hidden, reset by unloading; modeless showing, activation and the
+// topmost band.
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"

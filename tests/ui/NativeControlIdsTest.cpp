@@ -32,9 +32,15 @@ TEST(NativeControlIds, NumbersInCreationOrderContainersFirstWithoutTimersAndLine
     const Control* control;
     int id;
   };
-  const Case cases[] = {{&form.lblTitle, 1000},     {&form.Panel, 1001},    {&form.Frame1, 1002},
-                        {&form.chkOption[0], 1003}, {&form.chkOption[1], 1004}, {&form.Command1, 1005},
-                        {&form.Text1, 1006},        {&form.Tmr, 0},          {&form.Line1, 0}};
+  const Case cases[] = {{&form.lblTitle, 1000},
+                        {&form.Panel, 1001},
+                        {&form.Frame1, 1002},
+                        {&form.chkOption[0], 1003},
+                        {&form.chkOption[1], 1004},
+                        {&form.Command1, 1005},
+                        {&form.Text1, 1006},
+                        {&form.Tmr, 0},
+                        {&form.Line1, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(ids.IdOf(*c.control), c.id) << c.control->Name();
     if (c.id != 0) {

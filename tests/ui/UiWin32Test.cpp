@@ -201,7 +201,7 @@ TEST_F(Win32Ui, TabFollowsTheDeclarationOrderWhileLaterControlsStayOnTop) {
     bool shift;
     const Control* lands;
   };
-  const Step steps[] = {{false, &f.chkInside}, {false, &f.Command2}, {false, &f.lst}, {false, &f.Text1},
+  const Step steps[] = {{false, &f.chkInside}, {false, &f.Command2}, {false, &f.lst},      {false, &f.Text1},
                         {true, &f.lst},        {true, &f.Command2},  {true, &f.chkInside}, {true, &f.Text1}};
   for (const Step& step : steps) EXPECT_EQ(pressTab(step.shift), WindowOf(*step.lands)) << step.lands->Name();
   // The stacking stays: the last declared control on top, the first at the bottom.
@@ -260,7 +260,8 @@ TEST_F(Win32Ui, ButtonAndLabelNotificationsRaiseClickAndEnabledIsMirrored) {
   int labelClicks = 0;
   f.lblInside.onClick = [&] { ++labelClicks; };
   HWND label = WindowOf(f.lblInside);
-  SendMessageW(GetParent(label), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(label), STN_CLICKED), reinterpret_cast<LPARAM>(label));
+  SendMessageW(GetParent(label), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(label), STN_CLICKED),
+               reinterpret_cast<LPARAM>(label));
   EXPECT_EQ(labelClicks, 1);
 }
 

@@ -29,9 +29,7 @@ class ButtonForm final : public ui::Form {
 
 class ViewsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    form.Show();
-  }
+  void SetUp() override { form.Show(); }
   ui::headless::Backend backend;
   ui::Runtime runtime{backend, "Kestrix"};
   ui::headless::Driver driver{backend};

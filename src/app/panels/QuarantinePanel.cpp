@@ -3,9 +3,9 @@
 
 #include "app/Application.h"
 #include "app/PathHelpers.h"
-#include "views/NoticeBox.h"
 #include "app/panels/PanelLayout.h"
 #include "app/panels/QuarantineTexts.h"
+#include "views/NoticeBox.h"
 
 namespace app {
 

@@ -30,14 +30,10 @@ Notice NotTheMatchedFileNotice(std::string_view reason) {
 Notice NoticeOf(const quarantine::QuarantineOutcome& outcome) {
   using quarantine::QuarantineStatus;
   switch (outcome.status) {
-    case QuarantineStatus::Quarantined:
-      return kQuarantinedNotice;
-    case QuarantineStatus::CopiedOriginalKept:
-      return CopiedOriginalKeptNotice(outcome.itemName, outcome.reason);
-    case QuarantineStatus::NotTheMatchedFile:
-      return NotTheMatchedFileNotice(outcome.reason);
-    case QuarantineStatus::Failed:
-      break;
+    case QuarantineStatus::Quarantined: return kQuarantinedNotice;
+    case QuarantineStatus::CopiedOriginalKept: return CopiedOriginalKeptNotice(outcome.itemName, outcome.reason);
+    case QuarantineStatus::NotTheMatchedFile: return NotTheMatchedFileNotice(outcome.reason);
+    case QuarantineStatus::Failed: break;
   }
   return kQuarantineFailedNotice;
 }
@@ -51,24 +47,18 @@ std::vector<Notice> NoticesOf(const quarantine::RestoreOutcome& outcome) {
       if (outcome.itemKept) notices.push_back(kCannotDeleteNotice);
       return notices;
     }
-    case RestoreStatus::NotAnItem:
-      return {kNotAnItemNotice};
-    case RestoreStatus::ContainerMissing:
-      return {kContainerMissingNotice};
-    case RestoreStatus::Failed:
-      break;
+    case RestoreStatus::NotAnItem: return {kNotAnItemNotice};
+    case RestoreStatus::ContainerMissing: return {kContainerMissingNotice};
+    case RestoreStatus::Failed: break;
   }
   return {RestoreFailedNotice(outcome.failureText)};
 }
 
 std::vector<Notice> NoticesOf(quarantine::DeleteStatus status) {
   switch (status) {
-    case quarantine::DeleteStatus::Deleted:
-      return {};
-    case quarantine::DeleteStatus::NotAnItem:
-      return {kNoSelectionNotice};
-    case quarantine::DeleteStatus::Kept:
-      break;
+    case quarantine::DeleteStatus::Deleted: return {};
+    case quarantine::DeleteStatus::NotAnItem: return {kNoSelectionNotice};
+    case quarantine::DeleteStatus::Kept: break;
   }
   return {kCannotDeleteNotice};
 }

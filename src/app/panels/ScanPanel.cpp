@@ -2,18 +2,18 @@
 // and rows, and delete, quarantine and tick-all on the result rows).
 #include "app/panels/ScanPanel.h"
 
-#include "app/panels/QuarantineTexts.h"
-#include "app/panels/ScanPanelTexts.h"
 #include <algorithm>
 #include <vector>
+#include "app/panels/QuarantineTexts.h"
+#include "app/panels/ScanPanelTexts.h"
 
 #include "app/Application.h"
 #include "app/FolderPicker.h"
-#include "views/NoticeBox.h"
 #include "app/panels/PanelLayout.h"
-#include "views/Artwork.h"
-#include "scanner/engine/ResultActions.h"
 #include "scanner/engine/DetectionTexts.h"
+#include "scanner/engine/ResultActions.h"
+#include "views/Artwork.h"
+#include "views/NoticeBox.h"
 
 namespace app {
 namespace {
@@ -36,8 +36,8 @@ ScanPanel::ScanPanel(ui::Form& form, Application& app)
 void ScanPanel::Layout() {
   using namespace layout;
   // Labels that show data (paths, names, counts) show '&' as it is.
-  for (ui::Label* data : {&Label59, &lblScan, &lblVir, &JumlahFile, &JumlahDirectori, &lblFile, &lblCount, &lblFound,
-                           &lblCleaned}) {
+  for (ui::Label* data :
+       {&Label59, &lblScan, &lblVir, &JumlahFile, &JumlahDirectori, &lblFile, &lblCount, &lblFound, &lblCleaned}) {
     data->SetUseMnemonic(false);
   }
   for (int i = 0; i < 3; ++i) ImlVir.Add(ui::Icon::FromPixels(views::art::ThreatGlyph(), views::art::kTransparent));
@@ -94,7 +94,7 @@ void ScanPanel::Command2_Click() {
     const std::string folder = Text1.Text();
     if (folder.empty() || !app_.Platform().files().IsDirectory(folder)) {
       form_.GetRuntime().MsgBox(std::string(kEmptyPathText), ui::MsgBoxButtons::Ok, ui::MsgBoxIcon::Critical,
-                               std::string(kBoxCaption), &form_);
+                                std::string(kBoxCaption), &form_);
       scanning_.ResetCounters();
       return;
     }
@@ -121,7 +121,7 @@ void ScanPanel::Command2_Click() {
     JumlahDirectori.SetCaption(std::to_string(scanning_.ScannedFolderCount()));
   }
   form_.GetRuntime().MsgBox(std::string(kScanDoneText), ui::MsgBoxButtons::Ok, ui::MsgBoxIcon::Information,
-                           std::string(kBoxCaption), &form_);
+                            std::string(kBoxCaption), &form_);
   scanning_.ResetCounters();
 }
 
@@ -132,9 +132,7 @@ void ScanPanel::Command5_Click() {
   Command2.SetEnabled(true);
 }
 
-void ScanPanel::lblScan_Change() {
-  lblVir.SetCaption(ThreatCountText(static_cast<uint64_t>(ListView1.Count())));
-}
+void ScanPanel::lblScan_Change() { lblVir.SetCaption(ThreatCountText(static_cast<uint64_t>(ListView1.Count()))); }
 
 void ScanPanel::ScanFolder(const std::string& path) { scanning_.ScanFolder(path, *this); }
 
@@ -163,9 +161,7 @@ void ScanPanel::OnDetection(const scanner::Detection& detection) {
   lblScan_Change();
 }
 
-void ScanPanel::OnEntryDone(uint64_t objects, uint64_t folders) {
-  Label59.SetCaption(CountsText(objects, folders));
-}
+void ScanPanel::OnEntryDone(uint64_t objects, uint64_t folders) { Label59.SetCaption(CountsText(objects, folders)); }
 
 void ScanPanel::Yield() { form_.GetRuntime().DoEvents(); }
 

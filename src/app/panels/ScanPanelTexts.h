@@ -9,8 +9,8 @@
 
 namespace app {
 
-inline constexpr std::string_view kScanCaption = "扫描";        ///< Command2 while idle
-inline constexpr std::string_view kStopCaption = "停止";        ///< Command2 while a scan runs
+inline constexpr std::string_view kScanCaption = "扫描";  ///< Command2 while idle
+inline constexpr std::string_view kStopCaption = "停止";  ///< Command2 while a scan runs
 inline constexpr std::string_view kBoxCaption = views::settings::kAppTitle;
 inline constexpr std::string_view kEmptyPathText = "路径未找到！ !";  ///< error icon
 inline constexpr std::string_view kScanDoneText = "病毒扫描完成 !";   ///< information icon

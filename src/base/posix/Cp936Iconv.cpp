@@ -1,6 +1,6 @@
 // Code page 936 conversion through iconv.
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 
 #include "base/Text.h"
 

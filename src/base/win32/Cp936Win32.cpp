@@ -21,12 +21,12 @@ bool Decode(std::string_view bytes, std::wstring& wide) {
     wide.clear();
     return true;
   }
-  const int n = MultiByteToWideChar(kCp936, MB_ERR_INVALID_CHARS, bytes.data(),
-                                    static_cast<int>(bytes.size()), nullptr, 0);
+  const int n =
+      MultiByteToWideChar(kCp936, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   if (n <= 0) return false;
   wide.resize(static_cast<size_t>(n));
-  return MultiByteToWideChar(kCp936, MB_ERR_INVALID_CHARS, bytes.data(),
-                             static_cast<int>(bytes.size()), wide.data(), n) == n;
+  return MultiByteToWideChar(kCp936, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                             n) == n;
 }
 
 std::string WideToUtf8(const std::wstring& wide) {
@@ -42,14 +42,12 @@ Expected<std::string> Utf8ToCp936(std::string_view utf8) {
   const auto* src = reinterpret_cast<const wchar_t*>(wide->data());
   const int srcLen = static_cast<int>(wide->size());
   BOOL usedDefault = FALSE;
-  const int n = WideCharToMultiByte(kCp936, WC_NO_BEST_FIT_CHARS, src, srcLen, nullptr, 0,
-                                    nullptr, &usedDefault);
+  const int n = WideCharToMultiByte(kCp936, WC_NO_BEST_FIT_CHARS, src, srcLen, nullptr, 0, nullptr, &usedDefault);
   if (n <= 0 || usedDefault) {
     return Error::Custom("Text", "the text holds a character that code page 936 cannot hold");
   }
   std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(kCp936, WC_NO_BEST_FIT_CHARS, src, srcLen, out.data(), n, nullptr,
-                      &usedDefault);
+  WideCharToMultiByte(kCp936, WC_NO_BEST_FIT_CHARS, src, srcLen, out.data(), n, nullptr, &usedDefault);
   return out;
 }
 

@@ -49,9 +49,8 @@ OwnedFont MakeFont(const Font& font) {
   std::wstring wface(face.begin(), face.end());
   if (wface.size() > 31) wface.resize(31);
   return OwnedFont(::CreateFontW(-font.PixelHeight(), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic,
-                                 font.underline, font.strikeout, static_cast<DWORD>(font.charset),
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                 DEFAULT_PITCH | FF_DONTCARE, wface.c_str()));
+                                 font.underline, font.strikeout, static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, wface.c_str()));
 }
 
 std::wstring Wide(std::string_view text) {
@@ -76,8 +75,8 @@ OwnedRegion CreateNativeRegion(const Region& region) {
   for (std::size_t i = 0; i < spans.size(); ++i) {
     rects[i] = RECT{spans[i].left, spans[i].y, spans[i].right, spans[i].y + 1};
   }
-  return OwnedRegion(::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()),
-                                       reinterpret_cast<const RGNDATA*>(data.data())));
+  return OwnedRegion(
+      ::ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data())));
 }
 
 GdiCanvas::GdiCanvas(Size size, const SystemColors& colors) : Canvas(colors) {
@@ -192,8 +191,7 @@ std::optional<Color> GdiCanvas::GetPixel(Point p) const {
     ::GdiFlush();
     const std::uint32_t v = bits_[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(bufferSize_.width) +
                                   static_cast<std::size_t>(p.x)];
-    return Rgb(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-               static_cast<std::uint8_t>(v));
+    return Rgb(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v));
   }
   const COLORREF v = ::GetPixel(dc_, p.x, p.y);
   if (v == CLR_INVALID) return std::nullopt;

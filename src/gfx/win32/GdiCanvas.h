@@ -50,8 +50,7 @@ class GdiCanvas final : public Canvas {
   void DrawEdge(const Rect& r, EdgeStyle style) override;
   void FillHatch(const Rect& r, HatchStyle style, Color fore, Color back) override;
   void FillPattern(const Rect& r, const Image& pattern) override;
-  void DrawImage(Point topLeft, const Image& image,
-                 std::optional<Color> transparent = std::nullopt) override;
+  void DrawImage(Point topLeft, const Image& image, std::optional<Color> transparent = std::nullopt) override;
   void FillRegion(const Region& region, Color c) override;
 
  private:

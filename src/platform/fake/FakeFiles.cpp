@@ -312,9 +312,8 @@ Expected<FakeFiles::Lookup> FakeFiles::Find(std::string_view path, Follow follow
     Node* next = child->second.get();
     if (next->IsLink()) {
       auto resolved = Find(next->target, Follow::Final, depth + 1);
-      if (!resolved) return resolved.error().number == errc::PathFileAccessError
-                                ? resolved.error()
-                                : Runtime(errc::PathNotFound);
+      if (!resolved)
+        return resolved.error().number == errc::PathFileAccessError ? resolved.error() : Runtime(errc::PathNotFound);
       next = resolved->node;
       out.drive = resolved->drive;
     }
@@ -480,14 +479,12 @@ Expected<void> FakeFiles::Rename(std::string_view from, std::string_view to) {
 
 Expected<std::vector<DirectoryEntry>> FakeFiles::ListFolder(std::string_view path) {
   auto found = Find(path, Follow::Final);
-  if (!found) return found.error().number == errc::BadFileNameOrNumber ? found.error()
-                                                                      : Runtime(errc::PathNotFound);
+  if (!found) return found.error().number == errc::BadFileNameOrNumber ? found.error() : Runtime(errc::PathNotFound);
   if (found->node == nullptr || !found->node->IsFolder()) return Runtime(errc::PathNotFound);
   std::vector<DirectoryEntry> entries;
   entries.reserve(found->node->children.size());
   for (const auto& [key, child] : found->node->children) {
-    entries.push_back(
-        DirectoryEntry{child->name, AttributesOf(*child), child->IsFile() ? child->data.size() : 0});
+    entries.push_back(DirectoryEntry{child->name, AttributesOf(*child), child->IsFile() ? child->data.size() : 0});
   }
   return entries;
 }
@@ -542,8 +539,7 @@ Expected<void> FakeFiles::AddFile(std::string_view path, std::span<const uint8_t
     if (IsHeld(*old) || (old->attributes & attr::ReadOnly) != 0) return Runtime(errc::PermissionDenied);
   }
   Detach(*found->parent, found->key);
-  Attach(*found->parent, found->key,
-         NewFile(found->name, std::vector<uint8_t>(content.begin(), content.end())));
+  Attach(*found->parent, found->key, NewFile(found->name, std::vector<uint8_t>(content.begin(), content.end())));
   return {};
 }
 

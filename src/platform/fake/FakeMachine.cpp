@@ -37,7 +37,7 @@ void FakeMachine::SetVariable(std::string_view name, std::string value) {
 void FakeMachine::UnsetVariable(std::string_view name) { environment_.erase(base::text::AsciiLower(name)); }
 
 std::string FakeMachine::MonthName(int month) {
-  static constexpr std::array<const char*, 12> kChinese = {"一月", "二月", "三月", "四月",   "五月",   "六月",
+  static constexpr std::array<const char*, 12> kChinese = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                                            "七月", "八月", "九月", "十月", "十一月", "十二月"};
   if (month < 1 || month > 12) return {};
   if (englishMonths_) return EnglishMonthName(month);

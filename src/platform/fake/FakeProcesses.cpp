@@ -15,9 +15,7 @@ std::string NameOf(std::string_view path) {
   return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
 }
 
-bool SamePath(std::string_view a, std::string_view b) {
-  return base::text::AsciiUpper(a) == base::text::AsciiUpper(b);
-}
+bool SamePath(std::string_view a, std::string_view b) { return base::text::AsciiUpper(a) == base::text::AsciiUpper(b); }
 
 }  // namespace
 

@@ -14,8 +14,7 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 
 void FakeSystem::SetApplicationFolder(std::string folder) {
   auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
-  while (!folder.empty() && isSeparator(folder.back()) &&
-         !(folder.size() == 3 && folder[1] == ':')) {
+  while (!folder.empty() && isSeparator(folder.back()) && !(folder.size() == 3 && folder[1] == ':')) {
     folder.pop_back();
   }
   applicationFolder_ = std::move(folder);
@@ -40,8 +39,8 @@ std::string FakeSystem::AbbreviatedDayName(int dayOfWeek) {
 }
 
 void FakeSystem::Advance(int64_t seconds) {
-  const int64_t total = base::DaysFromCivil(now_.year, now_.month, now_.day) * 86400 +
-                        now_.hour * 3600 + now_.minute * 60 + now_.second + seconds;
+  const int64_t total = base::DaysFromCivil(now_.year, now_.month, now_.day) * 86400 + now_.hour * 3600 +
+                        now_.minute * 60 + now_.second + seconds;
   const int64_t days = FloorDiv(total, 86400);
   const int64_t rest = total - days * 86400;
   base::CivilFromDays(days, now_.year, now_.month, now_.day);

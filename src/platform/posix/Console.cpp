@@ -15,6 +15,4 @@ class StdConsole final : public Console {
 }  // namespace
 }  // namespace platform::posix
 
-std::unique_ptr<platform::Console> platform::CreateNativeConsole() {
-  return std::make_unique<posix::StdConsole>();
-}
+std::unique_ptr<platform::Console> platform::CreateNativeConsole() { return std::make_unique<posix::StdConsole>(); }

@@ -52,9 +52,7 @@ bool FolderExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool IsHiddenName(std::string_view name) {
-  return name.size() > 1 && name[0] == '.' && name != "..";
-}
+bool IsHiddenName(std::string_view name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
 
 uint32_t AttributesOf(const struct stat& st, std::string_view name) {
   uint32_t a = 0;
@@ -68,9 +66,7 @@ uint32_t AttributesOf(const struct stat& st, std::string_view name) {
   return a == 0 ? attr::Normal : a;
 }
 
-bool IsReadOnlyFile(const struct stat& st) {
-  return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
-}
+bool IsReadOnlyFile(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0; }
 
 // Opens a regular file for reading. O_NONBLOCK keeps a FIFO in a scanned folder from
 // hanging the caller; anything but a regular file (folder, device, FIFO, socket) is
@@ -143,23 +139,17 @@ Expected<std::string> ResolveFinalLink(const std::string& path) {
 
 Error ErrnoError(int err, int missing) {
   switch (err) {
-    case ENOENT:
-      return Runtime(missing);
+    case ENOENT: return Runtime(missing);
     case ENOTDIR:
-    case ELOOP:
-      return Runtime(errc::PathNotFound);
+    case ELOOP: return Runtime(errc::PathNotFound);
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY:
-      return Runtime(errc::PermissionDenied);
+    case ETXTBSY: return Runtime(errc::PermissionDenied);
     case ENOSPC:
-    case EDQUOT:
-      return Runtime(errc::DiskFull);
-    case EEXIST:
-      return Runtime(errc::FileAlreadyExists);
-    default:
-      return Runtime(errc::PathFileAccessError);
+    case EDQUOT: return Runtime(errc::DiskFull);
+    case EEXIST: return Runtime(errc::FileAlreadyExists);
+    default: return Runtime(errc::PathFileAccessError);
   }
 }
 

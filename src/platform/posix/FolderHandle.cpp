@@ -64,7 +64,8 @@ class PosixFolderHandle final : public FolderHandle {
     const int fd = ::openat(fd_.get(), cname.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       const int err = errno;
-      if (err == ELOOP || err == ENOTDIR) return IsLink(cname) ? Error::Runtime(errc::PathFileAccessError) : Error::Runtime(errc::PathNotFound);
+      if (err == ELOOP || err == ENOTDIR)
+        return IsLink(cname) ? Error::Runtime(errc::PathFileAccessError) : Error::Runtime(errc::PathNotFound);
       return ErrnoError(err, errc::PathNotFound);
     }
     return std::unique_ptr<FolderHandle>(std::make_unique<PosixFolderHandle>(fd));
@@ -125,7 +126,8 @@ class PosixFolderHandle final : public FolderHandle {
     struct stat held {};
     struct stat now {};
     if (::fstat(opened->fd(), &held) != 0) return ErrnoError(errno, errc::FileNotFound);
-    if (::fstatat(fd_.get(), cname.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return ErrnoError(errno, errc::FileNotFound);
+    if (::fstatat(fd_.get(), cname.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+      return ErrnoError(errno, errc::FileNotFound);
     if (IdentityOf(held) != IdentityOf(now)) return Error::Runtime(errc::PathFileAccessError);
     if (::unlinkat(fd_.get(), cname.c_str(), 0) != 0) return ErrnoError(errno, errc::FileNotFound);
     return {};

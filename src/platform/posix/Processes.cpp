@@ -20,9 +20,7 @@ using base::Error;
 using base::Expected;
 namespace errc = base::errc;
 
-std::string ProcPath(uint32_t id, const char* leaf) {
-  return "/proc/" + std::to_string(id) + "/" + leaf;
-}
+std::string ProcPath(uint32_t id, const char* leaf) { return "/proc/" + std::to_string(id) + "/" + leaf; }
 
 std::optional<std::string> ReadSmallFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -54,7 +52,7 @@ Expected<std::string> ReadExeLink(uint32_t id) {
       if (errno == ENOENT || errno == ESRCH) {
         // A kernel thread has no executable; a process that is gone has no folder.
         return Error::Runtime(::access(ProcPath(id, "").c_str(), F_OK) == 0 ? errc::PathFileAccessError
-                                                                              : errc::FileNotFound);
+                                                                            : errc::FileNotFound);
       }
       if (errno == EACCES || errno == EPERM) return Error::Runtime(errc::PermissionDenied);
       return Error::Runtime(errc::PathFileAccessError);
@@ -150,8 +148,8 @@ Expected<std::vector<ProcessEntry>> Processes::Snapshot() {
     // A process that ends meanwhile has no stat any more and is simply not listed.
     const auto stat = ReadStat(*id);
     if (!stat || stat->state == 'Z' || stat->state == 'X' || stat->state == 'x') continue;
-    entries.push_back(ProcessEntry{*id, stat->parentId, stat->threadCount,
-                                   BasePriorityOf(stat->priority, stat->nice), ExeNameOf(*id, stat->comm)});
+    entries.push_back(ProcessEntry{*id, stat->parentId, stat->threadCount, BasePriorityOf(stat->priority, stat->nice),
+                                   ExeNameOf(*id, stat->comm)});
   }
   ::closedir(proc);
   return entries;

@@ -118,8 +118,6 @@ base::Expected<void> Shell::OpenWithShell(std::string_view target, std::string_v
   return SpawnDetached({opener, std::string(target)}, std::string(workingFolder));
 }
 
-void Shell::Beep(uint32_t, uint32_t durationMs) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
-}
+void Shell::Beep(uint32_t, uint32_t durationMs) { std::this_thread::sleep_for(std::chrono::milliseconds(durationMs)); }
 
 }  // namespace platform::posix

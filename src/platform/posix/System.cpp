@@ -47,7 +47,7 @@ void System::SetApplicationFolder(std::string folder) {
 
 base::DateTime System::Now() {
   const std::time_t now = std::time(nullptr);
-  std::tm local {};
+  std::tm local{};
   if (::localtime_r(&now, &local) == nullptr) return base::DateTime{};
   return base::DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                         local.tm_hour,        local.tm_min,     local.tm_sec};

@@ -35,6 +35,4 @@ class WinConsole final : public Console {
 }  // namespace
 }  // namespace platform::win32
 
-std::unique_ptr<platform::Console> platform::CreateNativeConsole() {
-  return std::make_unique<win32::WinConsole>();
-}
+std::unique_ptr<platform::Console> platform::CreateNativeConsole() { return std::make_unique<win32::WinConsole>(); }

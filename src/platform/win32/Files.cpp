@@ -24,8 +24,8 @@ Error LastError(const std::wstring& path) { return FromWin32Error(GetLastError()
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // The bits SetFileAttributesW accepts; the others describe the entry and are not set.
 constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
-                            FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
+                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                            FILE_ATTRIBUTE_TEMPORARY;
 constexpr DWORD kChunk = 1u << 20;
 
 bool IsFolder(DWORD attributes) {
@@ -48,8 +48,7 @@ uint32_t Reported(DWORD attributes) {
 // Opens an existing disk file for reading with full sharing, so that a file another
 // program writes can still be scanned. Devices and pipes are refused.
 Expected<void> OpenForRead(const std::wstring& path, OwnedHandle& out) {
-  out.Reset(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  out.Reset(CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!out) return LastError(path);
   if (GetFileType(out.Get()) != FILE_TYPE_DISK) return Runtime(errc::PathFileAccessError);
   return {};
@@ -148,8 +147,7 @@ Expected<void> Files::WriteAllAtomic(std::string_view path, std::span<const uint
   OwnedHandle file;
   for (int attempt = 0; attempt < 100 && !file; ++attempt) {
     temporary = TemporaryNameIn(folder);
-    file.Reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    file.Reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) {
       const DWORD code = GetLastError();
       if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return FromWin32Error(code, *wide);
@@ -184,8 +182,8 @@ Expected<void> Files::Append(std::string_view path, std::span<const uint8_t> con
     if (IsFolder(existing)) return Runtime(errc::PathFileAccessError);
     if ((existing & FILE_ATTRIBUTE_READONLY) != 0) return Runtime(errc::PermissionDenied);
   }
-  OwnedHandle file(CreateFileW(wide->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  OwnedHandle file(
+      CreateFileW(wide->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return LastError(*wide);
   const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
   if (GetFileType(file.Get()) != FILE_TYPE_DISK) return Runtime(errc::PathFileAccessError);
@@ -232,8 +230,8 @@ Expected<void> Files::SetAttributes(std::string_view path, uint32_t attributes) 
   if (!wide) return wide.error();
   const DWORD current = GetFileAttributesW(wide->c_str());
   if (current == INVALID_FILE_ATTRIBUTES) return LastError(*wide);
-  constexpr DWORD kAsked = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                           FILE_ATTRIBUTE_ARCHIVE;
+  constexpr DWORD kAsked =
+      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
   const DWORD wanted = (attributes & kAsked) | (current & kSettable & ~kAsked);
   if (!SetFileAttributesW(wide->c_str(), wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted)) {
     return LastError(*wide);
@@ -252,7 +250,7 @@ std::optional<uint64_t> Files::FileSize(std::string_view path) {
   }
   // A link's own size is 0; the size that a read sees is the target's.
   OwnedHandle file(CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.Get(), &size)) return std::nullopt;
   return static_cast<uint64_t>(size.QuadPart);
@@ -276,13 +274,12 @@ Expected<void> Files::ForceDelete(std::string_view path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastError(*wide);
   if (IsFolder(attributes)) return Runtime(errc::PathFileAccessError);
   const bool clearedReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  if (clearedReadOnly &&
-      !SetFileAttributesW(wide->c_str(), SettableOrNormal(attributes & ~FILE_ATTRIBUTE_READONLY))) {
+  if (clearedReadOnly && !SetFileAttributesW(wide->c_str(), SettableOrNormal(attributes & ~FILE_ATTRIBUTE_READONLY))) {
     return LastError(*wide);
   }
   // A link to a folder is removed as a folder entry; its target is left alone.
-  const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(wide->c_str())
-                                                                    : DeleteFileW(wide->c_str());
+  const bool removed =
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(wide->c_str()) : DeleteFileW(wide->c_str());
   if (!removed) {
     const DWORD code = GetLastError();
     // A file that survives keeps the protection it had.

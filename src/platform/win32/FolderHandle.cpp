@@ -17,8 +17,8 @@ namespace platform::win32 {
 namespace {
 
 using base::Error;
-using base::win32::OwnedHandle;
 using base::Expected;
+using base::win32::OwnedHandle;
 namespace errc = base::errc;
 
 Error Runtime(int number) { return Error::Runtime(number); }
@@ -49,8 +49,7 @@ bool IsEntry(std::string_view name) { return IsEntryName(name, '\\'); }
 
 // Opens `name` inside the folder `folder`. `options` are NtCreateFile's create options;
 // FILE_OPEN_REPARSE_POINT among them opens a link itself instead of what it names.
-Expected<HANDLE> OpenRelative(HANDLE folder, std::string_view name, ACCESS_MASK access, ULONG options,
-                              int missing) {
+Expected<HANDLE> OpenRelative(HANDLE folder, std::string_view name, ACCESS_MASK access, ULONG options, int missing) {
   // The name as it is: ToWidePath would make a long one into an absolute path.
   auto utf16 = base::text::Utf8ToUtf16(name);
   if (!utf16) return Runtime(errc::BadFileNameOrNumber);
@@ -85,8 +84,7 @@ Expected<Information> InformationOf(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) return FromWin32Error(GetLastError());
   Information out;
-  out.identity = {info.dwVolumeSerialNumber,
-                  (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  out.identity = {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   out.attributes = info.dwFileAttributes;
   out.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   return out;
@@ -190,10 +188,9 @@ class Win32FolderHandle final : public FolderHandle {
           DWORD attributes = item->FileAttributes;
           // As ListFolder reports it: a link is never a folder to enter.
           if (IsLink(attributes)) attributes &= ~FILE_ATTRIBUTE_DIRECTORY;
-          const uint64_t size =
-              (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0
-                  ? 0
-                  : static_cast<uint64_t>(item->EndOfFile.QuadPart);
+          const uint64_t size = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0
+                                    ? 0
+                                    : static_cast<uint64_t>(item->EndOfFile.QuadPart);
           entries.push_back(DirectoryEntry{FromWide(name), attributes, size});
         }
         if (item->NextEntryOffset == 0) break;
@@ -205,9 +202,10 @@ class Win32FolderHandle final : public FolderHandle {
 
   Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view name) override {
     if (!IsEntry(name)) return Runtime(errc::BadFileNameOrNumber);
-    auto opened = OpenRelative(handle_.Get(), name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                               FILE_OPEN_REPARSE_POINT, errc::PathNotFound);
-    if (!opened) return opened.error().number == errc::PathFileAccessError ? Runtime(errc::PathNotFound) : opened.error();
+    auto opened = OpenRelative(handle_.Get(), name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_OPEN_REPARSE_POINT,
+                               errc::PathNotFound);
+    if (!opened)
+      return opened.error().number == errc::PathFileAccessError ? Runtime(errc::PathNotFound) : opened.error();
     OwnedHandle handle(*opened);
     auto info = InformationOf(handle.Get());
     if (!info) return info.error();

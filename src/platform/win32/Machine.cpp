@@ -55,7 +55,8 @@ std::optional<std::string> Machine::EnvironmentVariable(std::string_view name) {
 std::string Machine::MonthName(int month) {
   if (month < 1 || month > 12) return {};
   wchar_t name[80] = {};
-  const int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, static_cast<LCTYPE>(LOCALE_SMONTHNAME1 + (month - 1)), name, 80);
+  const int n =
+      GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, static_cast<LCTYPE>(LOCALE_SMONTHNAME1 + (month - 1)), name, 80);
   if (n <= 1) return EnglishMonthName(month);
   return FromWide(std::wstring_view(name, static_cast<size_t>(n - 1)));
 }

@@ -48,8 +48,7 @@ base::Expected<void> Shell::StartProgram(std::string_view program, std::string_v
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(path->c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &info))
+  if (!CreateProcessW(path->c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
     return FromWin32Error(GetLastError(), *path);
   // The program runs on its own; nothing here waits for it.
   base::win32::OwnedHandle thread(info.hThread);
@@ -62,8 +61,8 @@ base::Expected<void> Shell::OpenWithShell(std::string_view target, std::string_v
     return base::Error::Runtime(base::errc::BadFileNameOrNumber);
   const std::wstring wideTarget = ToWide(target);
   const std::wstring folder = ToWide(workingFolder);
-  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, wideTarget.c_str(), nullptr,
-                                                              folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL));
+  const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(
+      nullptr, nullptr, wideTarget.c_str(), nullptr, folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL));
   if (result > 32) return {};
   switch (result) {
     case SE_ERR_FNF: return base::Error::Runtime(base::errc::FileNotFound);

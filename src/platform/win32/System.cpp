@@ -15,8 +15,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // Drops trailing separators, but keeps the one of a drive's root ("C:\"): "C:" alone
 // would mean the drive's current folder.
 std::string WithoutTrailingSeparator(std::string folder) {
-  while (folder.size() > 1 && IsSeparator(folder.back()) &&
-         !(folder.size() == 3 && folder[1] == ':')) {
+  while (folder.size() > 1 && IsSeparator(folder.back()) && !(folder.size() == 3 && folder[1] == ':')) {
     folder.pop_back();
   }
   return folder;

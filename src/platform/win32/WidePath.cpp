@@ -51,14 +51,12 @@ base::Error FromWin32Error(uint32_t code, const std::wstring& path) {
   using base::Error;
   namespace errc = base::errc;
   switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-      return Error::Runtime(errc::FileNotFound);
+    case ERROR_FILE_NOT_FOUND: return Error::Runtime(errc::FileNotFound);
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME:
-    case ERROR_DIRECTORY:
-      return Error::Runtime(errc::PathNotFound);
+    case ERROR_DIRECTORY: return Error::Runtime(errc::PathNotFound);
     case ERROR_ACCESS_DENIED: {
       const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -71,20 +69,15 @@ base::Error FromWin32Error(uint32_t code, const std::wstring& path) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
-    case ERROR_NETWORK_ACCESS_DENIED:
-      return Error::Runtime(errc::PermissionDenied);
+    case ERROR_NETWORK_ACCESS_DENIED: return Error::Runtime(errc::PermissionDenied);
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return Error::Runtime(errc::DiskFull);
+    case ERROR_HANDLE_DISK_FULL: return Error::Runtime(errc::DiskFull);
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return Error::Runtime(errc::FileAlreadyExists);
+    case ERROR_ALREADY_EXISTS: return Error::Runtime(errc::FileAlreadyExists);
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-      return Error::Runtime(errc::BadFileNameOrNumber);
-    default:
-      return Error::Runtime(errc::PathFileAccessError);
+    case ERROR_FILENAME_EXCED_RANGE: return Error::Runtime(errc::BadFileNameOrNumber);
+    default: return Error::Runtime(errc::PathFileAccessError);
   }
 }
 

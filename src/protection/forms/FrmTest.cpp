@@ -2,9 +2,9 @@
 #include "protection/forms/FrmTest.h"
 
 #include "protection/forms/MosSysTray.h"
+#include "ui/Runtime.h"
 #include "views/Artwork.h"
 #include "views/Fonts.h"
-#include "ui/Runtime.h"
 #include "views/ProductSettings.h"
 
 namespace protection {
@@ -35,7 +35,7 @@ FrmTest::FrmTest(ui::Runtime& runtime, platform::Platform& platform, ConsoleHost
 void FrmTest::Layout() {
   // Labels that show data (paths, names, counts) show '&' as it is.
   for (ui::Label* data : {&lblCountVir, &lblProcRun, &lblFoundVir, &lblZabl, &lblCleanedVir, &lblDeleteVir, &Label34,
-                           &Label32, &lblMonme, &lblPathText}) {
+                          &Label32, &lblMonme, &lblPathText}) {
     data->SetUseMnemonic(false);
   }
   SetClientSize({430, 334});
@@ -53,8 +53,8 @@ void FrmTest::Layout() {
     ui::Label& caption;
     ui::Label& value;
   };
-  const Row rows[] = {{Label12, lblCountVir}, {Label38, lblProcRun}, {Label37, lblFoundVir}, {Label36, lblZabl},
-                      {Label35, lblCleanedVir}, {Label11, lblDeleteVir}, {Label33, Label34}, {Label15, Label32}};
+  const Row rows[] = {{Label12, lblCountVir},   {Label38, lblProcRun},   {Label37, lblFoundVir}, {Label36, lblZabl},
+                      {Label35, lblCleanedVir}, {Label11, lblDeleteVir}, {Label33, Label34},     {Label15, Label32}};
   for (int i = 0; i < 8; ++i) {
     const int x = i < 4 ? 12 : 210;
     const int y = 22 + (i % 4) * 22;

@@ -4,7 +4,6 @@
 
 #include "platform/Platform.h"
 #include "protection/forms/ConsoleHost.h"
-#include "views/AbuttonView.h"
 #include "ui/BasicControls.h"
 #include "ui/CustomHost.h"
 #include "ui/Form.h"
@@ -12,6 +11,7 @@
 #include "ui/Menu.h"
 #include "ui/Timer.h"
 #include "ui/TrayIcon.h"
+#include "views/AbuttonView.h"
 
 namespace protection {
 

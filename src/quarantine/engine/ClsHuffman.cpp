@@ -34,9 +34,7 @@ struct BitSequence {
   }
 };
 
-base::Error DecodeFailure(std::string text) {
-  return base::Error::Custom(std::string(kDecodeOrigin), std::move(text));
-}
+base::Error DecodeFailure(std::string text) { return base::Error::Custom(std::string(kDecodeOrigin), std::move(text)); }
 
 // LSB-first bit writer: the first bit goes to bit 0 of the first byte.
 class BitWriter {
@@ -108,8 +106,10 @@ int BuildTree(std::array<HuffmanNode, kMaxNodes>& nodes, int leafCount) {
         const int32_t wa = nodes[a].weight;
         const int32_t wb = nodes[b].weight;
         if (w < wa) {
-          if (w < wb && wa < wb) b = i;
-          else a = i;
+          if (w < wb && wa < wb)
+            b = i;
+          else
+            a = i;
         } else if (w < wb) {
           b = i;
         }
@@ -129,8 +129,7 @@ int BuildTree(std::array<HuffmanNode, kMaxNodes>& nodes, int leafCount) {
   return count - 1;
 }
 
-void AssignCodes(const std::array<HuffmanNode, kMaxNodes>& nodes, int root,
-                 std::array<BitSequence, 256>& codes) {
+void AssignCodes(const std::array<HuffmanNode, kMaxNodes>& nodes, int root, std::array<BitSequence, 256>& codes) {
   struct Step {
     int node;
     BitSequence path;
@@ -245,8 +244,7 @@ void ClsHuffman::EncodeByte(std::vector<uint8_t>& buffer, size_t length) {
   }
 
   std::vector<uint8_t> out;
-  out.reserve(kFixedHeaderSize + 2 * static_cast<size_t>(leaves) + (treeBits + 7) / 8 +
-              payloadBytes + 8);
+  out.reserve(kFixedHeaderSize + 2 * static_cast<size_t>(leaves) + (treeBits + 7) / 8 + payloadBytes + 8);
   out.assign(std::begin(kCodedHeader), std::end(kCodedHeader));
   out.push_back(checksum);
   PutLe(out, static_cast<uint32_t>(n), 4);
@@ -401,7 +399,7 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
     uint8_t used2;   // bits of both codes (kTwo), of the first (kOne)
     uint8_t count;   // bytes decoded: 1 or 2, 0 when the walk goes on or fails
     uint8_t kind;
-    int16_t node;    // where the walk stands (kLonger)
+    int16_t node;  // where the walk stands (kLonger)
   };
   // Walks from the root over bits first..kLookupBits-1 of index; returns the node with
   // a value, -1 for a missing child, or -2 - node when the bits run out first.

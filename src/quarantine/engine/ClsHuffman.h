@@ -18,8 +18,7 @@ inline constexpr std::string_view kDecodeOrigin = "HuffmanDecode()";
 inline constexpr std::string_view kIdentificationText =
     "The data either was not compressed with HE3 or is corrupt (identification string not found)";
 inline constexpr std::string_view kChecksumOrigin = "ZT409 Worm Cleaner";
-inline constexpr std::string_view kChecksumText =
-    "The data might be corrupted (checksum did not match expected value)";
+inline constexpr std::string_view kChecksumText = "The data might be corrupted (checksum did not match expected value)";
 
 /// The longest content a container holds: its length field is a signed 32-bit number.
 inline constexpr uint64_t kMaxContentLength = 0x7FFFFFFF;
@@ -59,13 +58,11 @@ class ClsHuffman {
   /// that exists and is not a regular file (a folder, device, FIFO, a link to one or
   /// a link that leads nowhere) is refused (kNotRegularText, origin the destination)
   /// and left alone.
-  base::Expected<bool> EncodeFile(platform::Files& files, std::string_view source,
-                                  std::string_view destination);
+  base::Expected<bool> EncodeFile(platform::Files& files, std::string_view source, std::string_view destination);
 
   /// Decodes a container file into the destination, with the same rules as EncodeFile;
   /// a decoding failure writes nothing and leaves an existing destination untouched.
-  base::Expected<bool> DecodeFile(platform::Files& files, std::string_view source,
-                                  std::string_view destination);
+  base::Expected<bool> DecodeFile(platform::Files& files, std::string_view source, std::string_view destination);
 
  private:
   void Report(int16_t percent);

@@ -178,12 +178,13 @@ QuarantineOutcome QuarantineStore::QuarantineMatch(const MatchedFile& file, cons
   const std::string lastThree(LastCharacters(name, 3));
   QuarantineOutcome outcome;
   outcome.itemName = Publish(staging, [&](int n) { return ItemName(title, lastThree, n); });
-  if (outcome.itemName.empty()) return failed(QuarantineStatus::Failed, base::RuntimeErrorText(base::errc::PathFileAccessError));
+  if (outcome.itemName.empty())
+    return failed(QuarantineStatus::Failed, base::RuntimeErrorText(base::errc::PathFileAccessError));
 
   if (auto removed = (*folder)->RemoveFile(name, handle); !removed) {
     outcome.status = QuarantineStatus::CopiedOriginalKept;
-    outcome.reason = removed.error().number == base::errc::PathFileAccessError ? std::string(kNameTakenText)
-                                                                             : removed.error().text;
+    outcome.reason =
+        removed.error().number == base::errc::PathFileAccessError ? std::string(kNameTakenText) : removed.error().text;
     return outcome;
   }
   outcome.status = QuarantineStatus::Quarantined;

@@ -15,8 +15,8 @@ std::string DetectionTimeText(platform::System& system, const base::DateTime& wh
   std::snprintf(month, sizeof month, "%02d", when.month);
   std::snprintf(year, sizeof year, "%04d", when.year);
   std::snprintf(time, sizeof time, "%02d:%02d:%02d", when.hour, when.minute, when.second);
-  return system.AbbreviatedDayName(base::DayOfWeek(when.year, when.month, when.day)) + ", " + day + separator +
-         month + separator + year + " " + time;
+  return system.AbbreviatedDayName(base::DayOfWeek(when.year, when.month, when.day)) + ", " + day + separator + month +
+         separator + year + " " + time;
 }
 
 std::string SizeText(uint64_t bytes) {

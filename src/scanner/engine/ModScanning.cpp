@@ -62,8 +62,8 @@ void ModScanning::ListDetections(ScanObserver& observer) {
   if (matches.empty()) return;
   // One time and size for all rows of this entry: they describe the same moment and file.
   const std::string when = DetectionTimeText(platform_.system(), platform_.system().Now());
-  const auto bytes = currentFolder_ != nullptr ? currentFolder_->FileSize(currentName_)
-                                               : platform_.files().FileSize(currentPath_);
+  const auto bytes =
+      currentFolder_ != nullptr ? currentFolder_->FileSize(currentName_) : platform_.files().FileSize(currentPath_);
   const std::string size = SizeText(bytes.value_or(0));
   const auto& records = store_.Records();
   for (uint32_t index : matches) {
@@ -95,7 +95,8 @@ void ModScanning::RunPasses(Walk& walk, ScanObserver& observer) {
     observer.OnEntry(currentPath_);
     if (IsScannedType(entry.name)) {
       auto read = frame.folder->ReadAt(entry.name, 0, head);
-      if (!read && read.error().number == base::errc::PermissionDenied) observer.OnUnreadable(currentPath_, read.error());
+      if (!read && read.error().number == base::errc::PermissionDenied)
+        observer.OnUnreadable(currentPath_, read.error());
       currentFingerprint_ = signatures::FingerprintOfHead(std::span<const uint8_t>(head.data(), read ? *read : 0));
       currentFolder_ = frame.folder.get();
       currentName_ = entry.name;

@@ -33,8 +33,8 @@ void ResetAndDeleteFile(platform::Files& files, std::string_view path);
 std::vector<size_t> DeleteSelectedDetections(platform::Files& files, std::span<const DetectionRow> rows);
 
 /// Quarantines the file of every checked row, in list order, as the rows stood when
-/// the action began, each as the file that matched (QuarantineStore::QuarantineMatch). After each one `report` receives the row's index and the outcome:
-/// the form shows the outcome's box and, when quarantined, removes the row. `yield`
+/// the action began, each as the file that matched (QuarantineStore::QuarantineMatch). After each one `report` receives
+/// the row's index and the outcome: the form shows the outcome's box and, when quarantined, removes the row. `yield`
 /// lets pending events run once per file.
 void QuarantineCheckedDetections(quarantine::QuarantineStore& store, std::span<const DetectionRow> rows,
                                  const std::function<void()>& yield,

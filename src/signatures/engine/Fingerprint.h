@@ -13,9 +13,9 @@
 namespace signatures {
 
 /// One-based byte positions of the samples, in order.
-inline constexpr std::array<uint32_t, 24> kSamplePositions = {
-    512,   1024,  2048,  3000,  4096,  5000,  6000,  7000,  8192,  9000,  10000, 11000,
-    12288, 13000, 14000, 15000, 16384, 17000, 18000, 19000, 20480, 21000, 22000, 23000};
+inline constexpr std::array<uint32_t, 24> kSamplePositions = {512,   1024,  2048,  3000,  4096,  5000,  6000,  7000,
+                                                              8192,  9000,  10000, 11000, 12288, 13000, 14000, 15000,
+                                                              16384, 17000, 18000, 19000, 20480, 21000, 22000, 23000};
 
 /// Bytes of a file that the fingerprint can look at.
 inline constexpr size_t kFingerprintSpan = 23000;

@@ -28,8 +28,8 @@ const std::string& FieldOf(const SignatureRecord& record, int index) {
 }
 
 std::string FailureText(const base::Error& error, std::string_view procedure) {
-  return "Error " + std::to_string(error.number) + " (" + error.text + ") in procedure " +
-         std::string(procedure) + " of Form Database";
+  return "Error " + std::to_string(error.number) + " (" + error.text + ") in procedure " + std::string(procedure) +
+         " of Form Database";
 }
 
 }  // namespace

@@ -113,9 +113,7 @@ std::int64_t Loop::NextDue(const Timer& timer) const {
 
 class Backend::FormPeerImpl final : public FormPeer {
  public:
-  FormPeerImpl(Backend& backend, Form& form) : backend_(backend), form_(form) {
-    backend_.zOrder_.push_back(&form_);
-  }
+  FormPeerImpl(Backend& backend, Form& form) : backend_(backend), form_(form) { backend_.zOrder_.push_back(&form_); }
   ~FormPeerImpl() override { backend_.Forget(form_); }
 
   void FormChanged(FormProperty p) override {
@@ -204,9 +202,7 @@ void Backend::BringToTop(Form& form) {
   zOrder_.push_back(&form);
 }
 
-void Backend::Forget(Form& form) {
-  zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), &form), zOrder_.end());
-}
+void Backend::Forget(Form& form) { zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), &form), zOrder_.end()); }
 
 std::vector<Form*> Backend::VisibleForms() const {
   std::vector<Form*> visible;
@@ -218,9 +214,14 @@ std::vector<Form*> Backend::VisibleForms() const {
 }
 
 MsgBoxResult Backend::Show(const MessageBoxRequest& request) {
-  ShownBox shown{request.text, request.caption, request.buttons, request.icon,
-                 request.owner ? request.owner->Name() : std::string(), DefaultAnswer(request.buttons),
-                 false, loop_.NowMs()};
+  ShownBox shown{request.text,
+                 request.caption,
+                 request.buttons,
+                 request.icon,
+                 request.owner ? request.owner->Name() : std::string(),
+                 DefaultAnswer(request.buttons),
+                 false,
+                 loop_.NowMs()};
   BoxAnswer script{shown.answer, 0, {}};
   if (!boxScript_.empty()) {
     script = std::move(boxScript_.front());

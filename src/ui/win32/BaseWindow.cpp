@@ -29,8 +29,8 @@ BaseWindow::~BaseWindow() {
   if (HWND h = hwnd_.Get()) SetWindowLongPtrW(h, GWLP_USERDATA, 0);
 }
 
-bool BaseWindow::Create(DWORD exStyle, DWORD style, const wchar_t* title, int x, int y, int width,
-                        int height, HWND parent, HMENU idOrMenu) {
+bool BaseWindow::Create(DWORD exStyle, DWORD style, const wchar_t* title, int x, int y, int width, int height,
+                        HWND parent, HMENU idOrMenu) {
   ClassAtom();
   HWND h = CreateWindowExW(exStyle, kClassName, title, style, x, y, width, height, parent, idOrMenu,
                            GetModuleHandleW(nullptr), this);

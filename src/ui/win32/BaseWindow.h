@@ -33,12 +33,10 @@ class BaseWindow {
 
  protected:
   /// Creates the window (class "KestrixWindow"); false when the system refuses.
-  bool Create(DWORD exStyle, DWORD style, const wchar_t* title, int x, int y, int width, int height,
-              HWND parent, HMENU idOrMenu);
+  bool Create(DWORD exStyle, DWORD style, const wchar_t* title, int x, int y, int width, int height, HWND parent,
+              HMENU idOrMenu);
   virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-  LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(Hwnd(), msg, wParam, lParam);
-  }
+  LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam) { return DefWindowProcW(Hwnd(), msg, wParam, lParam); }
 
  private:
   static ATOM ClassAtom();

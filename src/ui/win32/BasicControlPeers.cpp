@@ -114,7 +114,9 @@ void CheckBoxPeer::ApplyOwn(const Change& change) {
     case Property::Value: {
       CheckState s = box_.Value();
       SendMessageW(Window(), BM_SETCHECK,
-                   s == CheckState::Checked ? BST_CHECKED : s == CheckState::Grayed ? BST_INDETERMINATE : BST_UNCHECKED,
+                   s == CheckState::Checked  ? BST_CHECKED
+                   : s == CheckState::Grayed ? BST_INDETERMINATE
+                                             : BST_UNCHECKED,
                    0);
       break;
     }

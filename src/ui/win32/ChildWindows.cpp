@@ -41,8 +41,8 @@ void PanelWindow::ApplyOwn(const Change& change) {
     case Property::Alignment:
     case Property::Style: {
       if (kind == ControlKind::Frame) break;
-      bool border = kind == ControlKind::PictureBox &&
-                    static_cast<PictureBox&>(control_).Border() == BorderStyle::FixedSingle;
+      bool border =
+          kind == ControlKind::PictureBox && static_cast<PictureBox&>(control_).Border() == BorderStyle::FixedSingle;
       LONG_PTR ex = GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE);
       SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE,
                         border ? (ex | WS_EX_CLIENTEDGE) : (ex & ~static_cast<LONG_PTR>(WS_EX_CLIENTEDGE)));
@@ -110,8 +110,7 @@ LRESULT PanelWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------------------
 // Custom-control hosts
 
-HostWindow::HostWindow(FormWindow& form, CustomHost& host, HWND parent, int id)
-    : ControlPeer(form, host), host_(host) {
+HostWindow::HostWindow(FormWindow& form, CustomHost& host, HWND parent, int id) : ControlPeer(form, host), host_(host) {
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (host.Hosted().TakesFocus() ? WS_TABSTOP : 0);
   Create(0, style, L"", host.Left(), host.Top(), host.Width(), host.Height(), parent,
          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)));
@@ -193,9 +192,7 @@ LRESULT HostWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       EndPaint(Hwnd(), &ps);
       return 0;
     }
-    case WM_MOUSEMOVE:
-      host_.DeliverPointerMove(EventAt(wParam, lParam, MouseButton::None));
-      return 0;
+    case WM_MOUSEMOVE: host_.DeliverPointerMove(EventAt(wParam, lParam, MouseButton::None)); return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -213,9 +210,7 @@ LRESULT HostWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                                      : msg == WM_RBUTTONUP ? MouseButton::Right
                                                            : MouseButton::Middle));
       return 0;
-    case WM_LBUTTONDBLCLK:
-      host_.DeliverDoubleClick(EventAt(wParam, lParam, MouseButton::Left));
-      return 0;
+    case WM_LBUTTONDBLCLK: host_.DeliverDoubleClick(EventAt(wParam, lParam, MouseButton::Left)); return 0;
     case WM_KEYDOWN:
       host_.DeliverKeyDown(static_cast<int>(wParam), (GetKeyState(VK_SHIFT) < 0 ? modifier::Shift : 0) |
                                                          (GetKeyState(VK_CONTROL) < 0 ? modifier::Control : 0));

@@ -70,7 +70,6 @@ FormWindow::~FormWindow() {
   }
 }
 
-
 DWORD FormWindow::Style() const {
   DWORD style = WS_CLIPCHILDREN;
   switch (form_.Border()) {
@@ -146,8 +145,8 @@ void FormWindow::FormChanged(FormProperty p) {
       OwnedIcon small = MakeIcon(form_.GetIcon(), GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
       // The window keeps using the icons it is given; they live as long as the window,
       // and the ones they replace are ours again.
-      OwnedIcon oldBig(reinterpret_cast<HICON>(
-          SendMessageW(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Release()))));
+      OwnedIcon oldBig(
+          reinterpret_cast<HICON>(SendMessageW(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Release()))));
       OwnedIcon oldSmall(reinterpret_cast<HICON>(
           SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Release()))));
       break;
@@ -234,8 +233,8 @@ void FormWindow::PopupMenu(Menu& menu) {
   GetCursorPos(&pt);
   // Without the foreground the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(Hwnd());
-  UINT chosen = static_cast<UINT>(TrackPopupMenuEx(popup.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                                   pt.x, pt.y, Hwnd(), nullptr));
+  UINT chosen = static_cast<UINT>(
+      TrackPopupMenuEx(popup.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, pt.x, pt.y, Hwnd(), nullptr));
   PostMessageW(Hwnd(), WM_NULL, 0, 0);
   Menu* item = nullptr;
   if (chosen >= kFirstCommand && chosen - kFirstCommand < commands_.size()) item = commands_[chosen - kFirstCommand];

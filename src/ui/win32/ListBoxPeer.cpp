@@ -48,8 +48,6 @@ void ListBoxPeer::Fill() {
   InvalidateRect(h, nullptr, TRUE);
 }
 
-void ListBoxPeer::ApplySelection() {
-  SendMessageW(Window(), LB_SETCURSEL, static_cast<WPARAM>(list_.ListIndex()), 0);
-}
+void ListBoxPeer::ApplySelection() { SendMessageW(Window(), LB_SETCURSEL, static_cast<WPARAM>(list_.ListIndex()), 0); }
 
 }  // namespace ui::win32

@@ -116,8 +116,8 @@ void ListViewPeer::UpdateRow(int row) {
   SendMessageW(h, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&li));
   LVITEMW state{};
   state.stateMask = LVIS_SELECTED | (list_.CheckBoxes() ? LVIS_STATEIMAGEMASK : 0u);
-  state.state = (item.selected ? LVIS_SELECTED : 0u) |
-                (list_.CheckBoxes() ? INDEXTOSTATEIMAGEMASK(item.checked ? 2u : 1u) : 0u);
+  state.state =
+      (item.selected ? LVIS_SELECTED : 0u) | (list_.CheckBoxes() ? INDEXTOSTATEIMAGEMASK(item.checked ? 2u : 1u) : 0u);
   SendMessageW(h, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
 }
 

@@ -24,8 +24,8 @@ OwnedIcon FromPixels(const gfx::Image& image, std::optional<gfx::Color> transpar
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  const OwnedBitmap color(CreateDIBSection(base::win32::ScreenDc(GetDC(nullptr)).Get(), &bi, DIB_RGB_COLORS, &bits,
-                                           nullptr, 0));
+  const OwnedBitmap color(
+      CreateDIBSection(base::win32::ScreenDc(GetDC(nullptr)).Get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!color) return {};
   // Mask rows are word-aligned, one bit per pixel, 1 = transparent.
   const int stride = ((w + 15) / 16) * 2;
@@ -37,7 +37,8 @@ OwnedIcon FromPixels(const gfx::Image& image, std::optional<gfx::Color> transpar
       bool clear = transparent && (c & 0xFFFFFFu) == (*transparent & 0xFFFFFFu);
       // DIB pixels are 0xAARRGGBB; model colours 0x00BBGGRR.
       std::uint32_t bgra = (static_cast<std::uint32_t>(gfx::RedOf(c)) << 16) |
-                           (static_cast<std::uint32_t>(gfx::GreenOf(c)) << 8) | static_cast<std::uint32_t>(gfx::BlueOf(c));
+                           (static_cast<std::uint32_t>(gfx::GreenOf(c)) << 8) |
+                           static_cast<std::uint32_t>(gfx::BlueOf(c));
       px[y * w + x] = clear ? 0 : (bgra | 0xFF000000u);
       if (clear) maskBits[static_cast<std::size_t>(y * stride + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     }

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "ui/Icon.h"
 #include "base/win32/OwnedHandle.h"
+#include "ui/Icon.h"
 
 namespace ui::win32 {
 

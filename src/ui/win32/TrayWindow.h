@@ -5,10 +5,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "base/win32/OwnedHandle.h"
 #include "ui/Backend.h"
 #include "ui/TrayIcon.h"
 #include "ui/win32/BaseWindow.h"
-#include "base/win32/OwnedHandle.h"
 
 namespace ui::win32 {
 

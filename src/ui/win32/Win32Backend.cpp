@@ -46,7 +46,8 @@ COLORREF Backend::Resolve(Color color) {
 }
 
 HFONT Backend::FontFor(const gfx::Font& font) {
-  auto key = std::make_tuple(font.face, font.points, font.charset, font.bold, font.italic, font.underline, font.strikeout);
+  auto key =
+      std::make_tuple(font.face, font.points, font.charset, font.bold, font.italic, font.underline, font.strikeout);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second.Get();
   const base::win32::ScreenDc screen(GetDC(nullptr));

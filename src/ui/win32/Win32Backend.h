@@ -8,8 +8,8 @@
 
 #include <windows.h>
 
-#include "ui/Backend.h"
 #include "base/win32/OwnedHandle.h"
+#include "ui/Backend.h"
 #include "ui/win32/Win32Loop.h"
 
 namespace ui {

@@ -100,10 +100,8 @@ LRESULT Loop::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         action();
       }
       return 0;
-    case kQuitWakeMessage:
-      return 0;
-    default:
-      return Default(msg, wParam, lParam);
+    case kQuitWakeMessage: return 0;
+    default: return Default(msg, wParam, lParam);
   }
 }
 

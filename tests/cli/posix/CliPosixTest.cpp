@@ -267,7 +267,8 @@ TEST_F(CliPosixTest, ADeepTreeIsWalkedToItsBottom) {
   for (int level = 1; level <= 4999; ++level) {
     prefix += "/d";
     if (level == 900 || level == 4999) {
-      expected.push_back(prefix + "/kx-" + std::to_string(level) + ".exe: " + std::string(threat_.threatName) + " FOUND");
+      expected.push_back(prefix + "/kx-" + std::to_string(level) + ".exe: " + std::string(threat_.threatName) +
+                         " FOUND");
     }
   }
   ASSERT_GT(expected.back().size(), 4096u);

@@ -58,8 +58,7 @@ class Shots {
   /// Clicks a control of the main window and waits for the window it shows.
   void OpenFromMain(std::string_view control, const std::wstring& caption) {
     ClickMain(control);
-    WaitForTopWindow(app_.Pid(), Match{.className = kWindowClass, .text = caption, .visibleOnly = true},
-                     Millis{20000});
+    WaitForTopWindow(app_.Pid(), Match{.className = kWindowClass, .text = caption, .visibleOnly = true}, Millis{20000});
   }
 
   /// Lets the window settle (posted clicks, repaints), then photographs the screen.

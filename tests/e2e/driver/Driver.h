@@ -43,12 +43,12 @@
 #pragma once
 
 #include "Input.h"
-#include "RemoteListBox.h"
-#include "RemoteListView.h"
-#include "RemoteMessageBox.h"
 #include "PopupMenu.h"
 #include "Process.h"
+#include "RemoteListBox.h"
+#include "RemoteListView.h"
 #include "RemoteMemory.h"
+#include "RemoteMessageBox.h"
 #include "Screenshot.h"
 #include "Wait.h"
 #include "Window.h"

@@ -39,8 +39,7 @@ Process Process::Start(const std::wstring& program, const std::wstring& argument
   return p;
 }
 
-Process::Process(Process&& other) noexcept
-    : process_(std::move(other.process_)), pid_(std::exchange(other.pid_, 0)) {}
+Process::Process(Process&& other) noexcept : process_(std::move(other.process_)), pid_(std::exchange(other.pid_, 0)) {}
 
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {

@@ -58,7 +58,8 @@ void ListBox::Choose(int item) const {
   window_.Send(LB_SETTOPINDEX, item);
   const int top = static_cast<int>(window_.Send(LB_GETTOPINDEX));
   const int height = static_cast<int>(window_.Send(LB_GETITEMHEIGHT, item));
-  if (height <= 0 || item < top) throw DriverError("item " + std::to_string(item) + " cannot be shown: " + window_.Describe());
+  if (height <= 0 || item < top)
+    throw DriverError("item " + std::to_string(item) + " cannot be shown: " + window_.Describe());
   const SIZE client = window_.ClientSize();
   const POINT at{std::min(8L, client.cx / 2), (item - top) * height + height / 2};
   if (at.y >= client.cy)

@@ -7,8 +7,8 @@
 namespace e2e {
 
 RemoteMemory::RemoteMemory(DWORD pid, size_t size) : size_(size) {
-  process_.Reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION,
-                             FALSE, pid));
+  process_.Reset(
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION, FALSE, pid));
   if (!process_) throw DriverError("cannot open process " + std::to_string(pid) + ": " + LastErrorText());
   BOOL theirsWow = FALSE, oursWow = FALSE;
   IsWow64Process(process_.Get(), &theirsWow);

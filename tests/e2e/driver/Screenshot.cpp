@@ -104,8 +104,8 @@ Image CaptureWindow(const Window& window) {
   bool copied = false;
   if (bitmap) {
     const base::win32::Selection selected(memory.Get(), bitmap.Get());
-    copied = BitBlt(memory.Get(), 0, 0, image.width, image.height, screen.Get(), r.left, r.top,
-                    SRCCOPY | CAPTUREBLT) != FALSE;
+    copied = BitBlt(memory.Get(), 0, 0, image.width, image.height, screen.Get(), r.left, r.top, SRCCOPY | CAPTUREBLT) !=
+             FALSE;
     GdiFlush();
     if (copied) {
       auto* source = static_cast<const uint32_t*>(bits);

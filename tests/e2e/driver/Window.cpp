@@ -218,8 +218,7 @@ std::string Window::Describe() const {
   char handle[32];
   std::snprintf(handle, sizeof handle, "%p", static_cast<void*>(hwnd_));
   if (!Exists()) return std::string("window ") + handle + " (gone)";
-  std::string out = std::string("window ") + handle + " class " + Quoted(ClassName()) + " caption " +
-                    Quoted(Caption());
+  std::string out = std::string("window ") + handle + " class " + Quoted(ClassName()) + " caption " + Quoted(Caption());
   if (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_CHILD) out += " id " + std::to_string(ControlId());
   out += IsVisible() ? " visible" : " hidden";
   out += " pid " + std::to_string(Pid());

@@ -47,9 +47,7 @@ void UpdateCustomCaption(HWND hwnd, const CustomState& s) {
 LRESULT CALLBACK CustomProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* s = reinterpret_cast<CustomState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new CustomState));
-      break;
+    case WM_NCCREATE: SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new CustomState)); break;
     case WM_NCDESTROY:
       delete s;
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -220,8 +218,8 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       MakeChild(hwnd, L"BUTTON", L"提问", WS_TABSTOP | BS_PUSHBUTTON, kAsk, 110, 75, 90, 28);
       MakeChild(hwnd, L"BUTTON", L"卡住", WS_TABSTOP | BS_PUSHBUTTON, kHang, 210, 75, 90, 28);
       MakeChild(hwnd, kCustomClass, kCustomCaption, 0, kCustom, 310, 75, 140, 28);
-      g_list = MakeChild(hwnd, WC_LISTVIEWW, L"", WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, kList, 10, 115, 600,
-                         150, WS_EX_CLIENTEDGE);
+      g_list = MakeChild(hwnd, WC_LISTVIEWW, L"", WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, kList, 10, 115, 600, 150,
+                         WS_EX_CLIENTEDGE);
       ListView_SetExtendedListViewStyle(g_list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
       FillList();
       HWND box = MakeChild(hwnd, L"LISTBOX", L"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY, kListBox, 10, 275, 300, 90,
@@ -257,9 +255,7 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         OnListChanged(*reinterpret_cast<NMLISTVIEW*>(lParam));
       return 0;
     }
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
   }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -292,8 +288,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
   g_main = CreateWindowExW(0, fixture::kMainClass, fixture::kCaption, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 640,
                            490, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   const base::win32::OwnedWindow tray(CreateWindowExW(WS_EX_TOOLWINDOW, fixture::kTrayClass, fixture::kTrayCaption,
-                                                      WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                                      GetModuleHandleW(nullptr), nullptr));
+                                                      WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
+                                                      nullptr));
   NOTIFYICONDATAW data = TrayData(tray.Get());
   Shell_NotifyIconW(NIM_ADD, &data);
 

@@ -93,8 +93,8 @@ class Win32Target final : public Target {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::wstring candidate = std::wstring(temp, length) + L"kx-contract-" +
-                                     std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                     std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++counter);
+                                     std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()) +
+                                     L"-" + std::to_wstring(++counter);
       if (CreateDirectoryW(candidate.c_str(), nullptr)) {
         wideRoot_ = candidate;
         root_ = Narrow(candidate);

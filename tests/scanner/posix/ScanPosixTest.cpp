@@ -58,8 +58,8 @@ TEST_F(ScanPosixTest, HiddenReadOnlyAndForeignNamedFilesAreFound) {
   Write("한국어 😀.scr");
   ModScanning scanning(*platform_, *store_);
   scanning.ScanFolder(Scan() + "/", observer_);
-  EXPECT_EQ(DetectedPaths(), (std::vector<std::string>{Scan() + "/.hidden.exe", Scan() + "/readonly.com",
-                                                        Scan() + "/한국어 😀.scr"}));
+  EXPECT_EQ(DetectedPaths(),
+            (std::vector<std::string>{Scan() + "/.hidden.exe", Scan() + "/readonly.com", Scan() + "/한국어 😀.scr"}));
 }
 
 TEST_F(ScanPosixTest, AFifoAndAnUnreadableFileAreComparedAsUnreadable) {

@@ -41,8 +41,8 @@ TEST_F(ScanWin32Test, AFileFarBelowTheClassicPathLimitIsFound) {
   ASSERT_GT(file.size(), 900u);
   const std::string content = fixture::ContentA();
   ASSERT_TRUE(files()
-                  .WriteAllAtomic(file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(content.data()),
-                                                                 content.size()))
+                  .WriteAllAtomic(
+                      file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(content.data()), content.size()))
                   .ok());
   ModScanning scanning(*platform_, *store_);
   scanning.ScanFolder(folder_ / "scan", observer_);
@@ -62,7 +62,8 @@ TEST_F(ScanWin32Test, AFolderHeldWithoutSharingIsToldAndPassed) {
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(content.data()), content.size());
   ASSERT_TRUE(files().WriteAllAtomic(scan + "\\found.exe", bytes).ok());
   const std::wstring held = std::filesystem::u8path(scan + "\\held").wstring();
-  HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE holder =
+      CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   ModScanning scanning(*platform_, *store_);
   scanning.ScanFolder(scan, observer_);
