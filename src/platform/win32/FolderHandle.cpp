@@ -21,9 +21,7 @@ using base::Expected;
 using base::win32::OwnedHandle;
 namespace errc = base::errc;
 
-Error Runtime(int number) { return Error::Runtime(number); }
-
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kShareWithAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // NtCreateFile's options (ntifs.h), beyond what winternl.h names.
 constexpr ULONG kOpen = 1;                       // FILE_OPEN
 constexpr ULONG kNonDirectoryFile = 0x00000040;  // FILE_NON_DIRECTORY_FILE
@@ -52,7 +50,7 @@ bool IsEntry(std::string_view name) { return IsEntryName(name, '\\'); }
 Expected<HANDLE> OpenRelative(HANDLE folder, std::string_view name, ACCESS_MASK access, ULONG options, int missing) {
   // The name as it is: ToWidePath would make a long one into an absolute path.
   auto utf16 = base::text::Utf8ToUtf16(name);
-  if (!utf16) return Runtime(errc::BadFileNameOrNumber);
+  if (!utf16) return Error::Runtime(errc::BadFileNameOrNumber);
   std::wstring wide(utf16->begin(), utf16->end());
   UNICODE_STRING objectName;
   objectName.Buffer = wide.data();
@@ -63,12 +61,12 @@ Expected<HANDLE> OpenRelative(HANDLE folder, std::string_view name, ACCESS_MASK 
   IO_STATUS_BLOCK status{};
   HANDLE handle = INVALID_HANDLE_VALUE;
   const auto create = NtCreate();
-  if (create == nullptr) return Runtime(errc::PathFileAccessError);
-  const NTSTATUS result = create(&handle, access | SYNCHRONIZE, &attributes, &status, nullptr, 0, kShareAll, kOpen,
+  if (create == nullptr) return Error::Runtime(errc::PathFileAccessError);
+  const NTSTATUS result = create(&handle, access | SYNCHRONIZE, &attributes, &status, nullptr, 0, kShareWithAll, kOpen,
                                  options | FILE_SYNCHRONOUS_IO_NONALERT | kOpenForBackupIntent, nullptr, 0);
   if (result < 0) {
     const DWORD code = DosErrorOf(result);
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return Runtime(missing);
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return Error::Runtime(missing);
     return FromWin32Error(code);
   }
   return handle;
@@ -91,7 +89,7 @@ Expected<Information> InformationOf(HANDLE handle) {
 }
 
 bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
-bool IsFolder(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+bool HasFolderBit(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
 Expected<size_t> ReadHandleAt(HANDLE file, uint64_t offset, std::span<uint8_t> buffer) {
   constexpr DWORD kChunk = 1u << 20;
@@ -201,16 +199,16 @@ class Win32FolderHandle final : public FolderHandle {
   }
 
   Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view name) override {
-    if (!IsEntry(name)) return Runtime(errc::BadFileNameOrNumber);
+    if (!IsEntry(name)) return Error::Runtime(errc::BadFileNameOrNumber);
     auto opened = OpenRelative(handle_.Get(), name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_OPEN_REPARSE_POINT,
                                errc::PathNotFound);
     if (!opened)
-      return opened.error().number == errc::PathFileAccessError ? Runtime(errc::PathNotFound) : opened.error();
+      return opened.error().number == errc::PathFileAccessError ? Error::Runtime(errc::PathNotFound) : opened.error();
     OwnedHandle handle(*opened);
     auto info = InformationOf(handle.Get());
     if (!info) return info.error();
-    if (IsLink(info->attributes)) return Runtime(errc::PathFileAccessError);
-    if (!IsFolder(info->attributes)) return Runtime(errc::PathNotFound);
+    if (IsLink(info->attributes)) return Error::Runtime(errc::PathFileAccessError);
+    if (!HasFolderBit(info->attributes)) return Error::Runtime(errc::PathNotFound);
     auto folder = std::make_unique<Win32FolderHandle>(handle.Release(), info->identity);
     return std::unique_ptr<FolderHandle>(std::move(folder));
   }
@@ -220,12 +218,12 @@ class Win32FolderHandle final : public FolderHandle {
     const std::wstring path = FinalPathOf(handle_.Get());
     const size_t separator = path.find_last_of(L'\\');
     if (path.empty() || separator == std::wstring::npos || separator + 1 >= path.size()) {
-      return Runtime(errc::PathNotFound);
+      return Error::Runtime(errc::PathNotFound);
     }
     std::wstring parent = path.substr(0, separator);
     if (parent.size() == 2 && parent[1] == L':') parent += L'\\';
     if (parent.size() >= path.size()) {
-      return Runtime(errc::PathNotFound);
+      return Error::Runtime(errc::PathNotFound);
     }
     return OpenFolderAt(parent);
   }
@@ -233,28 +231,28 @@ class Win32FolderHandle final : public FolderHandle {
   FileIdentity Identity() const override { return identity_; }
 
   Expected<std::unique_ptr<FileHandle>> OpenFile(std::string_view name) override {
-    if (!IsEntry(name)) return Runtime(errc::BadFileNameOrNumber);
+    if (!IsEntry(name)) return Error::Runtime(errc::BadFileNameOrNumber);
     auto opened = OpenRelative(handle_.Get(), name, GENERIC_READ, FILE_OPEN_REPARSE_POINT, errc::FileNotFound);
     if (!opened) return opened.error();
     OwnedHandle handle(*opened);
     auto info = InformationOf(handle.Get());
     if (!info) return info.error();
-    if (IsLink(info->attributes) || IsFolder(info->attributes) || GetFileType(handle.Get()) != FILE_TYPE_DISK) {
-      return Runtime(errc::PathFileAccessError);
+    if (IsLink(info->attributes) || HasFolderBit(info->attributes) || GetFileType(handle.Get()) != FILE_TYPE_DISK) {
+      return Error::Runtime(errc::PathFileAccessError);
     }
     auto file = std::make_unique<Win32FileHandle>(handle.Release(), info->identity);
     return std::unique_ptr<FileHandle>(std::move(file));
   }
 
   Expected<size_t> ReadAt(std::string_view name, uint64_t offset, std::span<uint8_t> buffer) override {
-    if (!IsEntry(name)) return Runtime(errc::BadFileNameOrNumber);
+    if (!IsEntry(name)) return Error::Runtime(errc::BadFileNameOrNumber);
     auto opened = OpenRelative(handle_.Get(), name, GENERIC_READ, 0, errc::FileNotFound);
     if (!opened) return opened.error();
     OwnedHandle handle(*opened);
     auto info = InformationOf(handle.Get());
     if (!info) return info.error();
-    if (IsFolder(info->attributes) || GetFileType(handle.Get()) != FILE_TYPE_DISK) {
-      return Runtime(errc::PathFileAccessError);
+    if (HasFolderBit(info->attributes) || GetFileType(handle.Get()) != FILE_TYPE_DISK) {
+      return Error::Runtime(errc::PathFileAccessError);
     }
     return ReadHandleAt(handle.Get(), offset, buffer);
   }
@@ -265,21 +263,21 @@ class Win32FolderHandle final : public FolderHandle {
     if (!opened) return std::nullopt;
     OwnedHandle handle(*opened);
     auto info = InformationOf(handle.Get());
-    if (!info || IsFolder(info->attributes)) return std::nullopt;
+    if (!info || HasFolderBit(info->attributes)) return std::nullopt;
     return info->size;
   }
 
   Expected<void> RemoveFile(std::string_view name, FileHandle& file) override {
-    if (!IsEntry(name)) return Runtime(errc::BadFileNameOrNumber);
+    if (!IsEntry(name)) return Error::Runtime(errc::BadFileNameOrNumber);
     const auto* opened = dynamic_cast<const Win32FileHandle*>(&file);
-    if (opened == nullptr) return Runtime(errc::PathFileAccessError);
+    if (opened == nullptr) return Error::Runtime(errc::PathFileAccessError);
     auto entry = OpenRelative(handle_.Get(), name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                               FILE_OPEN_REPARSE_POINT | kNonDirectoryFile, errc::FileNotFound);
     if (!entry) return entry.error();
     OwnedHandle handle(*entry);
     auto info = InformationOf(handle.Get());
     if (!info) return info.error();
-    if (info->identity != opened->Identity()) return Runtime(errc::PathFileAccessError);
+    if (info->identity != opened->Identity()) return Error::Runtime(errc::PathFileAccessError);
     // Read-only files refuse the delete; the mark comes back if the delete fails.
     const bool readOnly = (info->attributes & FILE_ATTRIBUTE_READONLY) != 0;
     FILE_BASIC_INFO basic{};
@@ -313,13 +311,13 @@ class Win32FolderHandle final : public FolderHandle {
     if (!handle) {
       const DWORD code = GetLastError();
       if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_DIRECTORY) {
-        return Runtime(errc::PathNotFound);
+        return Error::Runtime(errc::PathNotFound);
       }
       return FromWin32Error(code);
     }
     auto info = InformationOf(handle.Get());
     if (!info) return info.error();
-    if (!IsFolder(info->attributes)) return Runtime(errc::PathNotFound);
+    if (!HasFolderBit(info->attributes)) return Error::Runtime(errc::PathNotFound);
     auto folder = std::make_unique<Win32FolderHandle>(handle.Release(), info->identity);
     return std::unique_ptr<FolderHandle>(std::move(folder));
   }
@@ -351,7 +349,7 @@ std::string Files::FinalTarget(std::string_view path) {
   if (!wide) return std::string(path);
   const DWORD attributes = GetFileAttributesW(wide->c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !IsLink(attributes)) return std::string(path);
-  OwnedHandle handle(CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+  OwnedHandle handle(CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareWithAll, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!handle) return std::string(path);
   const std::wstring final = FinalPathOf(handle.Get());
@@ -361,13 +359,13 @@ std::string Files::FinalTarget(std::string_view path) {
 Expected<std::unique_ptr<FileLock>> Files::LockFile(std::string_view path) {
   auto wide = ToWidePath(path);
   if (!wide) return wide.error();
-  OwnedHandle handle(CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+  OwnedHandle handle(CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, kShareWithAll, nullptr, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!handle) return FromWin32Error(GetLastError(), *wide);
   auto info = InformationOf(handle.Get());
   if (!info) return info.error();
-  if (IsLink(info->attributes) || IsFolder(info->attributes) || GetFileType(handle.Get()) != FILE_TYPE_DISK) {
-    return Runtime(errc::PathFileAccessError);
+  if (IsLink(info->attributes) || HasFolderBit(info->attributes) || GetFileType(handle.Get()) != FILE_TYPE_DISK) {
+    return Error::Runtime(errc::PathFileAccessError);
   }
   // The whole range: waits (the handle is synchronous) until no other holder has it.
   OVERLAPPED whole{};
@@ -382,20 +380,20 @@ Expected<std::wstring> ReplaceableTarget(const std::wstring& path) {
   std::wstring target = path;
   DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && IsLink(attributes)) {
-    OwnedHandle handle(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+    OwnedHandle handle(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, kShareWithAll, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     // A link that leads nowhere does not choose where a new file goes.
-    if (!handle) return Runtime(errc::PathFileAccessError);
+    if (!handle) return Error::Runtime(errc::PathFileAccessError);
     target = FinalPathOf(handle.Get());
-    if (target.empty()) return Runtime(errc::PathFileAccessError);
+    if (target.empty()) return Error::Runtime(errc::PathFileAccessError);
     attributes = GetFileAttributesW(target.c_str());
   }
   if (attributes == INVALID_FILE_ATTRIBUTES) return target;
-  if (IsFolder(attributes) || IsLink(attributes)) return Runtime(errc::PathFileAccessError);
+  if (HasFolderBit(attributes) || IsLink(attributes)) return Error::Runtime(errc::PathFileAccessError);
   // A device (NUL, CON, COM1) is never replaced by a file.
-  OwnedHandle probe(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+  OwnedHandle probe(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES, kShareWithAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (probe && GetFileType(probe.Get()) != FILE_TYPE_DISK) return Runtime(errc::PathFileAccessError);
+  if (probe && GetFileType(probe.Get()) != FILE_TYPE_DISK) return Error::Runtime(errc::PathFileAccessError);
   return target;
 }
 
