@@ -73,8 +73,6 @@ function(kestrix_test name)
   add_executable(${name} ${arg_SOURCES})
   kestrix_warnings(${name})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    KESTRIX_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   set(windowed "")
   if(arg_WINDOWED)
     set(windowed WINDOWED)
