@@ -14,7 +14,7 @@ packages=(
   gzip mdbtools
 )
 if [ "${1:-}" = bench ]; then
-  packages+=(libbenchmark-dev clamav bc)  # Google Benchmark; clamscan to compare against
+  packages+=(libbenchmark-dev clamav bc time)  # Google Benchmark; clamscan to compare against; peak memory
 fi
 
 missing=()
