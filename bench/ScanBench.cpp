@@ -7,6 +7,8 @@
 //                         DIR/threats.txt (the matching files) and
 //                         DIR/filler.hdb (32,668 hash records for clamscan)
 //   bench_scan run DIR [ROUNDS]   times both walks over DIR/tree, best of ROUNDS
+//   bench_scan rate DIR TREE ROUNDS   times the scan engine alone over TREE with
+//                         DIR's database, best of ROUNDS: "<entries> <seconds>"
 //   bench_scan tree DIR ENTRIES   writes DIR with ENTRIES entries, empty files in
 //                         folders of 100 (a tenth of scanned types), for growth runs
 #include <dirent.h>
@@ -190,6 +192,23 @@ int Run(const std::string& dir, int rounds) {
   return sink == 0 ? 1 : 0;
 }
 
+// The scan engine alone over TREE, best of ROUNDS: "<entries> <seconds>", for growth runs,
+// where a whole process's start-up would hide the walk's rate on a small tree.
+int Rate(const std::string& dir, const std::string& tree, int rounds) {
+  auto platform = platform::CreateNativePlatform();
+  signatures::ModSignature store(platform->files(), platform->system(), dir + "/app/Signature.ZEQGuard");
+  if (!store.LoadSignatures()) return 2;
+  size_t objects = 0;
+  const double seconds = bench::BestSeconds(rounds, [&] {
+    scanner::ModScanning scanning(*platform, store);
+    CountingObserver observer;
+    scanning.ScanFolder(tree, observer);
+    objects = scanning.ScannedObjectCount();
+  });
+  std::printf("%zu %.6f\n", objects, seconds);
+  return 0;
+}
+
 // Empty files only: the cost measured is the walk's and the bookkeeping's, which is
 // what must stay linear as a tree grows.
 int MakeTree(const std::string& dir, long entries) {
@@ -219,8 +238,9 @@ int MakeTree(const std::string& dir, long entries) {
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "tree") return MakeTree(argv[2], std::stol(argv[3]));
+  if (argc >= 5 && std::string(argv[1]) == "rate") return Rate(argv[2], argv[3], std::stoi(argv[4]));
   if (argc >= 3 && std::string(argv[1]) == "make") return Make(argv[2]);
   if (argc >= 3 && std::string(argv[1]) == "run") return Run(argv[2], argc > 3 ? std::stoi(argv[3]) : 5);
-  std::fprintf(stderr, "usage: bench_scan make DIR | bench_scan run DIR [ROUNDS] | bench_scan tree DIR ENTRIES\n");
+  std::fprintf(stderr, "usage: bench_scan make DIR | run DIR [ROUNDS] | tree DIR ENTRIES | rate DIR TREE ROUNDS\n");
   return 2;
 }

@@ -25,35 +25,41 @@ for size in "${sizes[@]}"; do
   [ -d "$work/tree-$size" ] || "$build/bench/bench_scan" tree "$work/tree-$size" "$size"
 done
 
-# Best wall time of a scan in seconds (nanosecond clock) and the peak RSS of the runs, in KiB.
+# measure TREE RUNS — the median wall time of RUNS scans of TREE in seconds (nanosecond
+# clock), and the largest peak RSS among them in KiB.
 measure() {
-  local best="" bestRss="" start end kb
-  for _ in 1 2 3; do
+  local times=() peak=0 start end kb
+  for _ in $(seq "$2"); do
     start=$(date +%s%N)
     kb=$( { /usr/bin/time -f '%M' "$cli" --app-dir "$work/data/app" scan "$1" >/dev/null; } 2>&1 | tail -1)
     end=$(date +%s%N)
-    if [ -z "$best" ] || [ $((end - start)) -lt "$best" ]; then best=$((end - start)); fi
-    if [ -z "$bestRss" ] || [ "$kb" -lt "$bestRss" ]; then bestRss=$kb; fi
+    times+=("$((end - start))")
+    [ "$kb" -gt "$peak" ] && peak=$kb
   done
-  echo "$(echo "$best / 1000000000" | bc -l) $bestRss"
+  local median
+  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$((($2 + 1) / 2))p")
+  echo "$(echo "$median / 1000000000" | bc -l) $peak"
 }
+declare -A runsFor=([10000]=21 [100000]=9 [1000000]=3)
 
 # The start-up (the database's load included) is the same for every size; the walk's
 # rate is given without it as well.
 mkdir -p "$work/empty"
-read -r startup _ <<<"$(measure "$work/empty")"
+read -r startup _ <<<"$(measure "$work/empty" 21)"
 printf 'start-up (scan of an empty folder): %.3f s\n\n' "$startup"
-printf '| entries | wall (best of 3) | entries/s | entries/s after start-up | peak RSS |\n|---|---|---|---|---|\n'
-declare -A rate rss
+printf '| entries | wall (median) | entries/s | entries/s after start-up | engine alone, entries/s | peak RSS |\n|---|---|---|---|---|---|\n'
+declare -A engine rss
 for size in "${sizes[@]}"; do
   "$cli" --app-dir "$work/data/app" scan "$work/tree-$size" >/dev/null || true   # warms the caches
-  read -r wall kb <<<"$(measure "$work/tree-$size")"
-  rate[$size]=$(echo "$size / ($wall - $startup)" | bc -l)
+  read -r wall kb <<<"$(measure "$work/tree-$size" "${runsFor[$size]}")"
+  read -r objects seconds <<<"$("$build/bench/bench_scan" rate "$work/data" "$work/tree-$size" "${runsFor[$size]}")"
+  engine[$size]=$(echo "$objects / $seconds" | bc -l)
   rss[$size]=$kb
-  printf '| %s | %.3f s | %.0f | %.0f | %s KiB |\n' "$size" "$wall" "$(echo "$size / $wall" | bc -l)" "${rate[$size]}" "$kb"
+  printf '| %s | %.3f s | %.0f | %.0f | %.0f | %s KiB |\n' "$size" "$wall" "$(echo "$size / $wall" | bc -l)" \
+    "$(echo "$size / ($wall - $startup)" | bc -l)" "${engine[$size]}" "$kb"
 done
 small=${sizes[0]} large=${sizes[-1]}
-printf '\nentries/s after start-up, largest against smallest: %.2fx (target: within 0.8x-1.2x)\n' \
-  "$(echo "${rate[$large]} / ${rate[$small]}" | bc -l)"
+printf '\nengine entries/s, largest against smallest: %.2fx (target: within 0.8x-1.2x)\n' \
+  "$(echo "${engine[$large]} / ${engine[$small]}" | bc -l)"
 printf 'peak RSS, largest against smallest: %.2fx (target: at most 1.2x)\n' \
   "$(echo "${rss[$large]} / ${rss[$small]}" | bc -l)"
