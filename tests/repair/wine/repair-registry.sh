@@ -27,9 +27,11 @@ Reg add 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run' /v AVManager /d 'C:
 Reg add "$ifeo\\taskkill.exe" /v Debugger /d nul /f
 Reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Advanced' /v Hidden /t REG_DWORD /d 0 /f
 
-# The repair stores the user's name as the registered owner: a Chinese one here.
+# The repair stores the user's name as the registered owner: a Chinese one here. Wine
+# gives its programs the Linux account's name, so a Windows shell sets the variable.
+cliPath='Z:'"${cli//\//\\}"
 set +e
-output=$(USERNAME=张三 "$wine" "$cli" repair registry 2>"$work/err")
+output=$("$wine" cmd /c "set USERNAME=张三&& $cliPath repair registry" 2>"$work/err" | tr -d '\r')
 status=$?
 set -e
 [ "$status" -eq 0 ] || Fail "exit $status: $output $(cat "$work/err")"
@@ -71,7 +73,9 @@ printf '[autorun]\r\nopen=worm.exe\r\n' >"$work/q/autorun.inf"
 printf '[autorun]\r\n' >"$work/q/sub/autorun.inf"
 rm -f "$drive"
 ln -s "$work/q" "$drive"
-"$wine" attrib +r +h +s 'Q:\autorun.inf' >/dev/null 2>&1 || true
+# Wine's attrib takes one mark a call.
+for mark in +r +h +s; do "$wine" attrib "$mark" 'Q:\autorun.inf' >/dev/null 2>&1 || true; done
+"$wine" attrib 'Q:\autorun.inf' | grep -q 'S *H *R' || Fail "the marks were not set: $("$wine" attrib 'Q:\autorun.inf')"
 [ -z "$(find "$work/q/autorun.inf" -perm /222)" ] || Fail "attrib +r did not make the file read-only"
 set +e
 output=$("$wine" "$cli" repair autorun --drive 'Q:\' 2>&1)
