@@ -1,5 +1,5 @@
 // The settings-change broadcast reaches a window of this program with its action, and
-// the desktop lock is taken and given back.
+// the desktop lock holds the system's one drawing lock until it is released.
 #include <gtest/gtest.h>
 
 #include "platform/Platform.h"
@@ -29,17 +29,18 @@ TEST(DesktopWin32, BroadcastReachesTopLevelWindowsWithItsAction) {
   RegisterClassW(&kind);
   HWND window = CreateWindowExW(0, kind.lpszClassName, L"listener", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                                 kind.hInstance, nullptr);
-  if (window == nullptr) GTEST_SKIP() << "no window station to make a window in";
+  ASSERT_NE(window, nullptr);
   auto native = CreateNativePlatform();
   native->desktop().BroadcastSettingChange(42, 10000);
   EXPECT_GE(g_received, 1);
   EXPECT_EQ(g_lastAction, 42u);
   {
     auto lock = native->desktop().LockDesktopDrawing();
-    EXPECT_NE(lock, nullptr);
+    // One window of the system at a time: the desktop holds the lock.
+    EXPECT_FALSE(LockWindowUpdate(window));
   }
-  // Released: another program (here, this one) can lock a window again.
-  if (LockWindowUpdate(window)) LockWindowUpdate(nullptr);
+  EXPECT_TRUE(LockWindowUpdate(window));
+  LockWindowUpdate(nullptr);
   DestroyWindow(window);
 }
 
