@@ -16,7 +16,8 @@ enum class StepOutcome {
   Done,     ///< written or deleted
   Absent,   ///< nothing to do: the key or value to delete was not there, or the step
             ///< names an account under HKEY_USERS whose hive is not loaded
-  Kept,     ///< a key to delete stays because it still has subkeys
+  Kept,     ///< a key to delete stays, for a reason other than rights: it still
+            ///< has subkeys, which the system never deletes with it
   Refused,  ///< the system refused access (no administrator rights)
   Failed,   ///< any other failure
 };
