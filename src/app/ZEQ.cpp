@@ -61,9 +61,8 @@ void ZEQ::Wire() {
   MnTutorial.onClick = [this] { MnTutorial_Click(); };
 
   scanPanel.onQuarantined = [this] { quarantinePanel.Qrtna.Refresh(); };
-  // The firewall (Label16, MnFirewall) and the process manager (MnPW) windows, the
-  // registry panel's buttons and the policy boxes come with their own features;
-  // until then their clicks do nothing.
+  // The firewall (Label16, MnFirewall) and the process manager (MnPW) windows come
+  // with their own features; until then their clicks do nothing.
 }
 
 void ZEQ::ShowPanel(Panel panel) {
@@ -98,7 +97,7 @@ void ZEQ::Form_Load() {
     return;
   }
   signaturePanel.ShowSignatureStatus(app_.Signatures(), app_.SignaturesLoaded(), app_.Platform().machine());
-  registryPanel.cmdTweak[0].SetEnabled(false);
+  registryPanel.LoadTweakStates();
 }
 
 void ZEQ::Form_Activate() { quarantinePanel.Reread(); }

@@ -57,7 +57,7 @@ class ZEQ final : public ui::Form {
   // --- The right-hand panels, lowest first (their boxes stack in this order) ---
   ScanPanel scanPanel{*this, app_};
   QuarantinePanel quarantinePanel{*this, app_};
-  RegistryPanel registryPanel{*this};
+  RegistryPanel registryPanel{*this, app_};
   SignaturePanel signaturePanel{*this};
 
   // --- Home panel (topmost) ---

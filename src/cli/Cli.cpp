@@ -59,6 +59,27 @@ constexpr std::array kCommands = {
             "when missing) and prints their paths. The demo signature database lists\n"
             "them, so a scan of DIR reports them.\n",
             RunTestFile},
+    Command{"repair", "usage: kestrix-cli repair registry | repair autorun [--drive ROOT]...",
+            "registry  undoes the registry changes malware makes (105 fixed steps), then\n"
+            "          has the shell rebuild its icons; prints repaired: N steps,\n"
+            "          refused: M, then each refused step (refused: step N KEY\\VALUE)\n"
+            "          and each key left because it has subkeys. Windows only.\n"
+            "autorun   deletes autorun.inf from the root of every drive (on Linux every\n"
+            "          mount point), or of each ROOT given; read-only, hidden and system\n"
+            "          marks are cleared first, a folder of that name is left alone.\n"
+            "          Prints removed: PATH or kept: PATH (reason) for each one found.\n"
+            "Exit 0 when everything was done, 1 when something was refused or kept, 2 on\n"
+            "any other error (a ROOT that does not exist).\n",
+            RunRepair},
+    Command{"tweaks", "usage: kestrix-cli tweaks list | tweaks set INDEX=STATE...",
+            "list  prints the 36 policy boxes as the registry panel loads them:\n"
+            "      INDEX<tab>VALUE NAME<tab>CAPTION<tab>STATE (0 cleared, 1 ticked,\n"
+            "      2 grayed)\n"
+            "set   sets the boxes given (INDEX 0-35, STATE 0-2) and writes every box to\n"
+            "      the registry as the panel's apply button does; prints applied: N\n"
+            "      writes, refused: M and each refused value. Windows only.\n"
+            "Exit 0 when every write was made, 1 when some were refused, 2 on an error.\n",
+            RunTweaks},
 };
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }

@@ -215,6 +215,12 @@ class Files {
   /// extensions); elsewhere the last part of the path. Never fails: when the system
   /// gives no title, the last part of the path serves.
   virtual std::string DisplayTitle(std::string_view path) const;
+
+  /// The root of every drive of the machine, the form a file name joins to: on Windows
+  /// the logical drives (C:\ and E:\ with their backslash; fixed, removable, network and optical alike,
+  /// ready or not), on Linux the mount points of file systems that hold files ("/",
+  /// "/media/usb"), in the fake its drives. Empty when the system gives no list.
+  virtual std::vector<std::string> DriveRoots() { return {}; }
 };
 
 /// Reads a whole file through its handle, refusing (with `tooLarge`) one of more than

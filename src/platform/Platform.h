@@ -4,9 +4,11 @@
 
 #include <memory>
 
+#include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/Processes.h"
+#include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/System.h"
 
@@ -24,6 +26,11 @@ class Platform {
   /// The computer's name, the environment, the single-instance claim; a platform
   /// without them offers UnavailableMachine().
   virtual Machine& machine() { return UnavailableMachine(); }
+  /// The registry; a platform without one offers UnavailableRegistry().
+  virtual Registry& registry() { return UnavailableRegistry(); }
+  /// The settings-change broadcast and the desktop's drawing lock; a platform
+  /// without windows offers UnavailableDesktop().
+  virtual Desktop& desktop() { return UnavailableDesktop(); }
 };
 
 /// The implementation for the platform the program was built for.

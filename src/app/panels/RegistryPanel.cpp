@@ -1,65 +1,50 @@
-// The registry panel: where its controls sit and the captions of the policy boxes.
+// The registry panel: its layout, the repair's animation, the policy boxes and
+// autorun removal, through the repair engine.
 #include "app/panels/RegistryPanel.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
+#include "app/Application.h"
+#include "app/WindowHelpers.h"
 #include "app/panels/PanelLayout.h"
-#include "repair/engine/PolicyTweaks.h"
+#include "app/panels/RegistryTexts.h"
+#include "repair/engine/AutorunRemoval.h"
+#include "repair/engine/ModRegistry.h"
+#include "repair/engine/RegistryRepair.h"
+#include "views/NoticeBox.h"
 
 namespace app {
 namespace {
-
-// The policy boxes' captions in index order; repair::kTweakValueNames holds the value
-// each one stands for.
-constexpr std::array<const char*, 36> kTweakCaptions = {
-    "任务管理器禁止",
-    "禁止注册表编辑器",
-    "禁止目录选项菜单",
-    "禁止查找菜单",
-    "禁止运行菜单",
-    "禁止桌面右键单击",
-    "在桌面显示Windows版本号",
-    "禁止显示属性",
-    "隐藏显示中外观页面",
-    "隐藏显示中桌面页面",
-    "隐藏屏幕保护设置页面",
-    "隐藏显示中设置页面",
-    "禁止隐藏和支持",
-    "禁止我的电脑属性",
-    "显示系统隐藏文件",
-    "显示隐藏文件夹和文件",
-    "显示未知文件类型扩展名",
-    "禁止关机命令",
-    "隐藏网络邻居图标",
-    "禁止任务栏上下文菜单",
-    "禁用系统托盘",
-    "禁用控制面板",
-    "从开始菜单中移除用户名称",
-    "禁用命令提示符和批处理文件",
-    "退出系统不保存设置",
-    "禁用浏览器缺省上下文菜单",
-    "禁止浏览器关闭选项",
-    "禁止右键上下文菜单",
-    "禁止浏览器中工具 / Internet选项菜单",
-    "禁止选择下载目录",
-    "禁止浏览器中工具 / Internet选项菜单",
-    "移除短文件名 \"~\"",
-    "移除浏览器文件菜单",
-    "隐藏设备管理器页面",
-    "隐藏文件系统按钮",
-    "在地址栏显示完全路径",
-};
 
 struct FrameOfBoxes {
   int left, top, width;
   std::vector<int> boxes;
 };
 
+ui::CheckState CheckStateOf(repair::BoxState state) {
+  switch (state) {
+    case repair::BoxState::Ticked: return ui::CheckState::Checked;
+    case repair::BoxState::Grayed: return ui::CheckState::Grayed;
+    case repair::BoxState::Cleared: break;
+  }
+  return ui::CheckState::Unchecked;
+}
+
 }  // namespace
 
-RegistryPanel::RegistryPanel(ui::Form& form) : form_(form) { Layout(); }
+RegistryPanel::RegistryPanel(ui::Form& form, Application& app) : form_(form), app_(app) {
+  Layout();
+  Wire();
+}
+
+void RegistryPanel::Wire() {
+  Abutton3->onClick = [this] { Abutton3_Click(); };
+  Abutton5->onClick = [this] { Abutton5_Click(); };
+  Fixed.onTimer = [this] { Fixed_Timer(); };
+  for (int i = 0; i < chkSystem.End(); ++i) chkSystem[i].onClick = [this] { chkSystem_Click(); };
+  for (int i = 0; i < cmdTweak.End(); ++i) cmdTweak[i].onClick = [this, i] { cmdTweak_Click(i); };
+}
 
 void RegistryPanel::Layout() {
   // Labels that show data (paths, names, counts) show '&' as it is.
@@ -81,9 +66,9 @@ void RegistryPanel::Layout() {
     frame.Move(group.left, group.top, group.width, 24 + static_cast<int>(group.boxes.size()) * 17);
     int row = 0;
     for (int index : group.boxes) {
-      const auto at = static_cast<size_t>(index);
-      ui::CheckBox& box = chkSystem.Emplace(frame, index, std::string(kTweakCaptions[at]));
-      box.SetTag(std::string(repair::kTweakValueNames[at]));
+      const repair::TweakEntry& entry = repair::kTweaks[static_cast<size_t>(index)];
+      ui::CheckBox& box = chkSystem.Emplace(frame, index, std::string(entry.caption));
+      box.SetTag(std::string(entry.tag));
       box.Move(8, 16 + row * 17, group.width - 12, 16);
       ++row;
     }
@@ -98,6 +83,94 @@ void RegistryPanel::Layout() {
   LblFixed.Move(122, 334, 260, 14);
   Abutton3.Move(408, 304, 95, 32);
   Abutton5.Move(507, 304, 95, 32);
+}
+
+void RegistryPanel::Abutton3_Click() {
+  if (Fixed.Enabled()) {
+    Fixed.SetEnabled(false);
+    return;
+  }
+  if (views::ShowNotice(form_, kRepairQuestion, ui::MsgBoxButtons::YesNo) != ui::MsgBoxResult::Yes) return;
+  LblFixed.SetCaption(std::string(kRepairWaitText));
+  Fixed.SetEnabled(true);
+  PBFix->SetValue(0);
+}
+
+void RegistryPanel::Fixed_Timer() {
+  if (PBFix->Value() < PBFix->Max()) {
+    PBFix->SetValue(PBFix->Value() + 1);
+    return;
+  }
+  Fixed.SetEnabled(false);
+  repair::RepairNames names;
+  names.computerName = ReadComputerName(app_.Platform());
+  names.userName = FillUserStatus(app_);
+  const repair::RepairReport report =
+      repair::RepairRegistry(app_.Platform(), names, [this] { form_.GetRuntime().DoEvents(); });
+  LblFixed.SetCaption(RepairStatusText(report));
+  PBFix->SetValue(0);
+}
+
+void RegistryPanel::Abutton5_Click() {
+  platform::Files& files = app_.Platform().files();
+  const std::vector<std::string> roots = files.DriveRoots();
+  const auto results = repair::RemoveAutorunFiles(files, roots, [this] { form_.GetRuntime().DoEvents(); });
+  views::ShowNotice(form_, AutorunNotice(results));
+}
+
+void RegistryPanel::chkSystem_Click() {
+  if (!cekLoad_) return;
+  cekSetting_ = true;
+  cmdTweak[0].SetEnabled(true);
+  cmdTweak[0].SetCaption(std::string(kApplyCaption));
+}
+
+void RegistryPanel::cmdTweak_Click(int index) {
+  if (index == 0) Apply();
+  if (index == 1) Cek();
+  if (index == 2) Clear();
+}
+
+void RegistryPanel::LoadTweakStates() {
+  cmdTweak[0].SetEnabled(false);
+  cekLoad_ = false;
+  repair::cRegistry registry(app_.Platform().registry());
+  (void)repair::LoadTweakStates(registry, [this](size_t index, std::optional<repair::BoxState> state) {
+    // A number the box does not take leaves it as it is.
+    if (state) chkSystem[static_cast<int>(index)].SetValue(CheckStateOf(*state));
+    form_.GetRuntime().DoEvents();
+  });
+  cekLoad_ = true;
+  cekSetting_ = false;
+}
+
+std::vector<repair::BoxState> RegistryPanel::BoxStates() const {
+  std::vector<repair::BoxState> states;
+  for (int i = 0; i < chkSystem.End(); ++i) {
+    const ui::CheckState value = chkSystem[i].Value();
+    states.push_back(value == ui::CheckState::Checked  ? repair::BoxState::Ticked
+                     : value == ui::CheckState::Grayed ? repair::BoxState::Grayed
+                                                       : repair::BoxState::Cleared);
+  }
+  return states;
+}
+
+void RegistryPanel::Apply() {
+  repair::cRegistry registry(app_.Platform().registry());
+  const std::vector<repair::BoxState> states = BoxStates();
+  const repair::TweakReport report = repair::ApplyTweaks(registry, states, [this] { form_.GetRuntime().DoEvents(); });
+  cmdTweak[0].SetEnabled(false);
+  cmdTweak[0].SetCaption(std::string(kUnchangedCaption));
+  (void)repair::RefreshShellIconsLocked(app_.Platform());
+  if (auto notice = TweakRefusalNotice(report)) views::ShowNotice(form_, *notice);
+}
+
+void RegistryPanel::Cek() {
+  for (int i = 0; i < chkSystem.End(); ++i) chkSystem[i].SetValue(ui::CheckState::Checked);
+}
+
+void RegistryPanel::Clear() {
+  for (int i = 0; i < chkSystem.End(); ++i) chkSystem[i].SetValue(ui::CheckState::Unchecked);
 }
 
 }  // namespace app

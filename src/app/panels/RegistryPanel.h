@@ -2,6 +2,9 @@
 // policy boxes with their apply / tick all / clear all buttons, and autorun removal.
 #pragma once
 
+#include <vector>
+
+#include "repair/engine/PolicyTweaks.h"
 #include "ui/BasicControls.h"
 #include "ui/ControlArray.h"
 #include "ui/CustomHost.h"
@@ -12,13 +15,16 @@
 
 namespace app {
 
+class Application;
+
 class RegistryPanel final {
  public:
-  /// Makes the panel's controls in `form`.
-  explicit RegistryPanel(ui::Form& form);
+  /// Makes the panel's controls in `form` and wires their handlers.
+  RegistryPanel(ui::Form& form, Application& app);
 
  private:
   ui::Form& form_;
+  Application& app_;
 
  public:
   ui::PictureBox RegistryFixer{form_, "RegistryFixer"};
@@ -39,8 +45,39 @@ class RegistryPanel final {
   /// Apply, tick all, clear all.
   ui::ControlArray<ui::CommandButton> cmdTweak{"cmdTweak"};
 
+  /// Abutton3: while the animation runs, stops it (nothing is repaired); otherwise,
+  /// after "确认需要修复注册表 ?" is answered Yes, starts it from 0.
+  void Abutton3_Click();
+  /// Fixed, every 70 ms: fills PBFix by one; once full, repairs the registry and says
+  /// how it went in LblFixed.
+  void Fixed_Timer();
+  /// Abutton5: autorun removal over every drive, then its box.
+  void Abutton5_Click();
+  /// Any policy box changed: after loading, the apply button is offered again.
+  void chkSystem_Click();
+  /// cmdTweak(0) applies, (1) ticks all, (2) clears all.
+  void cmdTweak_Click(int index);
+
+  /// Sets every box from the registry (at each load of the main window).
+  void LoadTweakStates();
+  /// Writes every box to the registry, then refreshes the shell's icons.
+  void Apply();
+  /// Ticks (Cek) or clears (Clear) every box; each change counts as a click.
+  void Cek();
+  void Clear();
+
+  /// True once the boxes were loaded; a box set from code before then is no change.
+  bool cekLoad() const { return cekLoad_; }
+  /// True after the first box change since loading.
+  bool CekSetting() const { return cekSetting_; }
+
  private:
   void Layout();
+  void Wire();
+  std::vector<repair::BoxState> BoxStates() const;
+
+  bool cekLoad_ = false;
+  bool cekSetting_ = false;
 };
 
 }  // namespace app

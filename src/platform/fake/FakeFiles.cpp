@@ -502,6 +502,13 @@ Expected<void> FakeFiles::CreateFolder(std::string_view path) {
   return {};
 }
 
+std::vector<std::string> FakeFiles::DriveRoots() {
+  if (driveRoots_) return *driveRoots_;
+  std::vector<std::string> roots;
+  for (char letter : Drives()) roots.push_back(std::string(1, letter) + ":\\");
+  return roots;
+}
+
 void FakeFiles::AddDrive(char letter) {
   const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   if (drive < 'A' || drive > 'Z' || drives_.contains(drive)) return;

@@ -61,6 +61,8 @@ class FakeFiles final : public platform::Files {
   base::Expected<std::unique_ptr<FileLock>> LockFile(std::string_view path) override;
   /// The last part of the path; without its extension while SetHideExtensions is on.
   std::string DisplayTitle(std::string_view path) const override;
+  /// Each drive's root (drive letter, colon, backslash) in letter order, or the list SetDriveRoots gave.
+  std::vector<std::string> DriveRoots() override;
 
   // --- Scripting -------------------------------------------------------------------
 
@@ -68,6 +70,9 @@ class FakeFiles final : public platform::Files {
   void AddDrive(char letter);
   /// The drive letters, upper case, in alphabetical order.
   std::vector<char> Drives() const;
+  /// Makes DriveRoots give `roots` (a root without its drive stands for a drive that
+  /// is not ready), or with none the drives again.
+  void SetDriveRoots(std::optional<std::vector<std::string>> roots) { driveRoots_ = std::move(roots); }
 
   /// Creates or replaces a file with `content`, creating missing folders on the way.
   /// Fails like the Files operations for a bad path, a missing drive, a folder in the
@@ -117,6 +122,7 @@ class FakeFiles final : public platform::Files {
   /// The files LockFile holds; shared with the locks, which may outlive a call.
   std::shared_ptr<std::set<std::string>> heldLocks_ = std::make_shared<std::set<std::string>>();
   bool hideExtensions_ = false;
+  std::optional<std::vector<std::string>> driveRoots_;
 };
 
 }  // namespace platform::fake

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeFiles.h"
 #include "platform/fake/FakeMachine.h"
 #include "platform/fake/FakeProcesses.h"
+#include "platform/fake/FakeRegistry.h"
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeSystem.h"
 
@@ -21,6 +23,8 @@ class FakePlatform final : public platform::Platform {
   platform::Processes& processes() override { return processes_; }
   platform::Shell& shell() override { return shell_; }
   platform::Machine& machine() override { return machine_; }
+  platform::Registry& registry() override { return registry_; }
+  platform::Desktop& desktop() override { return desktop_; }
 
   /// The same objects with their scripting functions.
   FakeFiles& fakeFiles() { return files_; }
@@ -28,6 +32,8 @@ class FakePlatform final : public platform::Platform {
   FakeProcesses& fakeProcesses() { return processes_; }
   FakeShell& fakeShell() { return shell_; }
   FakeMachine& fakeMachine() { return machine_; }
+  FakeRegistry& fakeRegistry() { return registry_; }
+  FakeDesktop& fakeDesktop() { return desktop_; }
 
  private:
   FakeFiles files_;
@@ -36,6 +42,8 @@ class FakePlatform final : public platform::Platform {
   FakeProcesses processes_{&files_};
   FakeShell shell_{&files_};
   FakeMachine machine_;
+  FakeRegistry registry_;
+  FakeDesktop desktop_{&registry_.Journal()};
 };
 
 }  // namespace platform::fake

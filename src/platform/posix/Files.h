@@ -36,6 +36,8 @@ class Files final : public platform::Files {
   std::string FinalTarget(std::string_view path) override;
   /// flock on the file, which is created when missing.
   base::Expected<std::unique_ptr<FileLock>> LockFile(std::string_view path) override;
+  /// The mount points of /proc/self/mounts, less the kernel's own file systems.
+  std::vector<std::string> DriveRoots() override;
 };
 
 }  // namespace platform::posix

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/fake/FakeRegistry.h"
 #include "platform/posix/Files.h"
 #include "platform/posix/Machine.h"
 #include "platform/posix/Processes.h"
@@ -17,6 +18,8 @@ class Platform final : public platform::Platform {
   platform::Processes& processes() override { return processes_; }
   platform::Shell& shell() override { return shell_; }
   platform::Machine& machine() override { return machine_; }
+  /// Linux has no registry: an empty store in memory that mends nothing.
+  platform::Registry& registry() override { return registry_; }
 
  private:
   Files files_;
@@ -24,6 +27,7 @@ class Platform final : public platform::Platform {
   System system_;
   Shell shell_;
   Machine machine_;
+  fake::FakeRegistry registry_{false};
 };
 
 }  // namespace platform::posix

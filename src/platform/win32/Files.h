@@ -35,6 +35,8 @@ class Files final : public platform::Files {
   std::string FinalTarget(std::string_view path) override;
   /// LockFileEx over the whole file.
   base::Expected<std::unique_ptr<FileLock>> LockFile(std::string_view path) override;
+  /// GetLogicalDriveStringsW.
+  std::vector<std::string> DriveRoots() override;
 };
 
 /// Where WriteAllAtomic puts a file for `path`: the path itself, or the file a link

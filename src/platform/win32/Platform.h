@@ -2,9 +2,11 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/win32/Desktop.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/Machine.h"
 #include "platform/win32/Processes.h"
+#include "platform/win32/Registry.h"
 #include "platform/win32/Shell.h"
 #include "platform/win32/System.h"
 
@@ -17,6 +19,8 @@ class Platform final : public platform::Platform {
   platform::Processes& processes() override { return processes_; }
   platform::Shell& shell() override { return shell_; }
   platform::Machine& machine() override { return machine_; }
+  platform::Registry& registry() override { return registry_; }
+  platform::Desktop& desktop() override { return desktop_; }
 
  private:
   Files files_;
@@ -24,6 +28,8 @@ class Platform final : public platform::Platform {
   System system_;
   Shell shell_;
   Machine machine_;
+  Registry registry_;
+  Desktop desktop_;
 };
 
 }  // namespace platform::win32
