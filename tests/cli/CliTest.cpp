@@ -222,12 +222,64 @@ TEST_F(CliScanTest, ACleanTreeExitsZeroAndAMissingPathOrDatabaseExitsTwo) {
   EXPECT_EQ(Run({"scan", folder_ / "clean"}), 0);
   EXPECT_EQ(console_.out, "Scanned objects: 1\nScanned folders: 0\nInfected files: 0\n");
   EXPECT_EQ(Run({"scan", folder_ / "missing"}), 2);
-  EXPECT_EQ(console_.err, "路径未找到！ !\n");
-  EXPECT_EQ(Run({"scan", folder_ / "scan/clean.txt"}), 2);
+  EXPECT_EQ(console_.err, folder_ / "missing" + ": 路径未找到！ !\n");
+  EXPECT_EQ(Run({"scan", ""}), 2);
   EXPECT_EQ(Run({"--db", folder_ / "none.db", "scan", folder_ / "scan"}), 2);
   EXPECT_EQ(console_.err, "Error 53 (File not found) in procedure GetData of Form Database\n");
   EXPECT_EQ(Run({"scan"}), 2);
   EXPECT_EQ(Run({"scan", "--bogus", folder_ / "scan"}), 2);
+}
+
+TEST_F(CliScanTest, FilesAndSeveralPathsAddUpAndANamedFileIsAlwaysFingerprinted) {
+  // A type the walk never fingerprints: named on the command line, it is.
+  const auto files = scanner::KestrixTestFiles();
+  std::filesystem::create_directories(std::filesystem::u8path(folder_ / "loose"));
+  folder_.Write("loose/renamed.bin", files[0].content);
+  const std::string renamed = Native("loose/renamed.bin");
+  const std::string found = ": " + std::string(files[0].threatName) + " FOUND";
+  struct Case {
+    std::vector<std::string> paths;
+    int exit;
+    std::vector<std::string> lines;  ///< detections, sorted, then the counts
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{Native("loose")}, 0, {"Scanned objects: 1", "Scanned folders: 0", "Infected files: 0"}, ""},
+      {{renamed}, 1, {renamed + found, "Scanned objects: 1", "Scanned folders: 0", "Infected files: 1"}, ""},
+      {{Native("scan/clean.txt")}, 0, {"Scanned objects: 1", "Scanned folders: 0", "Infected files: 0"}, ""},
+      {{Native("scan"), renamed},
+       1,
+       {renamed + found, Joined("/sub/kestrix-test-file.txt: Test.Kestrix-Test-File FOUND"),
+        Joined("/sub/kestrix-test-page.htm: Test.Kestrix-Test-Page FOUND"), "Scanned objects: 5", "Scanned folders: 1",
+        "Infected files: 3"},
+       ""},
+      // A PATH that names nothing is an error, and the others are still scanned.
+      {{Native("gone"), renamed, Native("gone2")},
+       2,
+       {renamed + found, "Scanned objects: 1", "Scanned folders: 0", "Infected files: 1"},
+       Native("gone") + ": 路径未找到！ !\n" + Native("gone2") + ": 路径未找到！ !\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"scan"};
+    args.insert(args.end(), c.paths.begin(), c.paths.end());
+    EXPECT_EQ(Run(args), c.exit) << ::testing::PrintToString(c.paths) << console_.err;
+    std::vector<std::string> lines = Lines(console_.out);
+    std::sort(lines.begin(), lines.end() - std::min<size_t>(3, lines.size()));
+    EXPECT_EQ(lines, c.lines) << ::testing::PrintToString(c.paths);
+    EXPECT_EQ(console_.err, c.err) << ::testing::PrintToString(c.paths);
+  }
+}
+
+TEST_F(CliScanTest, ANamedFileIsQuarantinedAndAPathThroughAFileNamesNothing) {
+  const auto files = scanner::KestrixTestFiles();
+  std::filesystem::create_directories(std::filesystem::u8path(folder_ / "loose"));
+  folder_.Write("loose/renamed.bin", files[0].content);
+  ASSERT_EQ(Run({"scan", "--quarantine", Native("loose/renamed.bin")}), 1) << console_.err;
+  EXPECT_NE(console_.out.find(", quarantined as renamed.bin.bin.zeq\n"), std::string::npos) << console_.out;
+  EXPECT_FALSE(folder_.Exists("loose/renamed.bin"));
+  // A file used as a folder names nothing.
+  EXPECT_EQ(Run({"scan", Native("scan/clean.txt/inner.txt")}), 2);
+  EXPECT_NE(console_.err.find("路径未找到"), std::string::npos) << console_.err;
 }
 
 TEST_F(CliScanTest, QuarantineRoundTripWithTheLogLines) {
