@@ -44,6 +44,7 @@ constexpr std::array kCommands = {
             "              (<reason>)\", \", not quarantined: not the file that matched\")\n"
             "              The original place is recorded beside the item (see\n"
             "              quarantine list --long and restore --to-origin).\n"
+            "A relative PATH is taken from the current folder and shown in full.\n"
             "A PATH that names nothing, or a folder or file that cannot be read, is named\n"
             "on standard error, and the other PATHs are still scanned:\n"
             "  <path>: 路径未找到！ !\n"
@@ -52,13 +53,23 @@ constexpr std::array kCommands = {
             "that names nothing, a folder or file that could not be read, a file that\n"
             "could not be quarantined), even when something was found.\n",
             RunScan},
-    Command{"quarantine", "usage: kestrix-cli quarantine list | restore ITEM | delete ITEM | delete-all",
+    Command{"quarantine",
+            "usage: kestrix-cli quarantine list [--long] | restore ITEM [--to-origin] | delete ITEM | delete-all",
             "list        prints the items of the quarantine folder, one per line\n"
+            "  --long    prints each item, the path it came from and the date it was\n"
+            "            quarantined (yyyy-mm-dd hh:mm:ss), separated by tabs; both are\n"
+            "            empty for an item quarantined without a record of its origin\n"
             "restore     restores ITEM into the quarantine folder under its name less\n"
             "            .zeq (a free name when that is taken) and deletes the item\n"
+            "  --to-origin  restores ITEM to the path it came from instead, making the\n"
+            "            missing folders; when that name is taken the file gets the first\n"
+            "            free \" (n)\" name, so nothing is ever overwritten. An item\n"
+            "            without a record of its origin is refused.\n"
             "delete      deletes ITEM\n"
             "delete-all  deletes every item\n"
-            "Restore and delete are written to Log\\ZEQ_log.txt as the panel writes them.\n",
+            "The records of where items came from are kept in Quarantine\\Origins and go\n"
+            "with their items. Restore and delete are written to Log\\ZEQ_log.txt as the\n"
+            "panel writes them.\n",
             RunQuarantine},
     Command{"testfile", "usage: kestrix-cli testfile DIR",
             "Writes the harmless Kestrix test files into DIR (created, with its parents,\n"

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "cli/Commands.h"
+#include "platform/FullPath.h"
 #include "quarantine/engine/QuarantineStore.h"
 #include "scanner/engine/DetectionTexts.h"
 #include "scanner/engine/ModScanning.h"
@@ -29,6 +30,10 @@ class LineObserver final : public scanner::ScanObserver {
         const quarantine::QuarantineOutcome outcome = store_->QuarantineMatch(
             quarantine::MatchedFile{detection.path, detection.fingerprint, detection.root, detection.folder});
         if (!outcome.Quarantined()) ++failures;
+        if (outcome.originFailure) {
+          context_.Err("warning: " + outcome.itemName + ": where it came from could not be recorded (" +
+                       outcome.originFailure->text + ")");
+        }
         done = quarantined_.emplace(detection.path, OutcomeText(outcome)).first;
       }
       line += done->second;
@@ -97,14 +102,16 @@ int RunScan(Context& context, std::span<const std::string> args) {
   LineObserver observer(context, quarantineFound ? &quarantineStore : nullptr);
   scanner::ModScanning scanning(platform, store);
   uint64_t missing = 0;
-  for (const std::string& path : paths) {
+  for (const std::string& given : paths) {
+    // In full: the origin record of a file quarantined here must lead back to it from anywhere.
+    const std::string path = platform::FullPath(given);
     if (!path.empty() && platform.files().IsDirectory(path)) {
       scanning.ScanFolder(path, observer);
     } else if (!path.empty() && platform.files().Exists(path)) {
       scanning.ScanFile(path, observer);
     } else {
       ++missing;
-      context.Err(path + ": " + std::string(kNoFolderText));
+      context.Err(given + ": " + std::string(kNoFolderText));
     }
   }
 

@@ -321,6 +321,47 @@ TEST_F(CliScanTest, QuarantineRoundTripWithTheLogLines) {
   EXPECT_EQ(console_.out, "");
 }
 
+TEST_F(CliScanTest, QuarantinedFilesGoBackToWhereTheyCameFrom) {
+  const auto files = scanner::KestrixTestFiles();
+  std::filesystem::create_directories(std::filesystem::u8path(folder_ / "来源/子目录"));
+  folder_.Write("来源/子目录/病毒.txt", files[0].content);
+  folder_.Write("来源/taken.txt", files[0].content);
+  ASSERT_EQ(Run({"scan", "--quarantine", Native("来源")}), 1) << console_.err;
+  ASSERT_EQ(Run({"quarantine", "list", "--long"}), 0) << console_.err;
+  const std::vector<std::string> lines = Lines(console_.out);
+  ASSERT_EQ(lines.size(), 2u) << console_.out;
+  EXPECT_EQ(lines[0].rfind("taken.txt.txt.zeq\t" + Native("来源/taken.txt") + "\t20", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("病毒.txt.txt.zeq\t" + Native("来源/子目录/病毒.txt") + "\t20", 0), 0u) << lines[1];
+
+  // The folder is gone and another file has taken the other name.
+  std::filesystem::remove_all(std::filesystem::u8path(folder_ / "来源/子目录"));
+  folder_.Write("来源/taken.txt", std::string("someone else's"));
+  ASSERT_EQ(Run({"quarantine", "restore", "病毒.txt.txt.zeq", "--to-origin"}), 0) << console_.err;
+  EXPECT_EQ(console_.out, "病毒.txt.txt.zeq: restored as " + Native("来源/子目录/病毒.txt") + "\n");
+  EXPECT_EQ(folder_.Read("来源/子目录/病毒.txt"), files[0].content);
+  ASSERT_EQ(Run({"quarantine", "restore", "--to-origin", "taken.txt.txt.zeq"}), 0) << console_.err;
+  EXPECT_EQ(console_.out, "taken.txt.txt.zeq: restored as " + Native("来源/taken (2).txt") + "\n");
+  EXPECT_EQ(folder_.Read("来源/taken (2).txt"), files[0].content);
+  EXPECT_EQ(folder_.Read("来源/taken.txt"),
+            std::vector<uint8_t>({'s', 'o', 'm', 'e', 'o', 'n', 'e', ' ', 'e', 'l', 's', 'e', '\'', 's'}));
+  ASSERT_EQ(Run({"quarantine", "list"}), 0);
+  EXPECT_EQ(console_.out, "");
+  EXPECT_FALSE(folder_.Exists("Quarantine/Origins/taken.txt.txt.zeq.origin"));
+
+  // An item without a record: refused, kept; a record without an item: no item to name.
+  folder_.Write("Quarantine/old.exe.exe.zeq", std::string("HE3\rold"));
+  EXPECT_EQ(Run({"quarantine", "restore", "old.exe.exe.zeq", "--to-origin"}), 2);
+  EXPECT_EQ(console_.err, "old.exe.exe.zeq: where it came from was not recorded; restore it without --to-origin\n");
+  EXPECT_TRUE(folder_.Exists("Quarantine/old.exe.exe.zeq"));
+  ASSERT_EQ(Run({"quarantine", "list", "--long"}), 0);
+  EXPECT_EQ(console_.out, "old.exe.exe.zeq\t\t\n");
+  folder_.Write("Quarantine/Origins/ghost.exe.exe.zeq.origin", std::string("path=/tmp/ghost.exe\n"));
+  EXPECT_EQ(Run({"quarantine", "restore", "ghost.exe.exe.zeq", "--to-origin"}), 2);
+  EXPECT_EQ(console_.err, "文件没有找到或者没有选择文件.\n");
+  EXPECT_EQ(Run({"quarantine", "list", "--to-origin"}), 2);
+  EXPECT_EQ(Run({"quarantine", "delete", "old.exe.exe.zeq", "--long"}), 2);
+}
+
 TEST_F(CliScanTest, AQuarantineFolderThatCannotBeListedIsAnError) {
   folder_.Write("Quarantine", std::string("a file in the folder's place"));
   EXPECT_EQ(Run({"quarantine", "list"}), 2);
