@@ -7,6 +7,8 @@
 //                         DIR/threats.txt (the matching files) and
 //                         DIR/filler.hdb (32,668 hash records for clamscan)
 //   bench_scan run DIR [ROUNDS]   times both walks over DIR/tree, best of ROUNDS
+//   bench_scan tree DIR ENTRIES   writes DIR with ENTRIES entries, empty files in
+//                         folders of 100 (a tenth of scanned types), for growth runs
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -188,11 +190,37 @@ int Run(const std::string& dir, int rounds) {
   return sink == 0 ? 1 : 0;
 }
 
+// Empty files only: the cost measured is the walk's and the bookkeeping's, which is
+// what must stay linear as a tree grows.
+int MakeTree(const std::string& dir, long entries) {
+  namespace fs = std::filesystem;
+  long made = 0;
+  for (long folder = 0; made < entries; ++folder) {
+    char name[32];
+    std::snprintf(name, sizeof name, "folder%06ld", folder);
+    const fs::path folderPath = fs::path(dir) / name;
+    fs::create_directories(folderPath);
+    ++made;
+    for (int file = 0; file < kFilesPerFolder - 1 && made < entries; ++file, ++made) {
+      const char* extension = file % 10 == 3 ? kScannedExtensions[file % 10] : kOtherExtensions[file % 10];
+      const std::string path = (folderPath / ("file" + std::to_string(file) + extension)).string();
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0 || ::close(fd) != 0) {
+        std::perror(path.c_str());
+        return 2;
+      }
+    }
+  }
+  std::printf("made %ld entries in %s\n", made, dir.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::string(argv[1]) == "tree") return MakeTree(argv[2], std::stol(argv[3]));
   if (argc >= 3 && std::string(argv[1]) == "make") return Make(argv[2]);
   if (argc >= 3 && std::string(argv[1]) == "run") return Run(argv[2], argc > 3 ? std::stoi(argv[3]) : 5);
-  std::fprintf(stderr, "usage: bench_scan make DIR | bench_scan run DIR [ROUNDS]\n");
+  std::fprintf(stderr, "usage: bench_scan make DIR | bench_scan run DIR [ROUNDS] | bench_scan tree DIR ENTRIES\n");
   return 2;
 }

@@ -15,7 +15,7 @@ packages=(
   nsis zip unzip                      # the installers and the portable zips
 )
 if [ "${1:-}" = bench ]; then
-  packages+=(libbenchmark-dev clamav bc)  # Google Benchmark; clamscan to compare against
+  packages+=(libbenchmark-dev clamav bc time)  # Google Benchmark; clamscan to compare against; peak memory
 fi
 
 missing=()

@@ -3,6 +3,7 @@
 #include "platform/System.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -21,6 +22,30 @@ std::string JoinPath(const Files& files, std::string_view folder, std::string_vi
 std::string Files::DisplayTitle(std::string_view path) const {
   const size_t separator = Separator() == '\\' ? path.find_last_of("\\/") : path.rfind(Separator());
   return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
+base::Expected<base::LargeBuffer> Files::ReadAllLarge(std::string_view path) {
+  auto content = ReadAll(path);
+  if (!content) return content.error();
+  base::LargeBuffer buffer(content->size());
+  if (!content->empty()) std::memcpy(buffer.data(), content->data(), content->size());
+  return buffer;
+}
+
+std::optional<uint32_t> TemporaryFileOwner(std::string_view name) {
+  constexpr std::string_view kPrefix = ".kx-";
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) || !name.ends_with(kSuffix)) {
+    return std::nullopt;
+  }
+  uint64_t id = 0;
+  size_t at = kPrefix.size();
+  for (; at < name.size() && name[at] >= '0' && name[at] <= '9'; ++at) {
+    id = id * 10 + static_cast<uint64_t>(name[at] - '0');
+    if (id > UINT32_MAX) return std::nullopt;
+  }
+  if (at == kPrefix.size() || at >= name.size() || name[at] != '-') return std::nullopt;
+  return static_cast<uint32_t>(id);
 }
 
 std::string System::ShortDateText(const base::DateTime& when) {

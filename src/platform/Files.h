@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "base/LargeBuffer.h"
 
 namespace platform {
 
@@ -116,6 +117,11 @@ class Files {
   /// The whole content of a file.
   virtual base::Expected<std::vector<uint8_t>> ReadAll(std::string_view path) = 0;
 
+  /// The whole content of a file like ReadAll, in a LargeBuffer of exactly its size:
+  /// for a large file read whole at start-up, where the memory taken costs more than
+  /// the reading. Fails like ReadAll.
+  virtual base::Expected<base::LargeBuffer> ReadAllLarge(std::string_view path);
+
   /// Replaces (or creates) the file with `content` atomically: the bytes go to a
   /// temporary file in the same folder, which is then renamed over the target. On any
   /// failure the target is unchanged and no temporary file is left behind. A link at
@@ -214,6 +220,11 @@ class Files {
 /// Reads a whole file through its handle, refusing (with `tooLarge`) one of more than
 /// `limit` bytes before its content is read.
 base::Expected<std::vector<uint8_t>> ReadAllFrom(FileHandle& file, uint64_t limit, const base::Error& tooLarge);
+
+/// Temporary files that the program writes (WriteAllAtomic's, the quarantine's staging
+/// files) are named ".kx-<writer's process id>-<anything>.tmp". The id in such a name,
+/// or none for any other name.
+std::optional<uint32_t> TemporaryFileOwner(std::string_view name);
 
 /// True for a name that FolderHandle accepts: not empty, neither `separator` nor '/'
 /// nor NUL in it, not "." or "..".

@@ -65,6 +65,7 @@ TEST_P(FilesContract, ReadFailuresNameTheirCause) {
     std::vector<uint8_t> buffer(4);
     EXPECT_EQ(ErrorOf(files().ReadAt(c.path, 0, buffer)), c.number) << c.what;
     EXPECT_EQ(ErrorOf(files().ReadAll(c.path)), c.number) << c.what;
+    EXPECT_EQ(ErrorOf(files().ReadAllLarge(c.path)), c.number) << c.what;
   }
 }
 
@@ -79,6 +80,17 @@ TEST_P(FilesContract, ReadAllReturnsEveryByte) {
   Put(At("large.bin"), large);
   EXPECT_EQ(Get(At("large.bin")), large);
   EXPECT_EQ(files().FileSize(At("large.bin")), large.size());
+
+  // Large enough for the buffer of a large read to come from huge pages where they exist.
+  std::string huge(3 << 20, '\0');
+  for (size_t i = 0; i < huge.size(); ++i) huge[i] = static_cast<char>((i * 13 + i / 4093) & 0xFF);
+  Put(At("huge.bin"), huge);
+  for (const char* name : {"empty.bin", "large.bin", "huge.bin"}) {
+    auto whole = files().ReadAllLarge(At(name));
+    ASSERT_TRUE(whole.ok()) << name;
+    const std::span<const uint8_t> bytes = whole->bytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), Get(At(name))) << name;
+  }
 }
 
 TEST_P(FilesContract, WriteAllAtomicCreatesAndReplacesLeavingNoTemporaryFile) {

@@ -3,6 +3,7 @@
 #include "quarantine/engine/QuarantineStore.h"
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -243,7 +244,7 @@ class CorruptingFiles final : public ForwardingFiles {
   using ForwardingFiles::ForwardingFiles;
   base::Expected<void> WriteAllAtomic(std::string_view p, std::span<const uint8_t> c) override {
     std::vector<uint8_t> damaged(c.begin(), c.end());
-    if (p.find(".kx-staging") != std::string_view::npos && !damaged.empty()) damaged.back() ^= 0x5A;
+    if (p.find("-staging-") != std::string_view::npos && !damaged.empty()) damaged.back() ^= 0x5A;
     return ForwardingFiles::WriteAllAtomic(p, damaged);
   }
 };
@@ -476,6 +477,52 @@ TEST(WriteLogTest, CreatesTheFolderAndLosesAnEntryQuietlyWhenTheLogIsReadOnly) {
   auto bytes = fake.files().ReadAll(LogFilePath(fake));
   ASSERT_TRUE(bytes.ok());
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "2024/1/15      9:30:00      first\r\n");
+}
+
+// A run that was ended while it wrote leaves its temporary files behind; the next one
+// that writes to the quarantine folder removes those of programs that are gone and
+// leaves those of programs still running. None is ever an item.
+TEST_F(QuarantineStoreTest, TemporaryFilesOfEndedWritersAreRemovedByTheNextWrite) {
+  const uint32_t running = fake_.fakeProcesses().Start("C:\\Program Files\\Kestrix\\kestrix-cli.exe");
+  fake_.fakeProcesses().SetCurrentProcessId(4242);
+  const std::string ours = ".kx-4242-staging-7.tmp";
+  const std::string othersRunning = ".kx-" + std::to_string(running) + "-staging-1.tmp";
+  const std::vector<std::string> gone = {".kx-31337-staging-1.tmp", ".kx-31337-5f3a-2.tmp"};
+  const std::vector<std::string> notOurs = {".kx-.tmp", ".kx-12x-1.tmp", "kx-31337-1.tmp", ".kx-31337-1.tmp.zeq"};
+  for (const std::string& name : gone) AddFile(Q(name), "half a container");
+  for (const std::string& name : notOurs) AddFile(Q(name), "a user's file");
+  AddFile(Q(ours), "being written");
+  AddFile(Q(othersRunning), "being written elsewhere");
+  EXPECT_EQ(store_.ListItems(), (std::vector<std::string>{".kx-31337-1.tmp.zeq"}));
+
+  AddFile("C:\\d\\tool.exe", "MZ payload");
+  ASSERT_EQ(store_.QuarantineFile("C:\\d\\tool.exe").status, QuarantineStatus::Quarantined);
+  for (const std::string& name : gone) EXPECT_FALSE(fake_.files().Exists(Q(name))) << name;
+  for (const std::string& name : notOurs) EXPECT_TRUE(fake_.files().Exists(Q(name))) << name;
+  EXPECT_TRUE(fake_.files().Exists(Q(ours)));
+  EXPECT_TRUE(fake_.files().Exists(Q(othersRunning)));
+
+  // Without a process list nothing can be told apart, so nothing is removed.
+  AddFile(Q(gone.front()), "half a container");
+  fake_.fakeProcesses().SetSnapshotFails(true);
+  AddFile("C:\\d\\other.exe", "MZ other");
+  ASSERT_EQ(store_.QuarantineFile("C:\\d\\other.exe").status, QuarantineStatus::Quarantined);
+  EXPECT_TRUE(fake_.files().Exists(Q(gone.front())));
+}
+
+TEST(TemporaryFileOwnerTest, ReadsTheWritersIdFromTheNameAlone) {
+  struct Case {
+    const char* name;
+    std::optional<uint32_t> owner;
+  };
+  const Case cases[] = {
+      {".kx-4242-staging-7.tmp", 4242u},     {".kx-1-0123456789abcdef-3.tmp", 1u},
+      {".kx-4294967295-x.tmp", 4294967295u}, {".kx-4294967296-x.tmp", std::nullopt},
+      {".kx--1.tmp", std::nullopt},          {".kx-12.tmp", std::nullopt},
+      {".kx-12-x.TMP", std::nullopt},        {"kx-12-x.tmp", std::nullopt},
+      {"tool.exe.exe.zeq", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::TemporaryFileOwner(c.name), c.owner) << c.name;
 }
 
 }  // namespace

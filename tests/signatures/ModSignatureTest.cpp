@@ -203,6 +203,34 @@ TEST_F(ModSignatureTest, MoreThan32768RecordsLoadBackWhole) {
   EXPECT_EQ(reader.Records()[40000].Fingerprint, "FFFF");
 }
 
+TEST_F(ModSignatureTest, LookupsAgreeWithAPlainSearchOfEveryRecord) {
+  // Groups of equal fingerprints spread through the file, fingerprints that are not
+  // ASCII (compared as UTF-8), ones that differ only in case or length, and an empty one.
+  const std::vector<std::string> kinds = {"260EC047", "260ec047", "260EC04", "", "\xC4\xBE\xC2\xED", "17FFF7AB"};
+  DatabaseBytes db(3000, 45000.0);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string fingerprint =
+        i % 7 == 0 ? kinds[static_cast<size_t>(i / 7) % kinds.size()] : std::to_string(i % 500);
+    db.Record("Threat." + std::to_string(i), "", fingerprint);
+  }
+  folder_.Write("Signature.ZEQGuard", db.bytes);
+  ModSignature store = Store();
+  ASSERT_TRUE(store.LoadSignatures().ok());
+
+  std::vector<std::string> queries = {"木马",     "260EC047", "260ec047", "260EC04", "",
+                                      "17FFF7AB", "499",      "0",        "500",     "none"};
+  for (const std::string& query : queries) {
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < store.Records().size(); ++i) {
+      if (store.Records()[i].Fingerprint == query) expected.push_back(i);
+    }
+    EXPECT_EQ(store.FindByFingerprint(query), expected) << query;
+    for (uint32_t index : expected) EXPECT_EQ(store.ThreatNameOf(index), "Threat." + std::to_string(index));
+  }
+  EXPECT_FALSE(store.FindByFingerprint("木马").empty()) << "the code page 936 bytes of 木马 are in the file";
+  EXPECT_EQ(store.ThreatNameOf(3000), "") << "past the last record";
+}
+
 TEST_F(ModSignatureTest, RewritingKeepsStoredBytesThatAreNotValidText) {
   // A stored text that is not valid code page 936 is shown with a replacement
   // character, but the file keeps its original bytes when rewritten.

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <type_traits>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -103,8 +105,10 @@ std::string TemporaryNameIn(const std::string& folder) {
   }();
   static std::atomic<uint64_t> counter{0};
   char name[64];
-  std::snprintf(name, sizeof name, ".kx-%016llx-%llu.tmp", static_cast<unsigned long long>(seed),
-                static_cast<unsigned long long>(++counter));
+  // The form TemporaryFileOwner reads: the writer's id first, so a later run can tell
+  // a file left by a program that was killed from one still being written.
+  std::snprintf(name, sizeof name, ".kx-%ld-%016llx-%llu.tmp", static_cast<long>(::getpid()),
+                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(++counter));
   // Appended step by step: GCC 12 warns falsely (-Wrestrict) on "/" + std::string&&.
   std::string path = folder;
   if (path != "/") path += '/';
@@ -133,6 +137,41 @@ Expected<std::string> ResolveFinalLink(const std::string& path) {
   }
   // As the system gives up on a longer chain (ELOOP).
   return Runtime(errc::PathFileAccessError);
+}
+
+// Flushes a folder's entries (a rename or a new file in it) to the disk.
+void SyncFolder(const std::string& folder) {
+  Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) (void)::fsync(dir.get());
+}
+
+// Reads the rest of a file into `content` (a std::vector or a base::LargeBuffer), to
+// its end rather than trusting `size`: the file may grow meanwhile. One byte more
+// than the size lets the read that finds the end need no second buffer.
+template <typename Buffer>
+Expected<void> ReadToEnd(int fd, const std::string& path, uint64_t size, Buffer& content) {
+  content = Buffer(static_cast<size_t>(size) + 1);
+  size_t used = 0;
+  for (;;) {
+    if (used == content.size()) {
+      Buffer larger(content.size() * 2);
+      std::memcpy(larger.data(), content.data(), used);
+      content = std::move(larger);
+    }
+    const ssize_t n = ::read(fd, content.data() + used, content.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FromErrno(errno, path);
+    }
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+  }
+  if constexpr (std::is_same_v<Buffer, base::LargeBuffer>) {
+    content.Shrink(used);
+  } else {
+    content.resize(used);
+  }
+  return {};
 }
 
 }  // namespace
@@ -194,18 +233,18 @@ Expected<std::vector<uint8_t>> Files::ReadAll(std::string_view path) {
   uint64_t size = 0;
   if (auto opened = OpenRegularForRead(*cpath, fd, size); !opened) return opened.error();
   std::vector<uint8_t> content;
-  content.reserve(static_cast<size_t>(size));
-  // Read to the end rather than trusting the size: the file may grow meanwhile.
-  uint8_t chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FromErrno(errno, *cpath);
-    }
-    if (n == 0) break;
-    content.insert(content.end(), chunk, chunk + n);
-  }
+  if (auto read = ReadToEnd(fd.get(), *cpath, size, content); !read) return read.error();
+  return content;
+}
+
+Expected<base::LargeBuffer> Files::ReadAllLarge(std::string_view path) {
+  const auto cpath = ToCPath(path);
+  if (!cpath) return Runtime(errc::BadFileNameOrNumber);
+  Descriptor fd(-1);
+  uint64_t size = 0;
+  if (auto opened = OpenRegularForRead(*cpath, fd, size); !opened) return opened.error();
+  base::LargeBuffer content;
+  if (auto read = ReadToEnd(fd.get(), *cpath, size, content); !read) return read.error();
   return content;
 }
 
@@ -256,8 +295,7 @@ Expected<void> Files::WriteAllAtomic(std::string_view path, std::span<const uint
     return FromErrno(err, *cpath);
   }
   // Make the rename itself durable; the replace has happened, so a failure here is not reported.
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) (void)::fsync(dir.get());
+  SyncFolder(folder);
   return {};
 }
 
@@ -274,7 +312,8 @@ Expected<void> Files::Append(std::string_view path, std::span<const uint8_t> con
   if (::fstat(fd.get(), &st) != 0) return FromErrno(errno, *cpath);
   if (!S_ISREG(st.st_mode)) return Runtime(errc::PathFileAccessError);
   const off_t originalSize = st.st_size;
-  if (!WriteFully(fd.get(), content)) {
+  // Flushed like every other write: a line that was reported written must survive.
+  if (!WriteFully(fd.get(), content) || ::fsync(fd.get()) != 0) {
     const int err = errno;
     // A failed append leaves the file as it was, not with a partial record at its end.
     if (existed) {
@@ -376,6 +415,11 @@ Expected<void> Files::Rename(std::string_view from, std::string_view to) {
     rc = ::rename(cfrom->c_str(), cto->c_str());
   }
   if (rc != 0) return FromErrno(errno, errno == ENOENT ? *cto : *cfrom);
+  // A rename is how a finished file takes its place (a container becoming an item, a
+  // restored file its name); it must be on disk before what follows it removes the
+  // other copy. The move has happened, so a failure to flush is not reported.
+  SyncFolder(ParentOf(*cto));
+  if (const std::string source = ParentOf(*cfrom); source != ParentOf(*cto)) SyncFolder(source);
   return {};
 }
 

@@ -16,6 +16,7 @@ class Files final : public platform::Files {
   char Separator() const override { return '/'; }
   base::Expected<size_t> ReadAt(std::string_view path, uint64_t offset, std::span<uint8_t> buffer) override;
   base::Expected<std::vector<uint8_t>> ReadAll(std::string_view path) override;
+  base::Expected<base::LargeBuffer> ReadAllLarge(std::string_view path) override;
   base::Expected<void> WriteAllAtomic(std::string_view path, std::span<const uint8_t> content) override;
   base::Expected<void> Append(std::string_view path, std::span<const uint8_t> content) override;
   bool Exists(std::string_view path) override;

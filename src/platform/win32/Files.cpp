@@ -78,8 +78,10 @@ std::wstring FolderOf(const std::wstring& path) {
 std::wstring TemporaryNameIn(const std::wstring& folder) {
   static unsigned counter = 0;
   wchar_t name[64];
-  std::swprintf(name, 64, L"~kx%08lx%08llx%04x.tmp", static_cast<unsigned long>(GetCurrentProcessId()),
-                static_cast<unsigned long long>(GetTickCount64()), ++counter & 0xFFFF);
+  // The form TemporaryFileOwner reads: the writer's id first, so a later run can tell
+  // a file left by a program that was ended from one still being written.
+  std::swprintf(name, 64, L".kx-%lu-%llx-%x.tmp", static_cast<unsigned long>(GetCurrentProcessId()),
+                static_cast<unsigned long long>(GetTickCount64()), ++counter);
   return folder.empty() ? std::wstring(name) : folder + L"\\" + name;
 }
 
@@ -190,7 +192,8 @@ Expected<void> Files::Append(std::string_view path, std::span<const uint8_t> con
   LARGE_INTEGER originalSize{};
   if (!GetFileSizeEx(file.Get(), &originalSize)) return LastError(*wide);
   if (!SetFilePointerEx(file.Get(), originalSize, nullptr, FILE_BEGIN)) return LastError(*wide);
-  if (!WriteFully(file.Get(), content)) {
+  // Flushed like every other write: a line that was reported written must survive.
+  if (!WriteFully(file.Get(), content) || !FlushFileBuffers(file.Get())) {
     const DWORD code = GetLastError();
     // A failed append leaves the file as it was, not with a partial record at its end.
     if (created) {
@@ -295,7 +298,8 @@ Expected<void> Files::Rename(std::string_view from, std::string_view to) {
   auto wideTo = ToWidePath(to);
   if (!wideTo) return wideTo.error();
   // No MOVEFILE_REPLACE_EXISTING: the system itself refuses an existing target, atomically.
-  if (!MoveFileExW(wideFrom->c_str(), wideTo->c_str(), 0)) {
+  // Write-through: the move is on disk before what follows it removes the other copy.
+  if (!MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_WRITE_THROUGH)) {
     const DWORD code = GetLastError();
     return FromWin32Error(code, code == ERROR_PATH_NOT_FOUND ? *wideTo : *wideFrom);
   }

@@ -4,6 +4,7 @@
 #include "quarantine/engine/QuarantineStore.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "base/Text.h"
 #include "quarantine/engine/ActivityLog.h"
@@ -37,9 +38,31 @@ std::string QuarantineStore::ItemPath(std::string_view item) const {
 }
 
 std::string QuarantineStore::StagingPath() const {
-  static unsigned counter = 0;
-  return ItemPath(".kx-staging-" + std::to_string(platform_.processes().CurrentProcessId()) + "-" +
+  static std::atomic<unsigned> counter = 0;
+  return ItemPath(".kx-" + std::to_string(platform_.processes().CurrentProcessId()) + "-staging-" +
                   std::to_string(++counter) + ".tmp");
+}
+
+void QuarantineStore::RemoveStrayFiles() {
+  platform::Files& files = platform_.files();
+  auto listing = files.ListFolder(Folder());
+  if (!listing) return;
+  std::vector<std::string> strays;
+  for (const platform::DirectoryEntry& entry : *listing) {
+    if (!entry.IsDirectory() && platform::TemporaryFileOwner(entry.name)) strays.push_back(entry.name);
+  }
+  if (strays.empty()) return;
+  // Only a writer that is gone left its file for good; a running one (another window,
+  // the command line) is still writing it. Without a process list nothing is removed.
+  auto running = platform_.processes().Snapshot();
+  if (!running) return;
+  for (const std::string& name : strays) {
+    const uint32_t owner = *platform::TemporaryFileOwner(name);
+    const bool alive = owner == platform_.processes().CurrentProcessId() ||
+                       std::any_of(running->begin(), running->end(),
+                                   [owner](const platform::ProcessEntry& process) { return process.id == owner; });
+    if (!alive) (void)files.ForceDelete(ItemPath(name));
+  }
 }
 
 std::vector<std::string> QuarantineStore::ListItems() {
@@ -154,6 +177,7 @@ QuarantineOutcome QuarantineStore::QuarantineMatch(const MatchedFile& file, cons
   }
 
   (void)files.CreateFolder(Folder());
+  RemoveStrayFiles();
   const std::string staging = StagingPath();
   std::vector<uint8_t> container = *content;
   huffman_.EncodeByte(container, container.size());
@@ -202,6 +226,7 @@ RestoreOutcome QuarantineStore::Restore(std::string_view item) {
     return outcome;
   }
   const std::string container = ItemPath(item);
+  RemoveStrayFiles();
   const std::string staging = StagingPath();
   auto decoded = huffman_.DecodeFile(files, container, staging);
   if (!decoded) {

@@ -177,6 +177,9 @@ class QuarantineStore {
   std::string ItemPath(std::string_view item) const;
   /// A fresh name for a file being written in the quarantine folder, hidden from lists.
   std::string StagingPath() const;
+  // Removes the temporary files that programs which are no longer running left in the
+  // quarantine folder (a run ended while it wrote).
+  void RemoveStrayFiles();
   /// Moves `staging` to the first name of `nameFor(1, 2, …)` that is free; the name
   /// taken, or an empty text on failure (the staging file is then removed).
   std::string Publish(const std::string& staging, const std::function<std::string(int)>& nameFor);

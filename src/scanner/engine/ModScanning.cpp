@@ -65,9 +65,8 @@ void ModScanning::ListDetections(ScanObserver& observer) {
   const auto bytes =
       currentFolder_ != nullptr ? currentFolder_->FileSize(currentName_) : platform_.files().FileSize(currentPath_);
   const std::string size = SizeText(bytes.value_or(0));
-  const auto& records = store_.Records();
   for (uint32_t index : matches) {
-    observer.OnDetection(Detection{records[index].ThreatName, currentPath_, when, size, index, currentFingerprint_,
+    observer.OnDetection(Detection{store_.ThreatNameOf(index), currentPath_, when, size, index, currentFingerprint_,
                                    currentRoot_, currentFolder_});
   }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,6 +36,31 @@ struct SignatureDatabase {
   SignatureHeader header;
   std::vector<SignatureRecord> records;
 };
+
+/// Where one record lies in a database file's content.
+struct RecordExtent {
+  uint32_t offset = 0;  ///< its first count byte
+  uint32_t size = 0;    ///< the bytes it covers; a record cut short runs to the content's end
+};
+
+/// A database file's content as the loader reads it: the header and the place of each
+/// record, no text decoded. The rules of ParseSignatureDatabase apply; a content of
+/// 4 GiB or more is not read at all (overflow, 6).
+struct DatabaseLayout {
+  SignatureHeader header;
+  std::vector<RecordExtent> records;
+  std::optional<base::Error> failure;
+  bool partial = false;
+};
+
+DatabaseLayout ReadDatabaseLayout(std::span<const uint8_t> bytes);
+
+/// The stored bytes of one text of a record (0 ThreatName, 1 AuxText1, 2 Fingerprint,
+/// 3 AuxText2, 4 AuxText3), code page 936; empty when the record was cut before its end.
+std::string_view FieldBytes(std::span<const uint8_t> bytes, const RecordExtent& record, int field);
+
+/// One record's texts as UTF-8 (bytes the code page does not define become U+FFFD).
+SignatureRecord DecodeRecord(std::span<const uint8_t> bytes, const RecordExtent& record);
 
 /// What a database file's bytes hold, read the way the loader reads them.
 struct ParsedDatabase {
@@ -70,7 +96,8 @@ std::string AppendFailureText(const base::Error& error);
 std::string DefaultDatabasePath(platform::Files& files, platform::System& system);
 
 /// The store: filled once by LoadSignatures, then read; lookups go through an index
-/// by fingerprint.
+/// by fingerprint. It keeps the file's bytes and decodes a record's texts only when
+/// they are asked for, so that a load costs little more than reading the file.
 class ModSignature {
  public:
   ModSignature(platform::Files& files, platform::System& system, std::string databasePath);
@@ -92,27 +119,49 @@ class ModSignature {
   base::Expected<void> AppendSignature(std::string_view threatName, std::string_view auxText,
                                        std::string_view fingerprint);
 
-  const SignatureDatabase& Database() const { return database_; }
-  const SignatureHeader& Header() const { return database_.header; }
-  const std::vector<SignatureRecord>& Records() const { return database_.records; }
+  const SignatureHeader& Header() const { return header_; }
+  size_t RecordCount() const { return recordCount_; }
+  /// Every record, decoded at the first call after a load (safe from several threads).
+  const std::vector<SignatureRecord>& Records() const;
+  /// One record's threat name, decoded on its own.
+  std::string ThreatNameOf(uint32_t index) const;
   const std::string& DatabasePath() const { return path_; }
 
   /// Indices of every record whose Fingerprint equals `fingerprint` exactly
   /// (case-sensitive), in record order; empty when there is none.
-  std::span<const uint32_t> FindByFingerprint(std::string_view fingerprint) const;
+  std::vector<uint32_t> FindByFingerprint(std::string_view fingerprint) const;
 
   /// The first record with that fingerprint, or none.
   const SignatureRecord* FirstMatch(std::string_view fingerprint) const;
 
  private:
-  void Reindex();
+  // Takes `content` as the store's and indexes it by fingerprint; the error of a
+  // negative record count, if there is one.
+  std::optional<base::Error> Adopt(base::LargeBuffer content);
+  std::span<const uint8_t> Content() const { return content_.bytes(); }
+  std::span<const RecordExtent> Extents() const;
+  std::string_view KeyOf(uint32_t index) const;
+  // The slot that holds `key`'s chain, or the free slot where it would go.
+  uint32_t& SlotOf(std::string_view key) const;
 
   platform::Files& files_;
   platform::System& system_;
   std::string path_;
-  SignatureDatabase database_;
-  std::vector<std::string> storedRecords_;
-  std::unordered_map<std::string, std::vector<uint32_t>> index_;
+  base::LargeBuffer content_;
+  SignatureHeader header_;
+  uint32_t recordCount_ = 0;
+  // The index, in one block because a load's cost is mostly the memory it first
+  // touches: each record's extent; for each record the next one with the same
+  // fingerprint (index + 1; 0 ends the chain); and an open-addressing table from a
+  // fingerprint's hash to the first record holding it (index + 1; 0 is a free slot).
+  base::LargeBuffer index_;
+  uint32_t* next_ = nullptr;
+  uint32_t* slots_ = nullptr;
+  size_t slotCount_ = 0;
+  // The fingerprints that are not ASCII, as UTF-8; the others are compared as stored.
+  std::unordered_map<uint32_t, std::string> convertedKeys_;
+  mutable std::mutex decodedMutex_;
+  mutable std::optional<std::vector<SignatureRecord>> decoded_;
 };
 
 }  // namespace signatures
