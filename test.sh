@@ -2,7 +2,8 @@
 # ./test.sh [LEVEL] [CTEST ARGS...] — builds and tests; no LEVEL runs every level.
 #   quick   the style check, the native build (linux) and its tests
 #   linux   the native build (AddressSanitizer + UBSan) and its tests
-#   win64   the x86-64 Windows build and its tests under wine64, the e2e ones aside
+#   win64   the x86-64 Windows build and its tests under wine64, the e2e ones aside,
+#           and the x64 packages (zip, installer installed and removed under wine64)
 #   e2e     the x86-64 Windows build and the end-to-end GUI tests (label e2e)
 #   win32   the shipped i686 build (Kestrix.exe, kestrix-cli.exe, the ApplicationFolder)
 #   fuzz    the libFuzzer build and each target for FUZZ_SECONDS (default 20)
@@ -16,7 +17,7 @@ level=${1:-all}
 [ $# -gt 0 ] && shift
 case "$level" in
   all|quick|linux|win64|e2e|win32|fuzz) ;;
-  -h|--help) sed -n '2,11s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
   *) echo "test.sh: unknown level '$level' (quick, linux, win64, e2e, win32, fuzz)" >&2; exit 2 ;;
 esac
 ctestArgs=("$@")
@@ -135,6 +136,9 @@ if runs win64 || runs e2e; then
       timed "Windows tests" run_ctest win64 ctest -LE e2e || failed=1
     else
       timed "e2e tests" run_ctest win64 ctest-e2e -L e2e || failed=1
+    fi
+    if [ "$level" = all ] || [ "$level" = win64 ]; then
+      timed "packages (x64)" tests/package/test-packages.sh || failed=1
     fi
     end_wine
   else

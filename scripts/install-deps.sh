@@ -12,6 +12,7 @@ packages=(
   xvfb x11-utils imagemagick
   libfreetype-dev libpng-dev zlib1g-dev
   gzip mdbtools
+  nsis zip unzip                      # the installers and the portable zips
 )
 if [ "${1:-}" = bench ]; then
   packages+=(libbenchmark-dev clamav bc time)  # Google Benchmark; clamscan to compare against; peak memory

@@ -19,7 +19,7 @@
 namespace app {
 
 ZEQ::ZEQ(Application& app) : Form(app.Runtime(), "ZEQ"), app_(app) {
-  SetCaption("Kestrix - 1.0.3  BETA");
+  SetCaption("Kestrix - " KESTRIX_VERSION "  BETA");
   SetBorder(ui::FormBorder::FixedSingle);
   SetMaxButton(false);
   SetStartPosition(ui::StartUpPosition::CenterScreen);

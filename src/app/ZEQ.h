@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "KestrixVersion.h"
 #include "app/panels/QuarantinePanel.h"
 #include "app/panels/RegistryPanel.h"
 #include "app/panels/ScanPanel.h"
@@ -50,7 +51,7 @@ class ZEQ final : public ui::Form {
   ui::Hosted<views::AbuttonView> a2{ZEQGuardAntiTrojan, "a2", "注册表修复"};
   ui::Frame Frame1{ZEQGuardAntiTrojan, "Frame1", "统计"};
   ui::Label Label30{Frame1, "Label30", "版本"};
-  ui::Label Label47{Frame1, "Label47", "V1.0.3"};
+  ui::Label Label47{Frame1, "Label47", "V" KESTRIX_VERSION};
   ui::Label Label28{Frame1, "Label28", "最近更新 "};
   ui::Label Label49{Frame1, "Label49", "2012-02-26"};
 

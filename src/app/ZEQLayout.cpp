@@ -86,8 +86,13 @@ void ZEQ::LayoutHome() {
   versions.Move(300, 96, 280, 190);
   versions.SetBackColor(kWhite);
   versions.SetEnabled(false);
-  const char* components[] = {"病毒扫描 1.0.3",   "引擎 V.3",         "签名: ",      "主动防御 : V.3",
-                              "强力删除   1.0.3", "进程浏览器 1.0.3", "防火墙 1.0.3"};
+  const char* components[] = {"病毒扫描 " KESTRIX_VERSION,
+                              "引擎 V.3",
+                              "签名: ",
+                              "主动防御 : V.3",
+                              "强力删除   " KESTRIX_VERSION,
+                              "进程浏览器 " KESTRIX_VERSION,
+                              "防火墙 " KESTRIX_VERSION};
   for (int i = 0; i < 7; ++i) {
     ui::Label& label = lblVersion.Emplace(versions, i, std::string(components[i]));
     label.Move(16, 26 + i * 22, 248, 14);

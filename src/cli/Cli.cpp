@@ -29,30 +29,47 @@ constexpr std::array kCommands = {
             "      THREATNAME and AUXTEXT may hold no control characters (tabs, line\n"
             "      breaks). A database whose last record is cut short is not rewritten.\n",
             RunSig},
-    Command{"scan", "usage: kestrix-cli scan [--quarantine] PATH",
-            "Scans the folder tree at PATH as the scan panel does: every entry whose type\n"
-            "is scanned is fingerprinted and looked up in the signature database.\n"
+    Command{"scan", "usage: kestrix-cli scan [--quarantine] PATH...",
+            "Scans each PATH in turn. A folder's tree is walked as the scan panel walks\n"
+            "it: every entry counts as an object, and each one whose type is scanned is\n"
+            "fingerprinted and looked up in the signature database. A file named as PATH\n"
+            "is always fingerprinted, whatever its type, and counts as one object.\n"
             "Prints one line per detection, in the order found:\n"
             "  <path>: <ThreatName> FOUND\n"
-            "then the counts of scanned objects, folders and infected files.\n"
+            "then the counts of scanned objects, folders and infected files of all PATHs.\n"
             "--quarantine  moves each detected file into the quarantine folder and adds\n"
             "              \", quarantined as <item>\" to its line, or what kept it from\n"
             "              being moved (\", quarantine failed (<reason>)\", \", copied into\n"
             "              quarantine as <item>, the original could not be removed\n"
             "              (<reason>)\", \", not quarantined: not the file that matched\")\n"
-            "A folder or file that cannot be read is named on standard error:\n"
+            "              The original place is recorded beside the item (see\n"
+            "              quarantine list --long and restore --to-origin).\n"
+            "A relative PATH is taken from the current folder and shown in full.\n"
+            "A PATH that names nothing, or a folder or file that cannot be read, is named\n"
+            "on standard error, and the other PATHs are still scanned:\n"
+            "  <path>: 路径未找到！ !\n"
             "  <path>: cannot be read (<reason>)\n"
-            "Exit 0 when nothing was found, 1 when something was, 2 on an error (a folder\n"
-            "or file that could not be read, a file that could not be quarantined), even\n"
-            "when something was found.\n",
+            "Exit 0 when nothing was found, 1 when something was, 2 on an error (a PATH\n"
+            "that names nothing, a folder or file that could not be read, a file that\n"
+            "could not be quarantined), even when something was found.\n",
             RunScan},
-    Command{"quarantine", "usage: kestrix-cli quarantine list | restore ITEM | delete ITEM | delete-all",
+    Command{"quarantine",
+            "usage: kestrix-cli quarantine list [--long] | restore ITEM [--to-origin] | delete ITEM | delete-all",
             "list        prints the items of the quarantine folder, one per line\n"
+            "  --long    prints each item, the path it came from and the date it was\n"
+            "            quarantined (yyyy-mm-dd hh:mm:ss), separated by tabs; both are\n"
+            "            empty for an item quarantined without a record of its origin\n"
             "restore     restores ITEM into the quarantine folder under its name less\n"
             "            .zeq (a free name when that is taken) and deletes the item\n"
+            "  --to-origin  restores ITEM to the path it came from instead, making the\n"
+            "            missing folders; when that name is taken the file gets the first\n"
+            "            free \" (n)\" name, so nothing is ever overwritten. An item\n"
+            "            without a record of its origin is refused.\n"
             "delete      deletes ITEM\n"
             "delete-all  deletes every item\n"
-            "Restore and delete are written to Log\\ZEQ_log.txt as the panel writes them.\n",
+            "The records of where items came from are kept in Quarantine\\Origins and go\n"
+            "with their items. Restore and delete are written to Log\\ZEQ_log.txt as the\n"
+            "panel writes them.\n",
             RunQuarantine},
     Command{"testfile", "usage: kestrix-cli testfile DIR",
             "Writes the harmless Kestrix test files into DIR (created, with its parents,\n"

@@ -1,9 +1,12 @@
-// kestrix-cli quarantine list | restore ITEM | delete ITEM | delete-all: the
-// quarantine panel's operations, with the same log lines and the panel's words.
+// kestrix-cli quarantine list [--long] | restore ITEM [--to-origin] | delete ITEM |
+// delete-all: the quarantine panel's operations, with the same log lines and the
+// panel's words, and the restore to the place an item came from.
 #include <optional>
 #include <string>
 
 #include "cli/Commands.h"
+#include "quarantine/engine/OriginRecords.h"
+#include "quarantine/engine/OriginRestore.h"
 #include "quarantine/engine/QuarantineStore.h"
 
 namespace cli {
@@ -46,17 +49,74 @@ int ReportRestore(Context& context, const std::string& item, const quarantine::Q
   return kExitError;
 }
 
+int ReportOriginRestore(Context& context, const std::string& item, const quarantine::OriginRestoreOutcome& outcome) {
+  using quarantine::OriginRestoreStatus;
+  switch (outcome.status) {
+    case OriginRestoreStatus::Restored:
+      context.Out(item + ": restored as " + outcome.restoredPath);
+      WarnIfNotLogged(context, outcome.logFailure);
+      if (outcome.recordKept) context.Err("warning: " + item + ": its origin record could not be removed");
+      if (!outcome.itemKept) return kExitOk;
+      context.Err(kItemKeptText);
+      return kExitError;
+    case OriginRestoreStatus::NotAnItem: context.Err("无法还原: 这不是隔离文件。"); return kExitError;
+    case OriginRestoreStatus::NoRecord:
+      context.Err(item + ": where it came from was not recorded; restore it without --to-origin");
+      return kExitError;
+    case OriginRestoreStatus::ContainerMissing: context.Err("病毒标识错误 !"); return kExitError;
+    case OriginRestoreStatus::DestinationRefused:
+      context.Err("还原失败: " + outcome.failureText + " (the item is kept)");
+      return kExitError;
+    case OriginRestoreStatus::Failed: break;
+  }
+  context.Err("还原失败: " + outcome.failureText);
+  return kExitError;
+}
+
+// One line per item: the item, then the origin and date, tab separated.
+int ListLong(Context& context, const std::vector<std::string>& items) {
+  bool unreadable = false;
+  for (const std::string& item : items) {
+    auto record = quarantine::ReadOriginRecord(context.platform, item);
+    if (!record) {
+      unreadable = true;
+      context.Err(item + ": its origin record cannot be read (" + record.error().text + ")");
+    }
+    const quarantine::OriginRecord known = record && *record ? **record : quarantine::OriginRecord{};
+    context.Out(item + "\t" + known.originalPath + "\t" + known.quarantinedAt);
+  }
+  return unreadable ? kExitError : kExitOk;
+}
+
 }  // namespace
 
 int RunQuarantine(Context& context, std::span<const std::string> arguments) {
   const Command& command = CommandNamed("quarantine");
-  const std::vector<std::string> args = Operands(arguments);
+  std::vector<std::string> args;
+  bool longList = false;
+  bool toOrigin = false;
+  bool options = true;
+  for (const std::string& arg : arguments) {
+    if (options && arg == "--")
+      options = false;
+    else if (options && arg == "--long")
+      longList = true;
+    else if (options && arg == "--to-origin")
+      toOrigin = true;
+    else if (options && arg.size() > 1 && arg[0] == '-')
+      return UsageError(context, command, "unknown option " + arg);
+    else
+      args.push_back(arg);
+  }
   quarantine::QuarantineStore store(context.platform);
   const std::string mode = args.empty() ? std::string() : args[0];
+  if ((longList && mode != "list") || (toOrigin && mode != "restore"))
+    return UsageError(context, command, "option not valid for " + (mode.empty() ? std::string("no mode") : mode));
 
   if (mode == "list" && args.size() == 1) {
     auto items = store.ReadItems();
     if (!items) return ListFailure(context, store, items.error());
+    if (longList) return ListLong(context, *items);
     for (const std::string& item : *items) context.Out(item);
     return kExitOk;
   }
@@ -77,6 +137,8 @@ int RunQuarantine(Context& context, std::span<const std::string> arguments) {
       context.Err(kNoSuchItemText);
       return kExitError;
     }
+    if (mode == "restore" && toOrigin)
+      return ReportOriginRestore(context, item, quarantine::RestoreToOrigin(context.platform, item));
     if (mode == "restore") return ReportRestore(context, item, store, store.Restore(item));
     const quarantine::DeleteOutcome deleted = store.DeleteItem(item);
     switch (deleted.status) {

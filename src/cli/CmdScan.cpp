@@ -1,7 +1,9 @@
-// kestrix-cli scan [--quarantine] PATH: the panel's walk, filter and matching.
+// kestrix-cli scan [--quarantine] PATH...: the panel's walk, filter and matching, and
+// files named on the command line.
 #include <map>
 
 #include "cli/Commands.h"
+#include "platform/FullPath.h"
 #include "quarantine/engine/QuarantineStore.h"
 #include "scanner/engine/DetectionTexts.h"
 #include "scanner/engine/ModScanning.h"
@@ -10,7 +12,7 @@
 namespace cli {
 namespace {
 
-/// The scan panel's words for a PATH that names no folder.
+/// The scan panel's words for a PATH that names nothing.
 constexpr std::string_view kNoFolderText = "路径未找到！ !";
 
 class LineObserver final : public scanner::ScanObserver {
@@ -28,6 +30,10 @@ class LineObserver final : public scanner::ScanObserver {
         const quarantine::QuarantineOutcome outcome = store_->QuarantineMatch(
             quarantine::MatchedFile{detection.path, detection.fingerprint, detection.root, detection.folder});
         if (!outcome.Quarantined()) ++failures;
+        if (outcome.originFailure) {
+          context_.Err("warning: " + outcome.itemName + ": where it came from could not be recorded (" +
+                       outcome.originFailure->text + ")");
+        }
         done = quarantined_.emplace(detection.path, OutcomeText(outcome)).first;
       }
       line += done->second;
@@ -82,12 +88,8 @@ int RunScan(Context& context, std::span<const std::string> args) {
       paths.push_back(arg);
     }
   }
-  if (paths.size() != 1) return UsageError(context, command, "expected one PATH");
+  if (paths.empty()) return UsageError(context, command, "expected at least one PATH");
   platform::Platform& platform = context.platform;
-  if (paths[0].empty() || !platform.files().IsDirectory(paths[0])) {
-    context.Err(kNoFolderText);
-    return kExitError;
-  }
 
   signatures::ModSignature store(platform.files(), platform.system(), context.databasePath);
   // Scanning without signatures would call every file clean.
@@ -99,14 +101,26 @@ int RunScan(Context& context, std::span<const std::string> args) {
   quarantine::QuarantineStore quarantineStore(platform);
   LineObserver observer(context, quarantineFound ? &quarantineStore : nullptr);
   scanner::ModScanning scanning(platform, store);
-  scanning.ScanFolder(paths[0], observer);
+  uint64_t missing = 0;
+  for (const std::string& given : paths) {
+    // In full: the origin record of a file quarantined here must lead back to it from anywhere.
+    const std::string path = platform::FullPath(given);
+    if (!path.empty() && platform.files().IsDirectory(path)) {
+      scanning.ScanFolder(path, observer);
+    } else if (!path.empty() && platform.files().Exists(path)) {
+      scanning.ScanFile(path, observer);
+    } else {
+      ++missing;
+      context.Err(given + ": " + std::string(kNoFolderText));
+    }
+  }
 
   context.Out("Scanned objects: " + std::to_string(scanning.ScannedObjectCount()));
   context.Out("Scanned folders: " + std::to_string(scanning.ScannedFolderCount()));
   context.Out("Infected files: " + std::to_string(observer.detections));
   // As clamscan does: an error wins over "found", so that a skipped folder or a file
   // left in place is never taken for a finished job.
-  if (observer.unreadable != 0 || observer.failures != 0) return kExitError;
+  if (missing != 0 || observer.unreadable != 0 || observer.failures != 0) return kExitError;
   return observer.detections == 0 ? kExitOk : kExitFound;
 }
 

@@ -80,7 +80,9 @@ class PanelTest : public AppTest {
   std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
     if (auto listing = platform.files().ListFolder(folder)) {
-      for (const auto& entry : *listing) names.push_back(entry.name);
+      for (const auto& entry : *listing) {
+        if (!entry.IsDirectory()) names.push_back(entry.name);
+      }
     }
     return names;
   }

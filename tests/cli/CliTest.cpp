@@ -222,12 +222,64 @@ TEST_F(CliScanTest, ACleanTreeExitsZeroAndAMissingPathOrDatabaseExitsTwo) {
   EXPECT_EQ(Run({"scan", folder_ / "clean"}), 0);
   EXPECT_EQ(console_.out, "Scanned objects: 1\nScanned folders: 0\nInfected files: 0\n");
   EXPECT_EQ(Run({"scan", folder_ / "missing"}), 2);
-  EXPECT_EQ(console_.err, "路径未找到！ !\n");
-  EXPECT_EQ(Run({"scan", folder_ / "scan/clean.txt"}), 2);
+  EXPECT_EQ(console_.err, folder_ / "missing" + ": 路径未找到！ !\n");
+  EXPECT_EQ(Run({"scan", ""}), 2);
   EXPECT_EQ(Run({"--db", folder_ / "none.db", "scan", folder_ / "scan"}), 2);
   EXPECT_EQ(console_.err, "Error 53 (File not found) in procedure GetData of Form Database\n");
   EXPECT_EQ(Run({"scan"}), 2);
   EXPECT_EQ(Run({"scan", "--bogus", folder_ / "scan"}), 2);
+}
+
+TEST_F(CliScanTest, FilesAndSeveralPathsAddUpAndANamedFileIsAlwaysFingerprinted) {
+  // A type the walk never fingerprints: named on the command line, it is.
+  const auto files = scanner::KestrixTestFiles();
+  std::filesystem::create_directories(std::filesystem::u8path(folder_ / "loose"));
+  folder_.Write("loose/renamed.bin", files[0].content);
+  const std::string renamed = Native("loose/renamed.bin");
+  const std::string found = ": " + std::string(files[0].threatName) + " FOUND";
+  struct Case {
+    std::vector<std::string> paths;
+    int exit;
+    std::vector<std::string> lines;  ///< detections, sorted, then the counts
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{Native("loose")}, 0, {"Scanned objects: 1", "Scanned folders: 0", "Infected files: 0"}, ""},
+      {{renamed}, 1, {renamed + found, "Scanned objects: 1", "Scanned folders: 0", "Infected files: 1"}, ""},
+      {{Native("scan/clean.txt")}, 0, {"Scanned objects: 1", "Scanned folders: 0", "Infected files: 0"}, ""},
+      {{Native("scan"), renamed},
+       1,
+       {renamed + found, Joined("/sub/kestrix-test-file.txt: Test.Kestrix-Test-File FOUND"),
+        Joined("/sub/kestrix-test-page.htm: Test.Kestrix-Test-Page FOUND"), "Scanned objects: 5", "Scanned folders: 1",
+        "Infected files: 3"},
+       ""},
+      // A PATH that names nothing is an error, and the others are still scanned.
+      {{Native("gone"), renamed, Native("gone2")},
+       2,
+       {renamed + found, "Scanned objects: 1", "Scanned folders: 0", "Infected files: 1"},
+       Native("gone") + ": 路径未找到！ !\n" + Native("gone2") + ": 路径未找到！ !\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"scan"};
+    args.insert(args.end(), c.paths.begin(), c.paths.end());
+    EXPECT_EQ(Run(args), c.exit) << ::testing::PrintToString(c.paths) << console_.err;
+    std::vector<std::string> lines = Lines(console_.out);
+    std::sort(lines.begin(), lines.end() - std::min<size_t>(3, lines.size()));
+    EXPECT_EQ(lines, c.lines) << ::testing::PrintToString(c.paths);
+    EXPECT_EQ(console_.err, c.err) << ::testing::PrintToString(c.paths);
+  }
+}
+
+TEST_F(CliScanTest, ANamedFileIsQuarantinedAndAPathThroughAFileNamesNothing) {
+  const auto files = scanner::KestrixTestFiles();
+  std::filesystem::create_directories(std::filesystem::u8path(folder_ / "loose"));
+  folder_.Write("loose/renamed.bin", files[0].content);
+  ASSERT_EQ(Run({"scan", "--quarantine", Native("loose/renamed.bin")}), 1) << console_.err;
+  EXPECT_NE(console_.out.find(", quarantined as renamed.bin.bin.zeq\n"), std::string::npos) << console_.out;
+  EXPECT_FALSE(folder_.Exists("loose/renamed.bin"));
+  // A file used as a folder names nothing.
+  EXPECT_EQ(Run({"scan", Native("scan/clean.txt/inner.txt")}), 2);
+  EXPECT_NE(console_.err.find("路径未找到"), std::string::npos) << console_.err;
 }
 
 TEST_F(CliScanTest, QuarantineRoundTripWithTheLogLines) {
@@ -267,6 +319,47 @@ TEST_F(CliScanTest, QuarantineRoundTripWithTheLogLines) {
   EXPECT_EQ(console_.out, "所有对象已经清除.\n");
   ASSERT_EQ(Run({"quarantine", "list"}), 0);
   EXPECT_EQ(console_.out, "");
+}
+
+TEST_F(CliScanTest, QuarantinedFilesGoBackToWhereTheyCameFrom) {
+  const auto files = scanner::KestrixTestFiles();
+  std::filesystem::create_directories(std::filesystem::u8path(folder_ / "来源/子目录"));
+  folder_.Write("来源/子目录/病毒.txt", files[0].content);
+  folder_.Write("来源/taken.txt", files[0].content);
+  ASSERT_EQ(Run({"scan", "--quarantine", Native("来源")}), 1) << console_.err;
+  ASSERT_EQ(Run({"quarantine", "list", "--long"}), 0) << console_.err;
+  const std::vector<std::string> lines = Lines(console_.out);
+  ASSERT_EQ(lines.size(), 2u) << console_.out;
+  EXPECT_EQ(lines[0].rfind("taken.txt.txt.zeq\t" + Native("来源/taken.txt") + "\t20", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("病毒.txt.txt.zeq\t" + Native("来源/子目录/病毒.txt") + "\t20", 0), 0u) << lines[1];
+
+  // The folder is gone and another file has taken the other name.
+  std::filesystem::remove_all(std::filesystem::u8path(folder_ / "来源/子目录"));
+  folder_.Write("来源/taken.txt", std::string("someone else's"));
+  ASSERT_EQ(Run({"quarantine", "restore", "病毒.txt.txt.zeq", "--to-origin"}), 0) << console_.err;
+  EXPECT_EQ(console_.out, "病毒.txt.txt.zeq: restored as " + Native("来源/子目录/病毒.txt") + "\n");
+  EXPECT_EQ(folder_.Read("来源/子目录/病毒.txt"), files[0].content);
+  ASSERT_EQ(Run({"quarantine", "restore", "--to-origin", "taken.txt.txt.zeq"}), 0) << console_.err;
+  EXPECT_EQ(console_.out, "taken.txt.txt.zeq: restored as " + Native("来源/taken (2).txt") + "\n");
+  EXPECT_EQ(folder_.Read("来源/taken (2).txt"), files[0].content);
+  EXPECT_EQ(folder_.Read("来源/taken.txt"),
+            std::vector<uint8_t>({'s', 'o', 'm', 'e', 'o', 'n', 'e', ' ', 'e', 'l', 's', 'e', '\'', 's'}));
+  ASSERT_EQ(Run({"quarantine", "list"}), 0);
+  EXPECT_EQ(console_.out, "");
+  EXPECT_FALSE(folder_.Exists("Quarantine/Origins/taken.txt.txt.zeq.origin"));
+
+  // An item without a record: refused, kept; a record without an item: no item to name.
+  folder_.Write("Quarantine/old.exe.exe.zeq", std::string("HE3\rold"));
+  EXPECT_EQ(Run({"quarantine", "restore", "old.exe.exe.zeq", "--to-origin"}), 2);
+  EXPECT_EQ(console_.err, "old.exe.exe.zeq: where it came from was not recorded; restore it without --to-origin\n");
+  EXPECT_TRUE(folder_.Exists("Quarantine/old.exe.exe.zeq"));
+  ASSERT_EQ(Run({"quarantine", "list", "--long"}), 0);
+  EXPECT_EQ(console_.out, "old.exe.exe.zeq\t\t\n");
+  folder_.Write("Quarantine/Origins/ghost.exe.exe.zeq.origin", std::string("path=/tmp/ghost.exe\n"));
+  EXPECT_EQ(Run({"quarantine", "restore", "ghost.exe.exe.zeq", "--to-origin"}), 2);
+  EXPECT_EQ(console_.err, "文件没有找到或者没有选择文件.\n");
+  EXPECT_EQ(Run({"quarantine", "list", "--to-origin"}), 2);
+  EXPECT_EQ(Run({"quarantine", "delete", "old.exe.exe.zeq", "--long"}), 2);
 }
 
 TEST_F(CliScanTest, AQuarantineFolderThatCannotBeListedIsAnError) {

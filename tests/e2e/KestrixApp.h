@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Driver.h"
+#include "KestrixVersion.h"
 #include "ui/win32/PrivateMessages.h"
 
 namespace kestrix_e2e {
@@ -14,7 +15,7 @@ namespace kestrix_e2e {
 using namespace e2e;
 
 inline const std::wstring kWindowClass = L"KestrixWindow";
-inline const std::wstring kMainCaption = L"Kestrix - 1.0.3  BETA";
+inline const std::wstring kMainCaption = L"Kestrix - " KESTRIX_VERSION L"  BETA";
 // "退出程序", the last of the tray menu's four items.
 inline constexpr int kTrayExitPosition = 3;
 // Menu-bar items get ids from 100 upwards, one per command item in the order the
@@ -69,6 +70,8 @@ class StagedFolder {
 class Kestrix {
  public:
   explicit Kestrix(const StagedFolder& folder) : process_(Process::Start(folder.Exe())) {}
+  /// An installed Kestrix.exe, by its full path.
+  explicit Kestrix(const std::wstring& exe) : process_(Process::Start(exe)) {}
 
   DWORD Pid() const { return process_.Pid(); }
   Process& GetProcess() { return process_; }

@@ -38,11 +38,13 @@ class QuarantineStoreTest : public ::testing::Test {
     if (!bytes) return {};
     return base::text::Cp936ToUtf8Lossy(std::string(bytes->begin(), bytes->end()));
   }
-  /// Every name in the quarantine folder, items or not (staging files included).
+  /// Every file name in the quarantine folder, items or not (staging files included).
   std::vector<std::string> FolderNames() {
     std::vector<std::string> names;
     if (auto listing = fake_.files().ListFolder(kQ)) {
-      for (const auto& entry : *listing) names.push_back(entry.name);
+      for (const auto& entry : *listing) {
+        if (!entry.IsDirectory()) names.push_back(entry.name);
+      }
     }
     return names;
   }

@@ -1,7 +1,10 @@
 // Facts about the running program and the clock, from /proc and the C library.
 #include "platform/posix/System.h"
 
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include <limits.h>
@@ -31,11 +34,38 @@ std::optional<std::string> ExecutableFolder() {
   }
 }
 
+// Installed as a package (the executable in a bin folder without a database beside
+// it), the tool keeps each user's data in $XDG_DATA_HOME/kestrix (~/.local/share/kestrix),
+// which starts with a copy of the package's database from <prefix>/share/kestrix.
+std::optional<std::string> InstalledDataFolder(const std::string& executableFolder) {
+  namespace fs = std::filesystem;
+  std::error_code failed;
+  const fs::path own(executableFolder);
+  if (fs::exists(own / "Signature.ZEQGuard", failed)) return std::nullopt;
+  const fs::path shipped = own.parent_path() / "share" / "kestrix" / "Signature.ZEQGuard";
+  if (!fs::is_regular_file(shipped, failed)) return std::nullopt;
+  fs::path data;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    data = fs::path(xdg) / "kestrix";
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    data = fs::path(home) / ".local" / "share" / "kestrix";
+  } else {
+    return std::nullopt;
+  }
+  fs::create_directories(data, failed);
+  // Never over a database the user has added to.
+  fs::copy_file(shipped, data / "Signature.ZEQGuard", fs::copy_options::skip_existing, failed);
+  return data.string();
+}
+
 }  // namespace
 
 std::string System::ApplicationFolder() {
   if (applicationFolder_) return *applicationFolder_;
-  if (auto folder = ExecutableFolder()) return *folder;
+  if (auto folder = ExecutableFolder()) {
+    if (auto installed = InstalledDataFolder(*folder)) return *installed;
+    return *folder;
+  }
   std::vector<char> cwd(PATH_MAX);
   if (::getcwd(cwd.data(), cwd.size()) != nullptr) return cwd.data();
   return ".";

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
 namespace platform::win32 {
 namespace {
 
@@ -91,7 +93,18 @@ std::string System::ApplicationFolder() {
   const std::wstring path = ExecutablePath();
   const size_t separator = path.find_last_of(L"\\/");
   if (separator == std::wstring::npos) return ".";
-  return WithoutTrailingSeparator(FromWide(std::wstring_view(path).substr(0, separator + 1)));
+  const std::wstring own = path.substr(0, separator + 1);
+  // Installed under Program Files, which a standard user may not write, the program
+  // keeps its data in the machine's data folder, where the installer put it.
+  if (GetFileAttributesW((own + L"Signature.ZEQGuard").c_str()) == INVALID_FILE_ATTRIBUTES) {
+    wchar_t common[MAX_PATH];
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, common))) {
+      const std::wstring data = std::wstring(common) + L"\\Kestrix";
+      const DWORD found = GetFileAttributesW((data + L"\\Signature.ZEQGuard").c_str());
+      if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_DIRECTORY) == 0) return FromWide(data);
+    }
+  }
+  return WithoutTrailingSeparator(FromWide(own));
 }
 
 void System::SetApplicationFolder(std::string folder) {

@@ -9,7 +9,9 @@ namespace platform::win32 {
 
 class System final : public platform::System {
  public:
-  /// The folder of the executable (GetModuleFileNameW) unless set.
+  /// The folder of the executable (GetModuleFileNameW) unless set; when that holds no
+  /// signature database and the machine's data folder (CSIDL_COMMON_APPDATA) has one
+  /// in "Kestrix", that folder: the installed program's data.
   std::string ApplicationFolder() override;
   void SetApplicationFolder(std::string folder) override;
   /// The local time from GetLocalTime.

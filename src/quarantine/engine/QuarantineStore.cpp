@@ -9,6 +9,7 @@
 #include "base/Text.h"
 #include "quarantine/engine/ActivityLog.h"
 #include "quarantine/engine/ModQuarantine.h"
+#include "quarantine/engine/OriginRecords.h"
 #include "signatures/engine/Fingerprint.h"
 
 namespace quarantine {
@@ -25,10 +26,6 @@ bool IsPlainName(std::string_view name) {
 
 // Enough to get past any number of same-named items a user could collect.
 constexpr int kMaxNameChoices = 100000;
-
-// Log entries; each is followed by the item's file name.
-constexpr std::string_view kRestoreLogEntry = "从隔离目录中还原  ";
-constexpr std::string_view kDeleteLogEntry = "从隔离目录中清除   ";
 
 }  // namespace
 
@@ -204,6 +201,11 @@ QuarantineOutcome QuarantineStore::QuarantineMatch(const MatchedFile& file, cons
   outcome.itemName = Publish(staging, [&](int n) { return ItemName(title, lastThree, n); });
   if (outcome.itemName.empty())
     return failed(QuarantineStatus::Failed, base::RuntimeErrorText(base::errc::PathFileAccessError));
+  if (auto recorded = WriteOriginRecord(platform_, outcome.itemName,
+                                        OriginRecord{file.path, OriginDateText(platform_.system().Now())});
+      !recorded) {
+    outcome.originFailure = recorded.error();
+  }
 
   if (auto removed = (*folder)->RemoveFile(name, handle); !removed) {
     outcome.status = QuarantineStatus::CopiedOriginalKept;
@@ -249,12 +251,14 @@ RestoreOutcome QuarantineStore::Restore(std::string_view item) {
   }
   outcome.renamed = outcome.restoredName != plainName;
   outcome.itemKept = !ForceDeleteFile(platform_, container);
+  if (!outcome.itemKept) (void)RemoveOriginRecord(platform_, item);
   return outcome;
 }
 
 DeleteOutcome QuarantineStore::DeleteItem(std::string_view item) {
   if (!IsPlainName(item)) return DeleteOutcome{DeleteStatus::NotAnItem, {}};
   if (!ForceDeleteFile(platform_, ItemPath(item))) return DeleteOutcome{DeleteStatus::Kept, {}};
+  (void)RemoveOriginRecord(platform_, item);
   DeleteOutcome outcome{DeleteStatus::Deleted, {}};
   if (auto logged = WriteLog(platform_, std::string(kDeleteLogEntry) + std::string(item)); !logged) {
     outcome.logFailure = logged.error();
@@ -272,6 +276,7 @@ DeleteAllOutcome QuarantineStore::DeleteAll() {
     (void)files.ForceDelete(path);
     if (IsExistingFile(platform_, path)) ++survivors;
   }
+  RemoveOrphanOriginRecords(platform_);
   return DeleteAllOutcome{survivors, {}};
 }
 

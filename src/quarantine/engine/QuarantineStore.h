@@ -37,6 +37,9 @@ struct QuarantineOutcome {
   /// Why, for every status but Quarantined: an error text or one of the texts below.
   std::string reason;
 
+  /// A container was written, but the record of where the file came from could not be.
+  std::optional<base::Error> originFailure;
+
   bool Quarantined() const { return status == QuarantineStatus::Quarantined; }
 };
 
@@ -47,6 +50,10 @@ inline constexpr std::string_view kFolderReplacedText = "a link has taken the pl
 inline constexpr std::string_view kContentChangedText = "its content changed since it was matched";
 inline constexpr std::string_view kNotVerifiedText = "the container did not give back the file";
 inline constexpr std::string_view kNameTakenText = "another file has taken its name";
+
+/// Log entries of restore and delete; each is followed by the item's file name.
+inline constexpr std::string_view kRestoreLogEntry = "从隔离目录中还原  ";
+inline constexpr std::string_view kDeleteLogEntry = "从隔离目录中清除   ";
 
 /// The file a scan matched, as the walk or a result row knows it.
 struct MatchedFile {
@@ -135,7 +142,8 @@ class QuarantineStore {
   /// matched; writes the container under a free item name (never over an existing
   /// item), decodes it back and compares it with what was read; and only then removes
   /// the file through its folder, provided its name still leads to the file that was
-  /// read. A file that cannot be removed gives CopiedOriginalKept. Any failure before
+  /// read. A file that cannot be removed gives CopiedOriginalKept. Once the item is
+  /// there, its origin record (the path, now) is written beside it. Any failure before
   /// the container is published (a missing or empty file, one longer than
   /// kMaxContentLength, a read or write failure, a container that does not decode to
   /// the same bytes) keeps the file, writes no item and gives Failed. Writes no log line.
@@ -147,18 +155,21 @@ class QuarantineStore {
 
   /// Restores an item (after the panel's confirmation) into the quarantine folder
   /// under its name less ".zeq", or under the first free name of RestoredName when
-  /// that is taken (`renamed`); then logs the restore and deletes the item. An item
+  /// that is taken (`renamed`); then logs the restore and deletes the item with its
+  /// origin record. An item
   /// name without ".zeq" in this letter case is refused and kept. A missing or empty
   /// item gives ContainerMissing, a container that fails to decode Failed; in both
   /// cases nothing is written, logged or deleted.
   RestoreOutcome Restore(std::string_view item);
 
-  /// Deletes the item (ending programs with its title first), then logs the delete;
+  /// Deletes the item (ending programs with its title first) and its origin record,
+  /// then logs the delete;
   /// an item that survives is not logged. A name with a folder part is refused
   /// (NotAnItem), unlogged.
   DeleteOutcome DeleteItem(std::string_view item);
 
-  /// Deletes every listed item, read-only ones too; nothing is logged. Gives how many
+  /// Deletes every listed item, read-only ones too, and the origin records of the items
+  /// gone (and of none at all); nothing is logged. Gives how many
   /// survived, or the failure to list the folder.
   DeleteAllOutcome DeleteAll();
 

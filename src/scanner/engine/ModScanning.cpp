@@ -187,4 +187,35 @@ void ModScanning::ScanFolder(std::string_view path, ScanObserver& observer) {
   }
 }
 
+void ModScanning::ScanFile(std::string_view path, ScanObserver& observer) {
+  if (observer.ShouldStop()) return;
+  platform::Files& files = platform_.files();
+  const char separator = files.Separator();
+  const size_t cut = path.find_last_of(separator == '/' ? std::string_view("/") : std::string_view("\\/"));
+  // A bare name is in the current folder.
+  std::string folderPath = cut == std::string_view::npos ? std::string(".") : std::string(path.substr(0, cut));
+  // The root keeps its separator: "C:" alone is the drive's current folder.
+  if (cut != std::string_view::npos && (folderPath.empty() || folderPath.back() == ':'))
+    folderPath.push_back(path[cut]);
+  const std::string name(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  auto folder = files.OpenFolder(folderPath);
+  if (!folder) {
+    observer.OnUnreadable(path, folder.error());
+    return;
+  }
+  ++objects_;
+  currentPath_.assign(path);
+  observer.OnEntry(currentPath_);
+  std::array<uint8_t, signatures::kFingerprintSpan> head;
+  auto read = (*folder)->ReadAt(name, 0, head);
+  if (!read) observer.OnUnreadable(currentPath_, read.error());
+  currentFingerprint_ = signatures::FingerprintOfHead(std::span<const uint8_t>(head.data(), read ? *read : 0));
+  currentFolder_ = folder->get();
+  currentName_ = name;
+  currentRoot_ = folderPath;
+  ListDetections(observer);
+  currentFolder_ = nullptr;
+  observer.OnEntryDone(objects_, folders_);
+}
+
 }  // namespace scanner

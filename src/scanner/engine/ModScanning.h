@@ -86,6 +86,13 @@ class ModScanning {
   /// Returns when the walk is done or the observer asked it to stop.
   void ScanFolder(std::string_view path, ScanObserver& observer);
 
+  /// Scans the one file at `path` (named by the user, so the type filter does not
+  /// apply): counts it as one object, fingerprints it through its folder opened by
+  /// path and reports each match like the walk does. A file that cannot be read is told
+  /// to the observer (whatever the reason: the user asked for this file) and compared
+  /// as an unreadable file; a folder that cannot be opened is told and nothing counted.
+  void ScanFile(std::string_view path, ScanObserver& observer);
+
   /// Compares CurrentFingerprint with every record and reports each match for
   /// CurrentScanPath, in record order (through the folder the walk holds, when it
   /// holds one).

@@ -210,7 +210,8 @@ TEST_F(CliKillTest, ARestoreKilledAnywhereKeepsTheFileAsContainerOrRestoredAndTh
     std::vector<fs::path> paths;
     for (const auto& entry : fs::directory_iterator(Quarantine())) {
       const std::string name = entry.path().filename().string();
-      if (name.ends_with(".zeq") || platform::TemporaryFileOwner(name)) continue;
+      // The folder of origin records is no restored file.
+      if (entry.is_directory() || name.ends_with(".zeq") || platform::TemporaryFileOwner(name)) continue;
       paths.push_back(entry.path());
     }
     return paths;

@@ -295,4 +295,29 @@ TEST_F(CliPosixTest, AnUnreadableFolderIsNamedAndTheScanExitsTwo) {
   EXPECT_NE(console_.out.find("Infected files: 1\n"), std::string::npos);
 }
 
+// Restore to the original place on real Linux files: a folder swapped for a link since
+// the quarantine is refused and nothing lands where the link leads; a FIFO holding the
+// name is never written through, the file takes the " (2)" name beside it.
+TEST_F(CliPosixTest, RestoreToOriginRefusesALinkedFolderAndNeverWritesThroughAFifo) {
+  std::filesystem::create_directories(folder_ / "place/sub");
+  std::filesystem::create_directories(folder_ / "elsewhere");
+  folder_.Write("place/sub/kx-evil.exe", threat_.content);
+  folder_.Write("place/kx-other.exe", threat_.content);
+  ASSERT_EQ(Run({"scan", "--quarantine", folder_ / "place"}), 1) << console_.err;
+
+  std::filesystem::rename(folder_ / "place/sub", folder_ / "place/old");
+  ASSERT_EQ(::symlink((folder_ / "elsewhere").c_str(), (folder_ / "place/sub").c_str()), 0);
+  EXPECT_EQ(Run({"quarantine", "restore", "kx-evil.exe.exe.zeq", "--to-origin"}), 2);
+  EXPECT_NE(console_.err.find("a link is in the place of the folder"), std::string::npos) << console_.err;
+  EXPECT_TRUE(std::filesystem::is_empty(folder_ / "elsewhere"));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "app/Quarantine/kx-evil.exe.exe.zeq"));
+
+  const std::string fifo = folder_ / "place/kx-other.exe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(Run({"quarantine", "restore", "kx-other.exe.exe.zeq", "--to-origin"}), 0) << console_.err;
+  EXPECT_EQ(console_.out, "kx-other.exe.exe.zeq: restored as " + (folder_ / "place/kx-other (2).exe") + "\n");
+  EXPECT_TRUE(S_ISFIFO(StatOf(fifo).st_mode));
+  EXPECT_EQ(folder_.Read("place/kx-other (2).exe"), threat_.content);
+}
+
 }  // namespace

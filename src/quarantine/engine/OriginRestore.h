@@ -1,0 +1,62 @@
+// Restoring a quarantine item to the place it came from, as its origin record names
+// it: missing folders are made, nothing is ever written over.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/Error.h"
+#include "platform/Platform.h"
+
+namespace quarantine {
+
+enum class OriginRestoreStatus {
+  /// The file is at restoredPath; the item and its record are gone (unless itemKept).
+  Restored,
+  /// The name is not a quarantine item's (a folder part, or no ".zeq"); kept.
+  NotAnItem,
+  /// The item has no origin record: refused, nothing written.
+  NoRecord,
+  /// The item is missing or empty; nothing written.
+  ContainerMissing,
+  /// The recorded place cannot be used (reason in failureText): not a full path, or a
+  /// link, file or device stands where one of its folders should be. Nothing written.
+  DestinationRefused,
+  /// Reading the record or the item, making a folder or writing the file failed
+  /// (failureText says why); nothing written, the item kept.
+  Failed,
+};
+
+struct OriginRestoreOutcome {
+  OriginRestoreStatus status = OriginRestoreStatus::Failed;
+  /// The restored file's full path: the recorded one, or a free " (n)" name beside it.
+  std::string restoredPath;
+  /// Restored under a free name because the recorded one was taken.
+  bool renamed = false;
+  /// Restored, but the item could not be deleted (its record is kept with it).
+  bool itemKept = false;
+  /// Restored and the item deleted, but its record could not be removed.
+  bool recordKept = false;
+  std::string failureText;
+  /// Restored, but its log line could not be written.
+  std::optional<base::Error> logFailure;
+
+  bool Restored() const { return status == OriginRestoreStatus::Restored; }
+};
+
+/// Restores `item` to the path its origin record names. The folders of that path are
+/// made when missing; each folder already there must be a real folder (a link in the
+/// place of one is refused, so that a swapped folder does not send the file elsewhere).
+/// The content is decoded into a fresh hidden file in the destination folder and
+/// renamed to the recorded name, or to the first free name of RestoredName when that
+/// is taken by anything (a file, folder, link or device): no entry is ever written
+/// through or replaced. Then the restore is logged as the panel logs it, the item is
+/// deleted and its record removed.
+OriginRestoreOutcome RestoreToOrigin(platform::Platform& platform, std::string_view item);
+
+/// True when `path` is a full path on this platform: "/…" on Linux; "X:\…" or "\\…"
+/// where the separator is '\\'.
+bool IsFullPath(std::string_view path, char separator);
+
+}  // namespace quarantine
