@@ -2,7 +2,9 @@
 // and the id list show a started program with its facts, its executable's path and
 // modules are known, its threads can be suspended and resumed, and it can be ended.
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -117,7 +119,12 @@ TEST_P(ProcessesContractTest, AnOpenProcessGivesItsImageAndModulesMainFirst) {
   auto image = process.MainImagePath();
   ASSERT_TRUE(image.ok()) << image.error().text;
   EXPECT_EQ(Comparable(*image), Comparable(target_->At(name)));
+  // A program that has only just started may not have its module list yet.
   auto modules = process.ModulePaths();
+  for (int i = 0; i < 500 && !modules.ok(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    modules = process.ModulePaths();
+  }
   ASSERT_TRUE(modules.ok()) << modules.error().text;
   ASSERT_FALSE(modules->empty());
   EXPECT_EQ(Comparable(modules->front()), Comparable(target_->At(name)));

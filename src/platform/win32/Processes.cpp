@@ -193,7 +193,7 @@ Expected<std::vector<ProcessEntry>> Processes::Snapshot() {
 
 Expected<std::string> Processes::MainExecutablePath(uint32_t id) {
   if (id == 0) return Error::Runtime(errc::FileNotFound);
-  OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  OwnedHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
   if (!process) return OpenError(GetLastError());
   if (HasEnded(process.Get())) return Error::Runtime(errc::FileNotFound);
   std::wstring buffer(MAX_PATH, L'\0');
@@ -210,12 +210,12 @@ Expected<std::string> Processes::MainExecutablePath(uint32_t id) {
 
 Expected<void> Processes::Terminate(uint32_t id, uint32_t exitCode) {
   if (id == 0) return Error::Runtime(errc::FileNotFound);
-  OwnedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  OwnedHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
   if (!process) {
     const DWORD code = GetLastError();
     // Without the extra rights the process can still be ended; only the wait is lost.
     if (code != ERROR_ACCESS_DENIED) return OpenError(code);
-    OwnedHandle terminateOnly(OpenProcess(PROCESS_TERMINATE, FALSE, id));
+    OwnedHandle terminateOnly(::OpenProcess(PROCESS_TERMINATE, FALSE, id));
     if (!terminateOnly) return OpenError(GetLastError());
     if (!TerminateProcess(terminateOnly.Get(), exitCode)) return OpenError(GetLastError());
     return {};
