@@ -6,6 +6,8 @@
 #include "app/StatusRegister.h"
 #include "app/ZEQ.h"
 #include "protection/forms/FrmTest.h"
+#include "protection/forms/PesanQOR.h"
+#include "protection/forms/Shield.h"
 #include "views/ProductSettings.h"
 
 namespace app {
@@ -18,7 +20,15 @@ Application::Application(ui::Backend& backend, platform::Platform& platform)
   splash_ = std::make_unique<ui::FormSlot<Splash>>(runtime_, [this] { return std::make_unique<Splash>(*this); });
   console_ = std::make_unique<ui::FormSlot<protection::FrmTest>>(
       runtime_, [this] { return std::make_unique<protection::FrmTest>(runtime_, platform_, *this); });
-  zeq_ = std::make_unique<ui::FormSlot<ZEQ>>(runtime_, [this] { return std::make_unique<ZEQ>(*this); });
+  zeq_ = std::make_unique<ui::FormSlot<ZEQ>>(runtime_, [this] {
+    auto zeq = std::make_unique<ZEQ>(*this);
+    zeq->onMessage = [this] { shield_->Get().Show(); };
+    return zeq;
+  });
+  shield_ = std::make_unique<ui::FormSlot<protection::Shield>>(
+      runtime_, [this] { return std::make_unique<protection::Shield>(runtime_, platform_); });
+  notice_ = std::make_unique<ui::FormSlot<protection::PesanQOR>>(
+      runtime_, [this] { return std::make_unique<protection::PesanQOR>(runtime_, WebsiteAddress()); });
   about_ = std::make_unique<ui::FormSlot<About>>(runtime_, [this] { return std::make_unique<About>(*this); });
   status_ = std::make_unique<ui::FormSlot<StatusRegister>>(runtime_,
                                                            [this] { return std::make_unique<StatusRegister>(*this); });
@@ -26,6 +36,8 @@ Application::Application(ui::Backend& backend, platform::Platform& platform)
 
 Application::~Application() {
   // Windows that refer to others go first; each slot unloads its window.
+  notice_.reset();
+  shield_.reset();
   status_.reset();
   about_.reset();
   zeq_.reset();
@@ -48,6 +60,13 @@ void Application::ShowMainWindow() {
   // The load's single-instance test may have ended the program.
   if (runtime_.EndRequested()) return;
   zeq.Show();
+}
+
+void Application::ShowAlert() {
+  ZEQ& zeq = zeq_->Get();
+  // The load's single-instance test may have ended the program.
+  if (runtime_.EndRequested()) return;
+  zeq.Message();
 }
 
 void Application::ShowAbout() { about_->Get().Show(); }

@@ -14,7 +14,9 @@
 
 namespace protection {
 class FrmTest;
-}
+class PesanQOR;
+class Shield;
+}  // namespace protection
 
 namespace app {
 
@@ -48,6 +50,8 @@ class Application final : public protection::ConsoleHost {
   ui::FormSlot<ZEQ>& MainWindow() { return *zeq_; }
   ui::FormSlot<About>& AboutForm() { return *about_; }
   ui::FormSlot<StatusRegister>& StatusForm() { return *status_; }
+  ui::FormSlot<protection::Shield>& AlertWindow() override { return *shield_; }
+  ui::FormSlot<protection::PesanQOR>& NoticeWindow() override { return *notice_; }
 
   /// The data file or folder `name` of the ApplicationFolder.
   std::string AppPath(std::string_view name);
@@ -57,6 +61,9 @@ class Application final : public protection::ConsoleHost {
   void ShowAbout() override;
   std::string WebsiteAddress() const override;
   void EndProgram() override;
+  const signatures::ModSignature& SignatureStore() override { return signatures_; }
+  /// The main window's Message (loading it when needed) shows the alert.
+  void ShowAlert() override;
 
  private:
   ui::Runtime runtime_;
@@ -70,6 +77,8 @@ class Application final : public protection::ConsoleHost {
   std::unique_ptr<ui::FormSlot<ZEQ>> zeq_;
   std::unique_ptr<ui::FormSlot<About>> about_;
   std::unique_ptr<ui::FormSlot<StatusRegister>> status_;
+  std::unique_ptr<ui::FormSlot<protection::Shield>> shield_;
+  std::unique_ptr<ui::FormSlot<protection::PesanQOR>> notice_;
 };
 
 }  // namespace app

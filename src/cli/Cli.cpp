@@ -97,6 +97,17 @@ constexpr std::array kCommands = {
             "      writes, refused: M and each refused value. Windows only.\n"
             "Exit 0 when every write was made, 1 when some were refused, 2 on an error.\n",
             RunTweaks},
+    Command{"watch", "usage: kestrix-cli watch [--seconds N]",
+            "Runs real-time protection on this machine: checks every running program's\n"
+            "file, then every 100 ms examines each newly started program, until\n"
+            "interrupted (Ctrl+C, SIGINT, SIGTERM) or for N seconds. A program whose file\n"
+            "is listed is ended and its file put into quarantine; one line per threat:\n"
+            "  <path>: <ThreatName> STOPPED (pid <n>), quarantined as <item>\n"
+            "or \", quarantine failed: <reason>\". On Linux a file under the system's own\n"
+            "folders (/usr but /usr/local, /bin, /sbin, /lib*, /boot, /etc) is never\n"
+            "removed: its program is ended and the line ends \", file kept: system folder\".\n"
+            "Exit 0 at the end, 2 when the signature database cannot be loaded.\n",
+            RunWatch},
 };
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }

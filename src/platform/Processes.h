@@ -1,7 +1,9 @@
-// Running processes: the process walk, a process's main executable, and ending one.
+// Running processes: the process walk, the id list, open processes (main executable,
+// modules, ending), and the threads of a process with their suspension.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,48 @@ struct ProcessEntry {
   /// The executable's file name without its folder ("notepad.exe"), UTF-8.
   std::string exeName;
   friend bool operator==(const ProcessEntry&, const ProcessEntry&) = default;
+};
+
+/// One thread of the thread walk.
+struct ThreadEntry {
+  uint32_t id = 0;
+  uint32_t ownerId = 0;
+  friend bool operator==(const ThreadEntry&, const ThreadEntry&) = default;
+};
+
+/// What an open process may be used for; combine with |.
+enum class ProcessAccess : uint32_t {
+  /// Reading its main executable's path.
+  Query = 1,
+  /// Listing its modules (needs more rights than Query on Windows).
+  ReadModules = 2,
+  /// Ending it.
+  Terminate = 4,
+};
+constexpr ProcessAccess operator|(ProcessAccess a, ProcessAccess b) {
+  return static_cast<ProcessAccess>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+constexpr bool HasAccess(ProcessAccess granted, ProcessAccess wanted) {
+  return (static_cast<uint32_t>(granted) & static_cast<uint32_t>(wanted)) == static_cast<uint32_t>(wanted);
+}
+
+/// A process held open: every call acts on the process that was opened, never on a
+/// later one that reuses its id. A call the handle was not opened for fails (70); a
+/// call after the process has ended fails (53).
+class ProcessHandle {
+ public:
+  virtual ~ProcessHandle() = default;
+  virtual uint32_t Id() const = 0;
+  /// The full path of the main executable, at whatever length it has (UTF-8).
+  virtual base::Expected<std::string> MainImagePath() = 0;
+  /// The paths of the process's modules, the main executable first, each once. On
+  /// Windows the loader's module list; on Linux the executable and then the files
+  /// mapped into the process (/proc/<id>/maps), in address order. Fails (70) where
+  /// the list cannot be read (on Windows a 64-bit process seen from a 32-bit one).
+  virtual base::Expected<std::vector<std::string>> ModulePaths() = 0;
+  /// Ends the process with `exitCode` (Linux: SIGKILL, the code cannot be chosen) and
+  /// waits up to five seconds until it has ended, so that its image is free.
+  virtual base::Expected<void> Terminate(uint32_t exitCode) = 0;
 };
 
 /// Failures are base::Error values: 53 for a process that does not exist (or has
@@ -45,6 +89,31 @@ class Processes {
 
   /// The id of the calling process, which callers take care not to end.
   virtual uint32_t CurrentProcessId() = 0;
+
+  /// The ids of all processes, in the system's order (EnumProcesses on Windows, which
+  /// lists the idle process as 0; /proc on Linux). Memory grows with the number of
+  /// processes: no list is ever cut short. Fails only when the system gives none.
+  virtual base::Expected<std::vector<uint32_t>> ProcessIds() = 0;
+
+  /// Opens a process for `access`. Fails (53) for a process that does not exist, id 0
+  /// included, and (70) when access is refused.
+  virtual base::Expected<std::unique_ptr<ProcessHandle>> OpenProcess(uint32_t id, ProcessAccess access) = 0;
+
+  /// The threads that the process owns at the moment of the call (an empty list for
+  /// a process that is gone).
+  virtual base::Expected<std::vector<ThreadEntry>> ThreadsOf(uint32_t processId) = 0;
+
+  /// Suspends a thread once more and gives its suspend count before the call. Fails
+  /// (53) for an id that names no thread. A thread of the calling process is refused
+  /// (70): the program never freezes itself.
+  virtual base::Expected<uint32_t> SuspendThread(uint32_t threadId) = 0;
+  /// Resumes a thread once and gives its suspend count before the call (0: it was
+  /// not suspended and nothing changed).
+  virtual base::Expected<uint32_t> ResumeThread(uint32_t threadId) = 0;
+  /// True where the system keeps suspend counts (Windows, the fake). Linux has none:
+  /// a suspend stops the whole process (SIGSTOP), a resume lets it go on (SIGCONT),
+  /// a suspend gives 0 and a resume 1, and one resume undoes any number of suspends.
+  virtual bool KeepsSuspendCounts() const = 0;
 };
 
 }  // namespace platform

@@ -95,9 +95,14 @@ TEST_F(StartupTest, TheTwentiethTickWritesOneHundredThenTheSplashCloses) {
   EXPECT_FALSE(app.SplashForm().IsLoaded());
   EXPECT_EQ(lastText, "正在加载 Kestrix : 100% of 100%");
   EXPECT_EQ(lastValue, 100);
-  // Nothing ticks beyond 100, and the program sits in the tray with nothing in view.
+  // Nothing ticks beyond 100, and the program sits in the tray with only the notice
+  // "防御已激活！" in view, until it has slid out again.
   loop().Advance(1000);
   EXPECT_FALSE(app.SplashForm().IsLoaded());
+  const auto visible = backend.VisibleForms();
+  ASSERT_EQ(visible.size(), 1u);
+  EXPECT_EQ(visible[0]->Name(), "PesanQOR");
+  loop().Advance(25000);
   EXPECT_TRUE(backend.VisibleForms().empty());
   EXPECT_EQ(backend.TrayIcons().size(), 1u);
   EXPECT_TRUE(app.Console().IsLoaded());

@@ -1,5 +1,6 @@
 // What the fake process table adds to the contract: scripted facts, protected
-// processes, exit codes, and the image lock of a running program.
+// processes, exit codes, the image a running program holds, modules, and threads
+// with their suspend counts.
 #include <gtest/gtest.h>
 
 #include "ContractTarget.h"
@@ -55,16 +56,58 @@ TEST_F(FakeProcessesTest, ARunningImageIsHeldUntilItsLastProcessEnds) {
   const uint32_t first = processes().Start("C:\\Apps\\tool.exe");
   const uint32_t second = processes().Start("c:\\apps\\TOOL.exe");
   EXPECT_EQ(ErrorOf(files().Delete("C:\\Apps\\tool.exe")), errc::PermissionDenied);
+  // As on Windows, a running program's file can still be read.
+  EXPECT_TRUE(files().ReadAll("C:\\Apps\\tool.exe").ok());
   ASSERT_TRUE(processes().Terminate(first, 0).ok());
   EXPECT_EQ(ErrorOf(files().Delete("C:\\Apps\\tool.exe")), errc::PermissionDenied);
   ASSERT_TRUE(processes().Terminate(second, 0).ok());
   EXPECT_EQ(ErrorOf(files().Delete("C:\\Apps\\tool.exe")), 0);
 }
 
+TEST_F(FakeProcessesTest, ModulesComeMainFirstAndCanBeMadeUnreadable) {
+  const uint32_t id = processes().Start("C:\\Apps\\tool.exe");
+  processes().SetModules(id, {"C:\\Windows\\System32\\kernel32.dll", "C:\\Apps\\plugin.dll"});
+  auto opened = processes().OpenProcess(id, ProcessAccess::Query | ProcessAccess::ReadModules);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ(
+      *(*opened)->ModulePaths(),
+      (std::vector<std::string>{"C:\\Apps\\tool.exe", "C:\\Windows\\System32\\kernel32.dll", "C:\\Apps\\plugin.dll"}));
+  // What a 32-bit program sees of a 64-bit one: no module list, but the main path.
+  processes().SetModulesUnreadable(id, true);
+  EXPECT_EQ(ErrorOf((*opened)->ModulePaths()), errc::PermissionDenied);
+  EXPECT_EQ(*(*opened)->MainImagePath(), "C:\\Apps\\tool.exe");
+  // A handle opened for the path alone lists no modules.
+  auto queryOnly = processes().OpenProcess(id, ProcessAccess::Query);
+  processes().SetModulesUnreadable(id, false);
+  EXPECT_EQ(ErrorOf((*queryOnly)->ModulePaths()), errc::PermissionDenied);
+}
+
+TEST_F(FakeProcessesTest, ThreadsKeepSuspendCountsAndAProtectedProcessRefuses) {
+  FakeProcesses::Options options;
+  options.threadCount = 2;
+  const uint32_t id = processes().Start("C:\\Apps\\tool.exe", options);
+  const auto threads = processes().ThreadIdsOf(id);
+  ASSERT_EQ(threads.size(), 2u);
+  EXPECT_EQ(*processes().SuspendThread(threads[0]), 0u);
+  EXPECT_FALSE(processes().IsSuspended(id));
+  EXPECT_EQ(*processes().SuspendThread(threads[1]), 0u);
+  EXPECT_TRUE(processes().IsSuspended(id));
+  const uint32_t added = processes().AddThread(id);
+  EXPECT_FALSE(processes().IsSuspended(id));
+  EXPECT_EQ(processes().ThreadsOf(id)->size(), 3u);
+  EXPECT_EQ(processes().SuspendCountOf(added), 0u);
+
+  options.accessDenied = true;
+  const uint32_t guarded = processes().Start("C:\\Windows\\csrss.exe", options);
+  EXPECT_EQ(ErrorOf(processes().SuspendThread(processes().ThreadIdsOf(guarded)[0])), errc::PermissionDenied);
+  EXPECT_EQ(ErrorOf(processes().OpenProcess(guarded, ProcessAccess::Query)), errc::PermissionDenied);
+}
+
 TEST_F(FakeProcessesTest, AFailingWalkIsAnError) {
   processes().Start("C:\\a.exe");
   processes().SetSnapshotFails(true);
   EXPECT_EQ(ErrorOf(processes().Snapshot()), errc::PathFileAccessError);
+  EXPECT_EQ(ErrorOf(processes().ProcessIds()), errc::PathFileAccessError);
   processes().SetSnapshotFails(false);
   EXPECT_TRUE(processes().Snapshot().ok());
 }

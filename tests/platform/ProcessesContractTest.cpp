@@ -1,8 +1,10 @@
 // The process contract, run against the fake and the native implementation: the walk
-// shows a started program with its facts, its executable's path is known, and
-// Terminate ends it.
+// and the id list show a started program with its facts, its executable's path and
+// modules are known, its threads can be suspended and resumed, and it can be ended.
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,108 @@ TEST_P(ProcessesContractTest, AProcessThatIsGoneIsFileNotFound) {
   EXPECT_EQ(ErrorOf(processes().MainExecutablePath(id)), base::errc::FileNotFound);
   // Id 0 never names a process that can be ended (on Linux it would be our own group).
   EXPECT_EQ(ErrorOf(processes().Terminate(0, 0)), base::errc::FileNotFound);
+}
+
+TEST_P(ProcessesContractTest, TheIdListHoldsEveryProgramOnce) {
+  const uint32_t first = target_->StartWaiting("kx-ids-one.exe");
+  const uint32_t second = target_->StartWaiting("kx-ids-two.exe");
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  auto ids = processes().ProcessIds();
+  ASSERT_TRUE(ids.ok());
+  std::vector<uint32_t> sorted = *ids;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  for (uint32_t id : {first, second, processes().CurrentProcessId()}) {
+    EXPECT_TRUE(std::binary_search(sorted.begin(), sorted.end(), id)) << id;
+  }
+}
+
+TEST_P(ProcessesContractTest, AnOpenProcessGivesItsImageAndModulesMainFirst) {
+  // A long name: no path is cut to a fixed buffer.
+  const std::string name = "kx-" + std::string(180, 'm') + ".exe";
+  const uint32_t id = target_->StartWaiting(name);
+  ASSERT_NE(id, 0u);
+  auto opened = processes().OpenProcess(id, ProcessAccess::Query | ProcessAccess::ReadModules);
+  ASSERT_TRUE(opened.ok()) << opened.error().text;
+  ProcessHandle& process = **opened;
+  EXPECT_EQ(process.Id(), id);
+  auto image = process.MainImagePath();
+  ASSERT_TRUE(image.ok()) << image.error().text;
+  EXPECT_EQ(Comparable(*image), Comparable(target_->At(name)));
+  // A program that has only just started may not have its module list yet.
+  auto modules = process.ModulePaths();
+  for (int i = 0; i < 500 && !modules.ok(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    modules = process.ModulePaths();
+  }
+  ASSERT_TRUE(modules.ok()) << modules.error().text;
+  ASSERT_FALSE(modules->empty());
+  EXPECT_EQ(Comparable(modules->front()), Comparable(target_->At(name)));
+  std::vector<std::string> sorted = *modules;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+  // Opened for reading only, it cannot end the process.
+  EXPECT_EQ(ErrorOf(process.Terminate(0)), base::errc::PermissionDenied);
+}
+
+TEST_P(ProcessesContractTest, AHandleNeverReachesBeyondTheProcessItOpened) {
+  const uint32_t id = target_->StartWaiting("kx-handle.exe");
+  ASSERT_NE(id, 0u);
+  auto opened =
+      processes().OpenProcess(id, ProcessAccess::Query | ProcessAccess::ReadModules | ProcessAccess::Terminate);
+  ASSERT_TRUE(opened.ok());
+  ASSERT_TRUE((*opened)->Terminate(0).ok());
+  ASSERT_TRUE(target_->WaitEnded(id, 10000));
+  EXPECT_EQ(ErrorOf((*opened)->MainImagePath()), base::errc::FileNotFound);
+  EXPECT_EQ(ErrorOf((*opened)->ModulePaths()), base::errc::FileNotFound);
+  EXPECT_EQ(ErrorOf((*opened)->Terminate(0)), base::errc::FileNotFound);
+  EXPECT_EQ(ErrorOf(processes().OpenProcess(id, ProcessAccess::Query)), base::errc::FileNotFound);
+  EXPECT_EQ(ErrorOf(processes().OpenProcess(0, ProcessAccess::Query)), base::errc::FileNotFound);
+  EXPECT_TRUE(processes().ThreadsOf(id)->empty());
+}
+
+TEST_P(ProcessesContractTest, ThreadsAreSuspendedAndResumedOnceEach) {
+  const uint32_t id = target_->StartWaiting("kx-threads.exe");
+  ASSERT_NE(id, 0u);
+  auto threads = processes().ThreadsOf(id);
+  ASSERT_TRUE(threads.ok());
+  ASSERT_FALSE(threads->empty());
+  for (const ThreadEntry& thread : *threads) EXPECT_EQ(thread.ownerId, id);
+  const uint32_t thread = threads->front().id;
+  const bool counts = processes().KeepsSuspendCounts();
+  auto first = processes().SuspendThread(thread);
+  auto second = processes().SuspendThread(thread);
+  ASSERT_TRUE(first.ok());
+  ASSERT_TRUE(second.ok());
+  auto firstResume = processes().ResumeThread(thread);
+  auto secondResume = processes().ResumeThread(thread);
+  ASSERT_TRUE(firstResume.ok());
+  ASSERT_TRUE(secondResume.ok());
+  if (counts) {
+    // Suspend counts add up and come down one by one.
+    EXPECT_EQ(*first, 0u);
+    EXPECT_EQ(*second, 1u);
+    EXPECT_EQ(*firstResume, 2u);
+    EXPECT_EQ(*secondResume, 1u);
+    auto idle = processes().ResumeThread(thread);
+    ASSERT_TRUE(idle.ok());
+    EXPECT_EQ(*idle, 0u);
+  } else {
+    EXPECT_EQ(*first, 0u);
+    EXPECT_EQ(*firstResume, 1u);
+  }
+  // Running again, it can be ended as usual.
+  ASSERT_TRUE(processes().Terminate(id, 0).ok());
+  EXPECT_TRUE(target_->WaitEnded(id, 10000));
+  EXPECT_EQ(ErrorOf(processes().SuspendThread(thread)), base::errc::FileNotFound);
+}
+
+TEST_P(ProcessesContractTest, TheProgramNeverSuspendsItself) {
+  auto threads = processes().ThreadsOf(processes().CurrentProcessId());
+  ASSERT_TRUE(threads.ok());
+  ASSERT_FALSE(threads->empty());
+  EXPECT_EQ(ErrorOf(processes().SuspendThread(threads->front().id)), base::errc::PermissionDenied);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ProcessesContractTest, ::testing::ValuesIn(AllProcessTargets()),

@@ -6,43 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake/FakePlatform.h"
-#include "protection/forms/MosSysTray.h"
-#include "ui/FormSlot.h"
-#include "ui/Runtime.h"
-#include "ui/headless/Driver.h"
-#include "ui/headless/HeadlessBackend.h"
+#include "ConsoleFixture.h"
 
-namespace protection {
+namespace protection::testing {
 namespace {
-
-struct RecordingHost final : ConsoleHost {
-  void ShowMainWindow() override { calls.push_back("ShowMainWindow"); }
-  void ShowAbout() override { calls.push_back("ShowAbout"); }
-  std::string WebsiteAddress() const override { return "https://www.kestrix.example/"; }
-  void EndProgram() override { calls.push_back("EndProgram"); }
-  std::vector<std::string> calls;
-};
-
-class ConsoleTest : public ::testing::Test {
- protected:
-  ui::headless::Backend backend;
-  ui::Runtime runtime{backend, "Kestrix"};
-  ui::headless::Driver driver{backend};
-  platform::fake::FakePlatform platform;
-  RecordingHost host;
-  ui::FormSlot<FrmTest> console{runtime, [this] { return std::make_unique<FrmTest>(runtime, platform, host); }};
-
-  /// The console as start-up leaves it: loaded, hidden, its icon in the tray.
-  FrmTest& Started() {
-    AddTrayIcon(console);
-    return console.Get();
-  }
-  ui::TrayIcon& Tray() {
-    EXPECT_EQ(backend.TrayIcons().size(), 1u);
-    return *backend.TrayIcons().at(0);
-  }
-};
 
 TEST_F(ConsoleTest, WindowIsLaidOutAsTheConsole) {
   FrmTest& f = console.Get();
@@ -52,7 +19,8 @@ TEST_F(ConsoleTest, WindowIsLaidOutAsTheConsole) {
   EXPECT_FALSE(f.MinButton());
   EXPECT_FALSE(f.MaxButton());
   EXPECT_EQ(f.StartPosition(), ui::StartUpPosition::CenterScreen);
-  EXPECT_EQ(f.Command4->Caption(), "Start RTP");
+  // Its load switched protection on.
+  EXPECT_EQ(f.Command4->Caption(), "Stop RTP");
   EXPECT_EQ(f.Abutton1->Caption(), "");
   EXPECT_EQ(f.Abutton1.ToolTip(), "退出主动防御...");
   EXPECT_EQ(f.Label41.Caption(), "引擎版本:        V.2");
@@ -67,7 +35,7 @@ TEST_F(ConsoleTest, WindowIsLaidOutAsTheConsole) {
   EXPECT_EQ(f.tmTgu.Interval(), 1500);
   EXPECT_TRUE(f.tmTgu.IsRunning());
   EXPECT_EQ(f.tmrProcRef.Interval(), 100);
-  EXPECT_FALSE(f.tmrProcRef.IsRunning());
+  EXPECT_TRUE(f.tmrProcRef.IsRunning());
   // Every control sits inside its container.
   ui::ForEachControl(f, [&](ui::Control& c) {
     if (c.Kind() == ui::ControlKind::Timer || !c.Visible()) return;
@@ -87,10 +55,12 @@ TEST_F(ConsoleTest, LoadShowsTheConsoleZeroesTheCountersAndMakesItTopmost) {
   visibleAtEndOfLoad = seen->Visible();
   EXPECT_TRUE(visibleAtEndOfLoad);
   EXPECT_TRUE(seen->Topmost());
-  for (ui::Label* counter :
-       {&seen->lblFoundVir, &seen->lblZabl, &seen->lblCleanedVir, &seen->lblCountVir, &seen->lblDeleteVir})
+  for (ui::Label* counter : {&seen->lblFoundVir, &seen->lblZabl, &seen->lblCleanedVir, &seen->lblDeleteVir})
     EXPECT_EQ(counter->Caption(), "0") << counter->Name();
-  EXPECT_EQ(seen->lblProcRun.Caption(), "");
+  // The full pass of switching on looked at Kestrix itself: once listed, once checked.
+  EXPECT_EQ(seen->lblCountVir.Caption(), "2");
+  // The load's watch pass counted the processes after the first.
+  EXPECT_EQ(seen->lblProcRun.Caption(), "1");
   EXPECT_EQ(backend.TrayIcons().size(), 1u);
 }
 
@@ -172,4 +142,4 @@ TEST_F(ConsoleTest, HideButtonBeepsSixRisingTonesAndHidesTheConsole) {
 }
 
 }  // namespace
-}  // namespace protection
+}  // namespace protection::testing

@@ -109,16 +109,18 @@ TEST_F(QuarantineStoreTest, ARunningProgramIsEndedFirstAndOthersAreLeftAlone) {
   EXPECT_FALSE(fake_.files().Exists("C:\\d\\evil.exe"));
 }
 
-TEST_F(QuarantineStoreTest, AProgramThatCannotBeEndedKeepsItsFileAndNoItemIsLeft) {
+TEST_F(QuarantineStoreTest, AProgramThatCannotBeEndedKeepsItsFileAndOnlyTheCopyIsReported) {
   AddFile("C:\\d\\guarded.exe", "MZ guarded");
   platform::fake::FakeProcesses::Options options;
   options.accessDenied = true;
   fake_.fakeProcesses().Start("C:\\d\\guarded.exe", options);
+  // A running program's image can be read, but not removed.
   const QuarantineOutcome outcome = store_.QuarantineFile("C:\\d\\guarded.exe");
-  EXPECT_EQ(outcome.status, QuarantineStatus::Failed);
-  EXPECT_TRUE(outcome.itemName.empty());
+  EXPECT_EQ(outcome.status, QuarantineStatus::CopiedOriginalKept);
+  EXPECT_EQ(outcome.itemName, "guarded.exe.exe.zeq");
+  EXPECT_FALSE(outcome.reason.empty());
   EXPECT_TRUE(fake_.files().Exists("C:\\d\\guarded.exe"));
-  EXPECT_TRUE(FolderNames().empty());
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"guarded.exe.exe.zeq"});
 }
 
 TEST_F(QuarantineStoreTest, MissingEmptyAndProtectedFiles) {
@@ -449,23 +451,25 @@ TEST(NamingTest, ItemAndRestoredNamesPutTheNumberAfterTheTitle) {
   EXPECT_EQ(LastCharacters("ab", 3), "ab");
 }
 
-TEST(KillProcessesByTitleTest, EndsEveryProgramWithTheTitleUntilOneRefuses) {
+TEST(KillProcessesByPathTest, EndsOnlyTheProgramsRunningThatFile) {
   platform::fake::FakePlatform fake;
   auto& processes = fake.fakeProcesses();
-  const uint32_t first = processes.Start("C:\\a\\Tool.EXE");
-  const uint32_t second = processes.Start("D:\\b\\tool.exe");
-  const uint32_t other = processes.Start("C:\\a\\tool.com");
-  EXPECT_EQ(KillProcessesByTitle(fake, "TOOL.exe"), 2u);
-  EXPECT_FALSE(processes.IsRunning(first));
-  EXPECT_FALSE(processes.IsRunning(second));
-  EXPECT_TRUE(processes.IsRunning(other));
-
+  const uint32_t first = processes.Start("C:\\Temp\\svchost.exe");
+  const uint32_t second = processes.Start("c:\\temp\\SVCHOST.EXE");
+  // The system's own program of the same name, and a program the walk cannot open.
+  const uint32_t system = processes.Start("C:\\Windows\\System32\\svchost.exe");
   platform::fake::FakeProcesses::Options guarded;
   guarded.accessDenied = true;
-  processes.Start("C:\\x\\w.exe", guarded);
-  const uint32_t after = processes.Start("C:\\y\\w.exe");
-  EXPECT_EQ(KillProcessesByTitle(fake, "w.exe"), 0u);
-  EXPECT_TRUE(processes.IsRunning(after));
+  const uint32_t protectedOne = processes.Start("C:\\Temp\\svchost.exe", guarded);
+  const uint32_t after = processes.Start("C:\\Temp\\svchost.exe");
+  processes.SetCurrentProcessId(processes.Start("C:\\Temp\\svchost.exe"));
+  EXPECT_EQ(KillProcessesByPath(fake, "C:\\Temp\\svchost.exe"), 3u);
+  EXPECT_FALSE(processes.IsRunning(first));
+  EXPECT_FALSE(processes.IsRunning(second));
+  EXPECT_FALSE(processes.IsRunning(after));
+  EXPECT_TRUE(processes.IsRunning(system));
+  EXPECT_TRUE(processes.IsRunning(protectedOne));
+  EXPECT_TRUE(processes.IsRunning(processes.CurrentProcessId()));
 }
 
 TEST(WriteLogTest, CreatesTheFolderAndLosesAnEntryQuietlyWhenTheLogIsReadOnly) {

@@ -1,11 +1,14 @@
-// A process table under the test's control.
+// A process table under the test's control: processes with threads, suspend counts
+// and modules.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Processes.h"
 
@@ -16,8 +19,11 @@ class FakeFiles;
 /// Processes are added by the test and listed in the order of their ids (new ids
 /// grow by 4 from 1000, as Windows hands them out). While a process runs, its
 /// executable in the attached FakeFiles (if any, and if the file exists) is held
-/// locked, as a running program's image is on Windows: it cannot be deleted,
-/// replaced or read until every process running it has ended.
+/// open, as a running program's image is on Windows: it can be read, but not
+/// deleted, replaced or renamed until every process running it has ended. Each process
+/// has its threads (ids from 0x10000 on, apart from process ids) with suspend counts as
+/// Windows keeps them, and its modules: its executable, then any the test adds.
+/// Handles refer to the process they opened; ids are never reused.
 class FakeProcesses final : public platform::Processes {
  public:
   explicit FakeProcesses(FakeFiles* files = nullptr) : files_(files) {}
@@ -29,6 +35,12 @@ class FakeProcesses final : public platform::Processes {
   base::Expected<std::string> MainExecutablePath(uint32_t id) override;
   base::Expected<void> Terminate(uint32_t id, uint32_t exitCode) override;
   uint32_t CurrentProcessId() override { return currentId_; }
+  base::Expected<std::vector<uint32_t>> ProcessIds() override;
+  base::Expected<std::unique_ptr<ProcessHandle>> OpenProcess(uint32_t id, ProcessAccess access) override;
+  base::Expected<std::vector<ThreadEntry>> ThreadsOf(uint32_t processId) override;
+  base::Expected<uint32_t> SuspendThread(uint32_t threadId) override;
+  base::Expected<uint32_t> ResumeThread(uint32_t threadId) override;
+  bool KeepsSuspendCounts() const override { return true; }
 
   // --- Scripting -------------------------------------------------------------------
 
@@ -55,19 +67,50 @@ class FakeProcesses final : public platform::Processes {
   /// Number of processes running.
   size_t RunningCount() const { return running_.size(); }
 
+  /// The modules after the executable, in load order.
+  void SetModules(uint32_t id, std::vector<std::string> modules);
+  /// A process whose module list cannot be read while its main path can (what a
+  /// 32-bit program sees of a 64-bit one).
+  void SetModulesUnreadable(uint32_t id, bool unreadable);
+  /// The ids of the process's threads, in creation order.
+  std::vector<uint32_t> ThreadIdsOf(uint32_t id) const;
+  /// A thread's suspend count; none for an unknown thread.
+  std::optional<uint32_t> SuspendCountOf(uint32_t threadId) const;
+  /// True when every thread of the running process is suspended.
+  bool IsSuspended(uint32_t id) const;
+  /// Adds a thread to a running process; its id.
+  uint32_t AddThread(uint32_t id);
+  /// Called at the start of each Snapshot and ProcessIds, before the list is made (a
+  /// test starts or ends processes "between two ticks" here).
+  std::function<void()> beforeListing;
+  /// How many times ProcessIds, OpenProcess and Snapshot were called.
+  int idListings = 0;
+  int opens = 0;
+  int snapshots = 0;
+
  private:
+  struct Thread {
+    uint32_t id = 0;
+    uint32_t suspendCount = 0;
+  };
   struct Process {
     ProcessEntry entry;
     std::string path;
     bool accessDenied = false;
     bool holdsLock = false;
+    std::vector<Thread> threads;
+    std::vector<std::string> modules;
+    bool modulesUnreadable = false;
   };
+  friend class FakeProcessHandle;
   void ReleaseImage(const Process& ending);
+  Thread* FindThread(uint32_t threadId, uint32_t* owner = nullptr);
 
   FakeFiles* files_;
   std::map<uint32_t, Process> running_;
   std::map<uint32_t, uint32_t> exitCodes_;
   uint32_t nextId_ = 1000;
+  uint32_t nextThreadId_ = 0x10000;
   uint32_t currentId_ = 4;
   bool snapshotFails_ = false;
 };

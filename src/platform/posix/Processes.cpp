@@ -1,17 +1,22 @@
-// Processes from /proc, ended with SIGKILL.
+// Processes from /proc, held as pidfds, ended with SIGKILL, suspended with SIGSTOP.
 #include "platform/posix/Processes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include "platform/posix/Descriptor.h"
 
 namespace platform::posix {
 namespace {
@@ -22,12 +27,22 @@ namespace errc = base::errc;
 
 std::string ProcPath(uint32_t id, const char* leaf) { return "/proc/" + std::to_string(id) + "/" + leaf; }
 
+// Plain reads: a /proc file of a process that ends meanwhile fails its read (ESRCH),
+// which the stream library would throw.
 std::optional<std::string> ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return content;
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return std::nullopt;
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (n == 0) return content;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    content.append(buffer, static_cast<size_t>(n));
+  }
 }
 
 std::string BaseName(std::string_view path) {
@@ -136,7 +151,171 @@ std::optional<uint32_t> ParseId(const char* name) {
   return static_cast<uint32_t>(value);
 }
 
+template <class Visit>
+bool ForEachNumericEntry(const std::string& folder, Visit visit) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* item = ::readdir(dir)) {
+    if (const auto id = ParseId(item->d_name)) visit(*id);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+bool IsZombieOrGone(uint32_t id) {
+  const auto stat = ReadStat(id);
+  return !stat || stat->state == 'Z' || stat->state == 'X' || stat->state == 'x';
+}
+
+int OpenPidFd(uint32_t id) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(id), 0));
+#else
+  (void)id;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
+// The files mapped into a process, in address order, each once, without `skip`.
+Expected<std::vector<std::string>> MappedFiles(uint32_t id, const std::string& skip) {
+  const auto maps = ReadSmallFile(ProcPath(id, "maps"));
+  if (!maps)
+    return Error::Runtime(::access(ProcPath(id, "").c_str(), F_OK) == 0 ? errc::PermissionDenied : errc::FileNotFound);
+  std::vector<std::string> files;
+  size_t start = 0;
+  while (start < maps->size()) {
+    size_t end = maps->find('\n', start);
+    if (end == std::string::npos) end = maps->size();
+    // address perms offset dev inode path: the path starts at the first '/' after
+    // the five fields and may hold blanks.
+    const std::string_view line(maps->data() + start, end - start);
+    start = end + 1;
+    const size_t slash = line.find('/');
+    if (slash == std::string_view::npos) continue;
+    std::string path = WithoutDeletedMark(std::string(line.substr(slash)));
+    if (path == skip || std::find(files.begin(), files.end(), path) != files.end()) continue;
+    files.push_back(std::move(path));
+  }
+  return files;
+}
+
+class PosixProcessHandle final : public ProcessHandle {
+ public:
+  PosixProcessHandle(uint32_t id, int pidfd, ProcessAccess access) : id_(id), pidfd_(pidfd), access_(access) {}
+  uint32_t Id() const override { return id_; }
+
+  Expected<std::string> MainImagePath() override {
+    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
+    auto path = ReadExeLink(id_);
+    if (!StillTheSame()) return Error::Runtime(errc::FileNotFound);
+    return path;
+  }
+
+  Expected<std::vector<std::string>> ModulePaths() override {
+    if (!HasAccess(access_, ProcessAccess::ReadModules)) return Error::Runtime(errc::PermissionDenied);
+    auto exe = ReadExeLink(id_);
+    if (!exe) return exe.error();
+    auto mapped = MappedFiles(id_, *exe);
+    if (!StillTheSame()) return Error::Runtime(errc::FileNotFound);
+    if (!mapped) return mapped.error();
+    std::vector<std::string> modules{*exe};
+    modules.insert(modules.end(), mapped->begin(), mapped->end());
+    return modules;
+  }
+
+  Expected<void> Terminate(uint32_t /*exitCode*/) override {
+    if (!HasAccess(access_, ProcessAccess::Terminate)) return Error::Runtime(errc::PermissionDenied);
+    if (!StillTheSame()) return Error::Runtime(errc::FileNotFound);
+    int sent = -1;
+#ifdef SYS_pidfd_send_signal
+    if (pidfd_.get() >= 0) sent = static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd_.get(), SIGKILL, nullptr, 0));
+#endif
+    if (pidfd_.get() < 0) sent = ::kill(static_cast<pid_t>(id_), SIGKILL);
+    if (sent != 0) {
+      if (errno == ESRCH) return Error::Runtime(errc::FileNotFound);
+      if (errno == EPERM) return Error::Runtime(errc::PermissionDenied);
+      return Error::Runtime(errc::PathFileAccessError);
+    }
+    // SIGKILL is delivered asynchronously; the process lets go of its memory and
+    // files before it becomes a zombie, which is when its pidfd turns readable.
+    if (pidfd_.get() >= 0) {
+      pollfd wait{pidfd_.get(), POLLIN, 0};
+      (void)::poll(&wait, 1, 5000);
+    } else {
+      for (int waited = 0; waited < 5000 && !IsZombieOrGone(id_); ++waited) ::usleep(1000);
+    }
+    return {};
+  }
+
+  // True while the opened process has not ended: then its id still names it.
+  bool StillTheSame() {
+    if (pidfd_.get() < 0) return !IsZombieOrGone(id_);
+    pollfd ended{pidfd_.get(), POLLIN, 0};
+    return ::poll(&ended, 1, 0) == 0;
+  }
+
+ private:
+  uint32_t id_;
+  Descriptor pidfd_;
+  ProcessAccess access_;
+};
+
+bool IsOurThread(uint32_t threadId) {
+  struct stat info {};
+  return ::stat(("/proc/self/task/" + std::to_string(threadId)).c_str(), &info) == 0;
+}
+
+Expected<uint32_t> SignalThread(uint32_t threadId, int signal) {
+  if (threadId == 0 || threadId > static_cast<uint32_t>(INT_MAX)) return Error::Runtime(errc::FileNotFound);
+  if (signal == SIGSTOP && IsOurThread(threadId)) return Error::Runtime(errc::PermissionDenied);
+  // kill() with a thread's id reaches its whole thread group, which is what SIGSTOP
+  // and SIGCONT act on anyway.
+  if (::kill(static_cast<pid_t>(threadId), signal) != 0) {
+    if (errno == ESRCH) return Error::Runtime(errc::FileNotFound);
+    if (errno == EPERM) return Error::Runtime(errc::PermissionDenied);
+    return Error::Runtime(errc::PathFileAccessError);
+  }
+  return signal == SIGSTOP ? 0u : 1u;
+}
+
 }  // namespace
+
+Expected<std::vector<uint32_t>> Processes::ProcessIds() {
+  std::vector<uint32_t> ids;
+  if (!ForEachNumericEntry("/proc", [&](uint32_t id) { ids.push_back(id); })) {
+    return Error::Runtime(errc::PathFileAccessError);
+  }
+  return ids;
+}
+
+Expected<std::unique_ptr<ProcessHandle>> Processes::OpenProcess(uint32_t id, ProcessAccess access) {
+  if (id == 0 || id > static_cast<uint32_t>(INT_MAX)) return Error::Runtime(errc::FileNotFound);
+  const int pidfd = OpenPidFd(id);
+  if (pidfd < 0) {
+    if (errno == ESRCH || errno == EINVAL) return Error::Runtime(errc::FileNotFound);
+    if (errno != ENOSYS && errno != EPERM) return Error::Runtime(errc::PathFileAccessError);
+    // No pidfds here: the handle is the id, checked against /proc on each use.
+    if (IsZombieOrGone(id)) return Error::Runtime(errc::FileNotFound);
+  }
+  auto handle = std::make_unique<PosixProcessHandle>(id, pidfd, access);
+  // A zombie has ended already: nothing of it can be read or ended.
+  if (!handle->StillTheSame()) return Error::Runtime(errc::FileNotFound);
+  return std::unique_ptr<ProcessHandle>(std::move(handle));
+}
+
+Expected<std::vector<ThreadEntry>> Processes::ThreadsOf(uint32_t processId) {
+  std::vector<ThreadEntry> threads;
+  if (processId == 0) return threads;
+  (void)ForEachNumericEntry(ProcPath(processId, "task"), [&](uint32_t id) {
+    threads.push_back(ThreadEntry{id, processId});
+  });
+  return threads;
+}
+
+Expected<uint32_t> Processes::SuspendThread(uint32_t threadId) { return SignalThread(threadId, SIGSTOP); }
+
+Expected<uint32_t> Processes::ResumeThread(uint32_t threadId) { return SignalThread(threadId, SIGCONT); }
 
 Expected<std::vector<ProcessEntry>> Processes::Snapshot() {
   DIR* proc = ::opendir("/proc");

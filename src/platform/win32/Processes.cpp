@@ -1,10 +1,14 @@
-// Processes through Toolhelp, QueryFullProcessImageNameW and TerminateProcess.
+// Processes through Toolhelp, EnumProcesses, the module functions,
+// QueryFullProcessImageNameW, TerminateProcess and the thread functions.
 #include "platform/win32/Processes.h"
+
+#include <algorithm>
 
 #include "base/win32/OwnedHandle.h"
 #include "platform/win32/WidePath.h"
 
 #include <windows.h>
+#include <psapi.h>
 #include <tlhelp32.h>
 
 namespace platform::win32 {
@@ -29,7 +33,147 @@ bool HasEnded(HANDLE process) {
   return GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
 }
 
+Expected<std::string> ImagePathOf(HANDLE process) {
+  if (HasEnded(process)) return Error::Runtime(errc::FileNotFound);
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    DWORD size = static_cast<DWORD>(buffer.size());
+    if (QueryFullProcessImageNameW(process, 0, buffer.data(), &size)) {
+      return FromWide(std::wstring_view(buffer.data(), size));
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return Error::Runtime(errc::PathFileAccessError);
+    buffer.resize(buffer.size() * 4);
+  }
+  return Error::Runtime(errc::PathFileAccessError);
+}
+
+// GetModuleFileNameExW cuts a path to the buffer without saying so, but for the length
+// it gives: a length that fills the buffer may be cut, so the buffer grows.
+Expected<std::string> ModulePathOf(HANDLE process, HMODULE module) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    const DWORD length = GetModuleFileNameExW(process, module, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return Error::Runtime(errc::PathFileAccessError);
+    if (length < buffer.size() - 1) return FromWide(std::wstring_view(buffer.data(), length));
+    buffer.resize(buffer.size() * 4);
+  }
+  return Error::Runtime(errc::PathFileAccessError);
+}
+
+DWORD RightsFor(ProcessAccess access) {
+  DWORD rights = PROCESS_QUERY_LIMITED_INFORMATION;
+  if (HasAccess(access, ProcessAccess::ReadModules)) rights |= PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
+  if (HasAccess(access, ProcessAccess::Terminate)) rights |= PROCESS_TERMINATE | SYNCHRONIZE;
+  return rights;
+}
+
+class Win32ProcessHandle final : public ProcessHandle {
+ public:
+  Win32ProcessHandle(uint32_t id, OwnedHandle process, ProcessAccess access)
+      : id_(id), process_(std::move(process)), access_(access) {}
+  uint32_t Id() const override { return id_; }
+
+  Expected<std::string> MainImagePath() override {
+    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
+    return ImagePathOf(process_.Get());
+  }
+
+  Expected<std::vector<std::string>> ModulePaths() override {
+    if (!HasAccess(access_, ProcessAccess::ReadModules)) return Error::Runtime(errc::PermissionDenied);
+    if (HasEnded(process_.Get())) return Error::Runtime(errc::FileNotFound);
+    std::vector<HMODULE> modules(64);
+    for (;;) {
+      DWORD needed = 0;
+      const DWORD offered = static_cast<DWORD>(modules.size() * sizeof(HMODULE));
+      if (!EnumProcessModulesEx(process_.Get(), modules.data(), offered, &needed, LIST_MODULES_ALL)) {
+        // A 32-bit program cannot list the modules of a 64-bit one.
+        return Error::Runtime(GetLastError() == ERROR_PARTIAL_COPY ? errc::PermissionDenied
+                                                                   : errc::PathFileAccessError);
+      }
+      if (needed <= offered) {
+        modules.resize(needed / sizeof(HMODULE));
+        break;
+      }
+      modules.resize(needed / sizeof(HMODULE) + 16);
+    }
+    std::vector<std::string> paths;
+    for (HMODULE module : modules) {
+      auto path = ModulePathOf(process_.Get(), module);
+      if (!path) continue;
+      if (std::find(paths.begin(), paths.end(), *path) == paths.end()) paths.push_back(std::move(*path));
+    }
+    if (paths.empty()) return Error::Runtime(errc::PathFileAccessError);
+    return paths;
+  }
+
+  Expected<void> Terminate(uint32_t exitCode) override {
+    if (!HasAccess(access_, ProcessAccess::Terminate)) return Error::Runtime(errc::PermissionDenied);
+    if (HasEnded(process_.Get())) return Error::Runtime(errc::FileNotFound);
+    if (!TerminateProcess(process_.Get(), exitCode)) return OpenError(GetLastError());
+    WaitForSingleObject(process_.Get(), 5000);
+    return {};
+  }
+
+ private:
+  uint32_t id_;
+  OwnedHandle process_;
+  ProcessAccess access_;
+};
+
+Expected<uint32_t> ChangeSuspension(uint32_t threadId, bool suspend) {
+  if (threadId == 0) return Error::Runtime(errc::FileNotFound);
+  OwnedHandle thread(OpenThread(THREAD_SUSPEND_RESUME | THREAD_QUERY_LIMITED_INFORMATION, FALSE, threadId));
+  if (!thread) return OpenError(GetLastError());
+  // The program never freezes one of its own threads.
+  if (suspend && GetProcessIdOfThread(thread.Get()) == GetCurrentProcessId()) {
+    return Error::Runtime(errc::PermissionDenied);
+  }
+  const DWORD before = suspend ? ::SuspendThread(thread.Get()) : ::ResumeThread(thread.Get());
+  if (before == static_cast<DWORD>(-1)) return OpenError(GetLastError());
+  return static_cast<uint32_t>(before);
+}
+
 }  // namespace
+
+Expected<std::vector<uint32_t>> Processes::ProcessIds() {
+  std::vector<DWORD> ids(128);
+  for (;;) {
+    DWORD written = 0;
+    const DWORD offered = static_cast<DWORD>(ids.size() * sizeof(DWORD));
+    if (!EnumProcesses(ids.data(), offered, &written)) return Error::Runtime(errc::PathFileAccessError);
+    // A full buffer may have held back ids: offer a larger one.
+    if (written < offered) {
+      ids.resize(written / sizeof(DWORD));
+      return std::vector<uint32_t>(ids.begin(), ids.end());
+    }
+    ids.resize(ids.size() * 2);
+  }
+}
+
+Expected<std::unique_ptr<ProcessHandle>> Processes::OpenProcess(uint32_t id, ProcessAccess access) {
+  if (id == 0) return Error::Runtime(errc::FileNotFound);
+  OwnedHandle process(::OpenProcess(RightsFor(access), FALSE, id));
+  if (!process) return OpenError(GetLastError());
+  if (HasEnded(process.Get())) return Error::Runtime(errc::FileNotFound);
+  return std::unique_ptr<ProcessHandle>(std::make_unique<Win32ProcessHandle>(id, std::move(process), access));
+}
+
+Expected<std::vector<ThreadEntry>> Processes::ThreadsOf(uint32_t processId) {
+  OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot) return Error::Runtime(errc::PathFileAccessError);
+  std::vector<ThreadEntry> threads;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot.Get(), &entry); more; more = Thread32Next(snapshot.Get(), &entry)) {
+    if (entry.th32OwnerProcessID == processId) threads.push_back(ThreadEntry{entry.th32ThreadID, processId});
+    entry.dwSize = sizeof entry;
+  }
+  return threads;
+}
+
+Expected<uint32_t> Processes::SuspendThread(uint32_t threadId) { return ChangeSuspension(threadId, true); }
+
+Expected<uint32_t> Processes::ResumeThread(uint32_t threadId) { return ChangeSuspension(threadId, false); }
 
 Expected<std::vector<ProcessEntry>> Processes::Snapshot() {
   OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -49,7 +193,7 @@ Expected<std::vector<ProcessEntry>> Processes::Snapshot() {
 
 Expected<std::string> Processes::MainExecutablePath(uint32_t id) {
   if (id == 0) return Error::Runtime(errc::FileNotFound);
-  OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  OwnedHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
   if (!process) return OpenError(GetLastError());
   if (HasEnded(process.Get())) return Error::Runtime(errc::FileNotFound);
   std::wstring buffer(MAX_PATH, L'\0');
@@ -66,12 +210,12 @@ Expected<std::string> Processes::MainExecutablePath(uint32_t id) {
 
 Expected<void> Processes::Terminate(uint32_t id, uint32_t exitCode) {
   if (id == 0) return Error::Runtime(errc::FileNotFound);
-  OwnedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+  OwnedHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
   if (!process) {
     const DWORD code = GetLastError();
     // Without the extra rights the process can still be ended; only the wait is lost.
     if (code != ERROR_ACCESS_DENIED) return OpenError(code);
-    OwnedHandle terminateOnly(OpenProcess(PROCESS_TERMINATE, FALSE, id));
+    OwnedHandle terminateOnly(::OpenProcess(PROCESS_TERMINATE, FALSE, id));
     if (!terminateOnly) return OpenError(GetLastError());
     if (!TerminateProcess(terminateOnly.Get(), exitCode)) return OpenError(GetLastError());
     return {};

@@ -4,7 +4,13 @@
 
 #include <string>
 
+#include "signatures/engine/ModSignature.h"
+#include "ui/FormSlot.h"
+
 namespace protection {
+
+class PesanQOR;
+class Shield;
 
 class ConsoleHost {
  public:
@@ -16,6 +22,13 @@ class ConsoleHost {
   virtual std::string WebsiteAddress() const = 0;
   /// Ends the program at once: the event loop returns when the running handlers have.
   virtual void EndProgram() = 0;
+  /// The signature store the checks compare files with.
+  virtual const signatures::ModSignature& SignatureStore() = 0;
+  /// The alert window and the notice window.
+  virtual ui::FormSlot<Shield>& AlertWindow() = 0;
+  virtual ui::FormSlot<PesanQOR>& NoticeWindow() = 0;
+  /// Shows the alert without waiting, through the main window's Message.
+  virtual void ShowAlert() = 0;
 
  protected:
   ~ConsoleHost() = default;

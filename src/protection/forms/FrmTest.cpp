@@ -1,7 +1,13 @@
-// The protection console's window, its tray icon and menu.
+// The protection console's window, its switch, counters and timers, its tray icon
+// and menu.
 #include "protection/forms/FrmTest.h"
 
+#include <cmath>
+
+#include "base/Number.h"
 #include "protection/forms/MosSysTray.h"
+#include "protection/forms/PesanQOR.h"
+#include "protection/forms/Shield.h"
 #include "ui/Runtime.h"
 #include "views/Artwork.h"
 #include "views/Fonts.h"
@@ -9,7 +15,12 @@
 
 namespace protection {
 FrmTest::FrmTest(ui::Runtime& runtime, platform::Platform& platform, ConsoleHost& host)
-    : Form(runtime, "FrmTest"), platform_(platform), host_(host), tray_(runtime) {
+    : Form(runtime, "FrmTest"),
+      platform_(platform),
+      host_(host),
+      tray_(runtime),
+      response_(platform, host.SignatureStore(), *this),
+      watch_(platform, *this, response_) {
   SetCaption("主动防御");
   SetBorder(ui::FormBorder::FixedSingle);
   SetControlBox(false);
@@ -28,9 +39,14 @@ FrmTest::FrmTest(ui::Runtime& runtime, platform::Platform& platform, ConsoleHost
   MnUpdate.onClick = [this] { MnUpdate_Click(); };
   MnAbout.onClick = [this] { MnAbout_Click(); };
   MnEprogram.onClick = [this] { MnEprogram_Click(); };
-  // The switch (l3, Command4), the watch timer and the date check (tmTgu) belong to
-  // real-time protection, which fills them in; until then they do nothing.
+  l3.onClick = [this] { l3_Click(); };
+  Command4->onClick = [this] { Command4_Click(); };
+  tmrProcRef.onTimer = [this] { tmrProcRef_Timer(); };
+  tmTgu.onTimer = [this] { tmTgu_Timer(); };
 }
+
+// A pass still yielding when the console goes must not reach it afterwards.
+FrmTest::~FrmTest() { protectionOn_ = false; }
 
 void FrmTest::Layout() {
   // Labels that show data (paths, names, counts) show '&' as it is.
@@ -81,9 +97,95 @@ void FrmTest::Form_Load() {
   for (ui::Label* counter : {&lblFoundVir, &lblZabl, &lblCleanedVir, &lblCountVir, &lblDeleteVir})
     counter->SetCaption("0");
   Show();
+  watch_.Reset();
+  watch_.WatchProcesses();
+  l3_Click();
   // Kept above other windows, as the console of a guard should be.
   SetTopmost(true);
 }
+
+void FrmTest::l3_Click() {
+  // A switch turned again while this one's full pass yields is the one in force.
+  const uint64_t mine = ++switches_;
+  if (!protectionOn_) {
+    Command4->SetCaption("Stop RTP");
+    lblMonme.SetForeColor(gfx::colors::Blue);
+    lblMonme.SetCaption("防御已激活!");
+    l3.SetCaption("Stop");
+    protectionOn_ = true;
+    Check_activitiproc();
+    if (mine != switches_ || !ProtectionOn()) return;
+    ShowNotice("防御已激活！", "主动防御已激活. Kestrix 正在保护您的计算机不受病毒侵犯. ", true);
+    tmrProcRef.SetEnabled(true);
+  } else {
+    lblMonme.SetForeColor(gfx::colors::Red);
+    lblMonme.SetCaption("主动防御未激活");
+    l3.SetCaption("Start");
+    protectionOn_ = false;
+    Command4->SetCaption("Start RTP");
+    tmrProcRef.SetEnabled(false);
+    ShowNotice("警告 !!", "主动防御未激活. 您的计算机正处于危险之中! ", false);
+  }
+}
+
+void FrmTest::ShowNotice(const std::string& title, const std::string& text, bool protectionActive) {
+  PesanQOR& notice = host_.NoticeWindow().Get();
+  if (protectionActive) notice.Image2.SetVisible(false);
+  notice.Show();
+  notice.Label1.SetCaption(title);
+  if (protectionActive) notice.Picture2.SetVisible(true);
+  notice.Label2.SetCaption(text);
+}
+
+void FrmTest::tmTgu_Timer() {
+  ++dateTicks_;
+  if (dateTicks_ == 2) CheckDatabaseDate();
+  if (dateTicks_ == 7) tmTgu.SetEnabled(false);
+}
+
+void FrmTest::CheckDatabaseDate() {
+  const double today = std::floor(platform::Today(platform_.system()));
+  const double released = std::floor(host_.SignatureStore().Header().ReleaseDate);
+  if (released <= today) return;
+  // A release later than today cannot be: the clock is wrong.
+  GetRuntime().MsgBox("Error to Read Date in Your System !", ui::MsgBoxButtons::Ok, ui::MsgBoxIcon::Critical);
+}
+
+bool FrmTest::ProtectionOn() const { return protectionOn_ && !GetRuntime().EndRequested(); }
+
+void FrmTest::PumpEvents() { GetRuntime().DoEvents(); }
+
+void FrmTest::ResetLookedAt() { lblCountVir.SetCaption("0"); }
+
+void FrmTest::CountLookedAt() { lblCountVir.SetCaption(base::IncrementCaption(lblCountVir.Caption())); }
+
+void FrmTest::ShowCheckedPath(std::string_view path) { lblPathText.SetCaption(std::string(path)); }
+
+void FrmTest::ThreatFound(const ThreatReport& report) {
+  lblFoundVir.SetCaption(base::IncrementCaption(lblFoundVir.Caption()));
+  lblZabl.SetCaption(base::IncrementCaption(lblZabl.Caption()));
+  host_.AlertWindow().Get().ShowDetection(report.path, report.threatName);
+  host_.ShowAlert();
+}
+
+void FrmTest::QuarantineFailed(const ThreatReport&) {
+  GetRuntime().MsgBox("Virus seal infalid !", ui::MsgBoxButtons::Ok, ui::MsgBoxIcon::Critical, "ZEQ vuru");
+}
+
+void FrmTest::FileDeleted(const ThreatReport&) {
+  lblDeleteVir.SetCaption(base::IncrementCaption(lblDeleteVir.Caption()));
+}
+
+void FrmTest::RaiseAlert() { host_.ShowAlert(); }
+
+void FrmTest::ShowProcessCount(size_t count) { lblProcRun.SetCaption(std::to_string(count)); }
+
+void FrmTest::ModuleListRebuilt(const std::vector<std::string>& lines) {
+  lstBox.Clear();
+  for (const std::string& line : lines) lstBox.AddItem(line);
+}
+
+void FrmTest::FullPassFailed(const base::Error& error) { GetRuntime().MsgBox(error.text); }
 
 void FrmTest::Form_MouseMove(ui::TrayMouse message) {
   switch (message) {
@@ -105,6 +207,9 @@ void FrmTest::MnUpdate_Click() {
 
 void FrmTest::MnEprogram_Click() {
   tray_.Remove();
+  // Passes that yield end at their next item.
+  protectionOn_ = false;
+  tmrProcRef.SetEnabled(false);
   host_.EndProgram();
 }
 

@@ -2,7 +2,12 @@
 // state line and the buttons, the tray icon with its menu, and the hidden working controls.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Platform.h"
+#include "protection/engine/ProcessWatch.h"
+#include "protection/engine/ProtectionHost.h"
+#include "protection/engine/ThreatResponse.h"
 #include "protection/forms/ConsoleHost.h"
 #include "ui/BasicControls.h"
 #include "ui/CustomHost.h"
@@ -18,9 +23,16 @@ namespace protection {
 /// The tray icon's tip.
 inline constexpr const char* kTrayTip = "正在实时扫描中 - Kestrix";
 
-class FrmTest final : public ui::Form {
+/// The console owns the switch ProtectionOn and the watch; the engines report to it
+/// (ProtectionHost), and it turns their reports into its counters, the alert and boxes.
+class FrmTest final : public ui::Form, private ProtectionHost {
  public:
   FrmTest(ui::Runtime& runtime, platform::Platform& platform, ConsoleHost& host);
+  ~FrmTest() override;
+
+  /// ProtectionOn: the switch's state.
+  bool ProtectionIsOn() const { return protectionOn_; }
+  ProcessWatch& Watch() { return watch_; }
 
   /// The icon in the notification area; AddTrayIcon puts it there.
   ui::TrayIcon& SysTray() { return tray_; }
@@ -75,7 +87,22 @@ class FrmTest final : public ui::Form {
   ui::Menu MnEprogram{Menu, "MnEprogram", "退出程序"};
 
   // --- Handlers ---
+  /// Adds the tray icon, zeroes the counters, shows the console, records the running
+  /// programs and switches protection on.
   void Form_Load();
+  /// The switch: turns ProtectionOn over. On: the full pass, the notice, the watch
+  /// timer; a switch turned again during the full pass leaves the later one in force.
+  void l3_Click();
+  void Command4_Click() { l3_Click(); }
+  /// One watch pass.
+  void tmrProcRef_Timer() { watch_.WatchProcesses(); }
+  /// The full pass.
+  void Check_activitiproc() { watch_.Check_activitiproc(); }
+  /// Counts its ticks: the database's date is checked at the second, the timer stops
+  /// at the seventh.
+  void tmTgu_Timer();
+  /// A database dated after today: a box saying the clock cannot be right.
+  void CheckDatabaseDate();
   /// The tray icon's mouse messages: right button up opens the menu, a left double
   /// click shows the main window, the rest do nothing.
   void Form_MouseMove(ui::TrayMouse message);
@@ -88,9 +115,32 @@ class FrmTest final : public ui::Form {
 
  private:
   void Layout();
+  /// Shows the notice (loading it when it is not up) with these texts.
+  void ShowNotice(const std::string& title, const std::string& text, bool protectionActive);
+
+  // ProtectionHost
+  bool ProtectionOn() const override;
+  void PumpEvents() override;
+  void ResetLookedAt() override;
+  void CountLookedAt() override;
+  void ShowCheckedPath(std::string_view path) override;
+  void ThreatFound(const ThreatReport& report) override;
+  void QuarantineFailed(const ThreatReport& report) override;
+  void FileDeleted(const ThreatReport& report) override;
+  void RaiseAlert() override;
+  void ThreatHandled(const ThreatReport&) override {}
+  void ShowProcessCount(size_t count) override;
+  void ModuleListRebuilt(const std::vector<std::string>& lines) override;
+  void FullPassFailed(const base::Error& error) override;
+
   platform::Platform& platform_;
   ConsoleHost& host_;
   ui::TrayIcon tray_;
+  ThreatResponse response_;
+  ProcessWatch watch_;
+  bool protectionOn_ = false;
+  uint64_t switches_ = 0;
+  uint8_t dateTicks_ = 0;
 };
 
 }  // namespace protection

@@ -17,19 +17,25 @@ bool IsExistingFile(platform::Platform& platform, std::string_view path) {
   return files.Exists(path) && !files.IsDirectory(path);
 }
 
-size_t KillProcessesByTitle(platform::Platform& platform, std::string_view title) {
+bool SamePath(platform::Platform& platform, std::string_view a, std::string_view b) {
+  if (platform.files().Separator() == '\\') return base::text::AsciiUpper(a) == base::text::AsciiUpper(b);
+  return a == b;
+}
+
+size_t KillProcessesByPath(platform::Platform& platform, std::string_view path) {
   platform::Processes& processes = platform.processes();
-  auto snapshot = processes.Snapshot();
-  if (!snapshot) return 0;
-  const std::string wanted = base::text::AsciiUpper(title);
+  auto ids = processes.ProcessIds();
+  if (!ids) return 0;
   const uint32_t self = processes.CurrentProcessId();
   size_t ended = 0;
-  for (const platform::ProcessEntry& entry : *snapshot) {
-    std::string name = entry.exeName;
-    if (const size_t nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
-    if (entry.id == self || base::text::AsciiUpper(FileTitleOf(platform, name)) != wanted) continue;
-    if (!processes.Terminate(entry.id, 0)) break;
-    ++ended;
+  for (uint32_t id : *ids) {
+    if (id == 0 || id == self) continue;
+    // Checked and ended through one handle: the process ended is the one that ran the file.
+    auto process = processes.OpenProcess(id, platform::ProcessAccess::Query | platform::ProcessAccess::Terminate);
+    if (!process) continue;
+    auto image = (*process)->MainImagePath();
+    if (!image || !SamePath(platform, *image, path)) continue;
+    if ((*process)->Terminate(0)) ++ended;
   }
   return ended;
 }
@@ -37,7 +43,7 @@ size_t KillProcessesByTitle(platform::Platform& platform, std::string_view title
 bool ForceDeleteFile(platform::Platform& platform, std::string_view path) {
   platform::Files& files = platform.files();
   (void)files.SetAttributes(path, platform::attr::Normal);
-  KillProcessesByTitle(platform, FileTitleOf(platform, path));
+  KillProcessesByPath(platform, path);
   (void)files.ForceDelete(path);
   return !IsExistingFile(platform, path);
 }

@@ -15,13 +15,17 @@ std::string FileTitleOf(platform::Platform& platform, std::string_view path);
 /// True when something exists at the path and it is not a folder.
 bool IsExistingFile(platform::Platform& platform, std::string_view path);
 
-/// Ends every running program whose executable's title equals `title`, ignoring ASCII
-/// letter case, with exit code 0. The calling program itself is never ended. The
-/// first failure (no process list, access refused) ends the walk quietly: the
-/// programs not yet reached keep running. Returns how many were ended.
-size_t KillProcessesByTitle(platform::Platform& platform, std::string_view title);
+/// True when two paths name the same file as the platform compares them: ignoring
+/// ASCII letter case where paths are Windows paths, exactly elsewhere.
+bool SamePath(platform::Platform& platform, std::string_view a, std::string_view b);
 
-/// Clears the file's attributes, ends the programs with its title, and deletes it
+/// Ends every running program whose main executable is the file at `path` (SamePath),
+/// with exit code 0. A program of another file with the same name is left alone; the
+/// calling program and pid 0 are never ended; a program that cannot be opened or
+/// ended is skipped. Returns how many were ended.
+size_t KillProcessesByPath(platform::Platform& platform, std::string_view path);
+
+/// Clears the file's attributes, ends the programs running it, and deletes it
 /// (read-only or not). True when no file is there afterwards.
 bool ForceDeleteFile(platform::Platform& platform, std::string_view path);
 

@@ -148,7 +148,7 @@ QuarantineOutcome QuarantineStore::QuarantineMatch(const MatchedFile& file, cons
   };
   const std::string title = FileTitleOf(platform_, file.path);
   if (yield) yield();
-  KillProcessesByTitle(platform_, title);
+  KillProcessesByPath(platform_, file.path);
 
   std::unique_ptr<platform::FolderHandle> ownedFolder;
   auto folder = OpenContainingFolder(file, ownedFolder);

@@ -136,14 +136,14 @@ class QuarantineStore {
   bool IsListedItem(std::string_view item);
 
   /// Puts a matched file into quarantine: lets `yield` run pending events, ends the
-  /// programs with its title, opens the file once (in its folder, without following a
-  /// link: a link, folder or device in its place is NotTheMatchedFile) and reads it
-  /// through that handle; checks that the content still has the fingerprint that
-  /// matched; writes the container under a free item name (never over an existing
-  /// item), decodes it back and compares it with what was read; and only then removes
-  /// the file through its folder, provided its name still leads to the file that was
-  /// read. A file that cannot be removed gives CopiedOriginalKept. Once the item is
-  /// there, its origin record (the path, now) is written beside it. Any failure before
+  /// programs running it (never one of another file with the same name), opens the file
+  /// once (in its folder, without following a link: a link, folder or device in its place
+  /// is NotTheMatchedFile) and reads it through that handle; checks that the content still
+  /// has the fingerprint that matched; writes the container under a free item name (never
+  /// over an existing item), decodes it back and compares it with what was read; and only
+  /// then removes the file through its folder, provided its name still leads to the file
+  /// that was read. A file that cannot be removed gives CopiedOriginalKept. Once the item
+  /// is there, its origin record (the path, now) is written beside it. Any failure before
   /// the container is published (a missing or empty file, one longer than
   /// kMaxContentLength, a read or write failure, a container that does not decode to
   /// the same bytes) keeps the file, writes no item and gives Failed. Writes no log line.
@@ -162,8 +162,8 @@ class QuarantineStore {
   /// cases nothing is written, logged or deleted.
   RestoreOutcome Restore(std::string_view item);
 
-  /// Deletes the item (ending programs with its title first) and its origin record,
-  /// then logs the delete;
+  /// Deletes the item (ending programs running it first) and its origin record, then
+  /// logs the delete;
   /// an item that survives is not logged. A name with a folder part is refused
   /// (NotAnItem), unlogged.
   DeleteOutcome DeleteItem(std::string_view item);

@@ -1,0 +1,59 @@
+// The alert window of real-time protection.
+#include "protection/forms/Shield.h"
+
+#include "base/Number.h"
+#include "views/Artwork.h"
+#include "views/Fonts.h"
+
+namespace protection {
+
+Shield::Shield(ui::Runtime& runtime, platform::Platform& platform) : Form(runtime, "Shield"), platform_(platform) {
+  SetCaption("主动防御提醒");
+  SetBorder(ui::FormBorder::FixedSingle);
+  SetMinButton(false);
+  SetMaxButton(false);
+  SetStartPosition(ui::StartUpPosition::CenterScreen);
+  SetIcon(views::art::EmblemIcon(32));
+  Layout();
+  onLoad = [this] { Form_Load(); };
+  Abutton1->onClick = [this] { Abutton1_Click(); };
+}
+
+void Shield::Layout() {
+  for (ui::Label* data : {&lblProcRun, &lblFoundVir, &Label37, &lblPathText}) data->SetUseMnemonic(false);
+  SetClientSize({400, 232});
+  Label10.Move(16, 12, 120, 22);
+  Label10.SetFont(views::Points(14, true));
+  Label11.Move(16, 36, 200, 16);
+  Label9.Move(16, 64, 200, 18);
+  Label9.SetFont(views::Points(10.5, true));
+  Label9.SetForeColor(gfx::colors::Red);
+  Label38.Move(16, 92, 96, 16);
+  lblProcRun.Move(116, 92, 268, 16);
+  lblFoundVir.Move(16, 116, 96, 16);
+  Label37.Move(116, 116, 268, 16);
+  Label1.Move(16, 140, 96, 16);
+  TxVirus.Move(116, 136, 268, 36);
+  TxVirus.SetMultiLine(true);
+  TxVirus.SetLocked(true);
+  TxVirus.SetForeColor(gfx::colors::Red);
+  Label2.Move(16, 180, 96, 16);
+  lblPathText.Move(116, 180, 268, 16);
+  lblPathText.SetWordWrap(false);
+  Abutton1.Move(304, 200, 80, 26);
+}
+
+void Shield::Form_Load() {
+  platform_.shell().Beep(800, 80);
+  platform_.shell().Beep(500, 80);
+  SetTopmost(true);
+}
+
+void Shield::ShowDetection(const std::string& path, const std::string& threatName) {
+  lblFoundVir.SetCaption(base::IncrementCaption(lblFoundVir.Caption()));
+  lblPathText.SetCaption(path);
+  Label37.SetCaption(kCleanedAction);
+  TxVirus.SetText("\r\n" + threatName);
+}
+
+}  // namespace protection

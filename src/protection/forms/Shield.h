@@ -1,0 +1,48 @@
+// The alert window "主动防御提醒": the threat that real-time protection stopped, its
+// file, and the count of detections shown since the window loaded.
+#pragma once
+
+#include "platform/Platform.h"
+#include "ui/BasicControls.h"
+#include "ui/CustomHost.h"
+#include "ui/Form.h"
+#include "views/AbuttonView.h"
+
+namespace protection {
+
+/// The action text of a detection.
+inline constexpr const char* kCleanedAction = " CLEANED VIRUSES + QUARANTINE FILE ";
+
+class Shield final : public ui::Form {
+ public:
+  Shield(ui::Runtime& runtime, platform::Platform& platform);
+
+  ui::Label Label10{*this, "Label10", "防御"};
+  ui::Label Label11{*this, "Label11", "实时防护"};
+  ui::Label Label9{*this, "Label9", "发现威胁"};
+  ui::Label Label38{*this, "Label38", "被感染的文件"};
+  ui::Label lblProcRun{*this, "lblProcRun"};
+  /// Starts as "动作", then counts the detections.
+  ui::Label lblFoundVir{*this, "lblFoundVir", "动作"};
+  ui::Label Label37{*this, "Label37"};
+  ui::Label Label1{*this, "Label1", "威胁名称"};
+  ui::TextBox TxVirus{*this, "TxVirus"};
+  ui::Label Label2{*this, "Label2", "位置 "};
+  ui::Label lblPathText{*this, "lblPathText"};
+  ui::Hosted<views::AbuttonView> Abutton1{*this, "Abutton1", "清除"};
+
+  /// Two beeps and topmost, each time the window loads.
+  void Form_Load();
+  /// Only hides the window: it stays loaded and its count keeps running.
+  void Abutton1_Click() { Hide(); }
+
+  /// What the threat response writes for one detection: one more in the count, the
+  /// file, the action and the threat's name.
+  void ShowDetection(const std::string& path, const std::string& threatName);
+
+ private:
+  void Layout();
+  platform::Platform& platform_;
+};
+
+}  // namespace protection

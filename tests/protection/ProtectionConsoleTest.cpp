@@ -1,0 +1,232 @@
+// The console's switch, counters and timers, the alert Shield and the notice PesanQOR.
+#include <gtest/gtest.h>
+
+#include "ConsoleFixture.h"
+
+namespace protection::testing {
+namespace {
+
+using Tone = platform::fake::FakeShell::Tone;
+
+TEST_F(ConsoleTest, StartUpEndsWithProtectionOnAndTheNoticeSlidingIn) {
+  FrmTest& f = Started();
+  EXPECT_TRUE(f.ProtectionIsOn());
+  EXPECT_FALSE(f.Visible());
+  EXPECT_EQ(f.Command4->Caption(), "Stop RTP");
+  EXPECT_EQ(f.lblMonme.Caption(), "防御已激活!");
+  EXPECT_EQ(f.lblMonme.ForeColor(), gfx::colors::Blue);
+  EXPECT_TRUE(f.tmrProcRef.IsRunning());
+  PesanQOR* notice = host.notice.IfLoaded();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->Visible());
+  EXPECT_EQ(notice->Label1.Caption(), "防御已激活！");
+  EXPECT_EQ(notice->Label2.Caption(), "主动防御已激活. Kestrix 正在保护您的计算机不受病毒侵犯. ");
+  EXPECT_FALSE(notice->Image2.Visible());
+  EXPECT_TRUE(notice->Picture2.Visible());
+  EXPECT_FALSE(notice->Label3.Visible());
+}
+
+struct SwitchState {
+  bool on;
+  const char* command4;
+  const char* state;
+  gfx::Color colour;
+  const char* noticeTitle;
+  const char* noticeText;
+};
+
+TEST_F(ConsoleTest, TheSwitchTurnsProtectionOverWithItsTextsAndNotices) {
+  const SwitchState states[] = {
+      {false, "Start RTP", "主动防御未激活", gfx::colors::Red, "警告 !!", "主动防御未激活. 您的计算机正处于危险之中! "},
+      {true, "Stop RTP", "防御已激活!", gfx::colors::Blue, "防御已激活！",
+       "主动防御已激活. Kestrix 正在保护您的计算机不受病毒侵犯. "},
+  };
+  FrmTest& f = Started();
+  for (const SwitchState& s : states) {
+    SCOPED_TRACE(s.state);
+    f.lblCountVir.SetCaption("41");
+    f.Command4->Click();
+    EXPECT_EQ(f.ProtectionIsOn(), s.on);
+    EXPECT_EQ(f.tmrProcRef.IsRunning(), s.on);
+    EXPECT_EQ(f.Command4->Caption(), s.command4);
+    EXPECT_EQ(f.lblMonme.Caption(), s.state);
+    EXPECT_EQ(f.lblMonme.ForeColor(), s.colour);
+    // Switching on runs a new full pass, which counts from 0 (one process to look at).
+    EXPECT_EQ(f.lblCountVir.Caption(), s.on ? "2" : "41");
+    ASSERT_TRUE(host.notice.IsLoaded());
+    EXPECT_EQ(host.notice->Label1.Caption(), s.noticeTitle);
+    EXPECT_EQ(host.notice->Label2.Caption(), s.noticeText);
+  }
+}
+
+TEST_F(ConsoleTest, AThreatStartedBetweenTwoTicksIsStoppedCountedAndShown) {
+  ListThreat(kEvil, "Trojan.Kx.Test");
+  AddProgram("C:\\Temp\\evil.exe", kEvil);
+  FrmTest& f = Started();
+  EXPECT_EQ(Counters(f), (std::vector<std::string>{"2", "0", "0", "0"}));
+  const uint32_t evil = platform.fakeProcesses().Start("C:\\Temp\\evil.exe");
+  f.tmrProcRef.Tick();
+  EXPECT_FALSE(platform.fakeProcesses().IsRunning(evil));
+  EXPECT_FALSE(platform.fakeFiles().Exists("C:\\Temp\\evil.exe"));
+  EXPECT_TRUE(platform.fakeFiles().Exists("C:\\Kestrix\\Quarantine\\evil.exe.exe.zeq"));
+  EXPECT_EQ(Counters(f), (std::vector<std::string>{"3", "1", "1", "1"}));
+  EXPECT_EQ(f.lblCleanedVir.Caption(), "0");
+  EXPECT_EQ(f.lblProcRun.Caption(), "2");
+  EXPECT_FALSE(f.lstBox.Items().empty());
+
+  Shield* shield = host.shield.IfLoaded();
+  ASSERT_NE(shield, nullptr);
+  EXPECT_TRUE(shield->Visible());
+  EXPECT_TRUE(shield->Topmost());
+  EXPECT_EQ(shield->Caption(), "主动防御提醒");
+  EXPECT_EQ(shield->lblFoundVir.Caption(), "1");
+  EXPECT_EQ(shield->lblPathText.Caption(), "C:\\Temp\\evil.exe");
+  EXPECT_EQ(shield->Label37.Caption(), " CLEANED VIRUSES + QUARANTINE FILE ");
+  EXPECT_EQ(shield->TxVirus.Text(), "\r\nTrojan.Kx.Test");
+  EXPECT_EQ(platform.fakeShell().beeps, (std::vector<Tone>{{800, 80}, {500, 80}}));
+}
+
+TEST_F(ConsoleTest, TheAlertCountKeepsRunningWhileHiddenAndRestartsAfterTheCloseBox) {
+  ListThreat(kEvil, "Trojan.Kx.Test");
+  FrmTest& f = Started();
+  auto detect = [&](const std::string& path) {
+    AddProgram(path, kEvil);
+    platform.fakeProcesses().Start(path);
+    f.tmrProcRef.Tick();
+  };
+  detect("C:\\Temp\\one.exe");
+  ASSERT_TRUE(driver.Click(host.shield->Abutton1));
+  EXPECT_FALSE(host.shield->Visible());
+  detect("C:\\Temp\\two.exe");
+  EXPECT_TRUE(host.shield->Visible());
+  EXPECT_EQ(host.shield->lblFoundVir.Caption(), "2");
+  EXPECT_EQ(host.shield->lblPathText.Caption(), "C:\\Temp\\two.exe");
+  // Only the first showing beeped.
+  EXPECT_EQ(platform.fakeShell().beeps.size(), 2u);
+
+  host.shield->CloseByUser();
+  EXPECT_FALSE(host.shield.IsLoaded());
+  detect("C:\\Temp\\three.exe");
+  EXPECT_EQ(host.shield->lblFoundVir.Caption(), "1");
+  EXPECT_EQ(platform.fakeShell().beeps.size(), 4u);
+  EXPECT_EQ(f.lblFoundVir.Caption(), "3");
+}
+
+TEST_F(ConsoleTest, AQuarantineThatFailsShowsItsBoxAndKeepsTheFile) {
+  ListThreat(kEvil, "Trojan.Kx.Test");
+  ASSERT_TRUE(platform.fakeFiles().AddFile("C:\\Kestrix\\Quarantine", "not a folder").ok());
+  FrmTest& f = Started();
+  AddProgram("C:\\Temp\\evil.exe", kEvil);
+  const uint32_t evil = platform.fakeProcesses().Start("C:\\Temp\\evil.exe");
+  backend.ClearBoxes();
+  f.tmrProcRef.Tick();
+  EXPECT_FALSE(platform.fakeProcesses().IsRunning(evil));
+  EXPECT_TRUE(platform.fakeFiles().Exists("C:\\Temp\\evil.exe"));
+  ASSERT_EQ(backend.Boxes().size(), 1u);
+  EXPECT_EQ(backend.Boxes()[0].text, "Virus seal infalid !");
+  EXPECT_EQ(backend.Boxes()[0].caption, "ZEQ vuru");
+  EXPECT_EQ(backend.Boxes()[0].icon, ui::MsgBoxIcon::Critical);
+  EXPECT_EQ(Counters(f), (std::vector<std::string>{"3", "1", "1", "0"}));
+}
+
+TEST_F(ConsoleTest, SwitchingOffDuringTheFullPassLeavesTheWatchStopped) {
+  FrmTest& f = Started();
+  f.Command4->Click();  // off
+  // The click comes while the full pass of switching on yields.
+  backend.GetLoop().DuringNextPump([&] { f.Command4_Click(); });
+  f.Command4->Click();
+  EXPECT_FALSE(f.ProtectionIsOn());
+  EXPECT_FALSE(f.tmrProcRef.IsRunning());
+  EXPECT_EQ(f.Command4->Caption(), "Start RTP");
+  EXPECT_EQ(host.notice->Label1.Caption(), "警告 !!");
+
+  // Off and on again during the pass: the later switch is in force, once.
+  backend.GetLoop().DuringNextPump([&] {
+    f.Command4_Click();
+    f.Command4_Click();
+  });
+  f.Command4->Click();
+  EXPECT_TRUE(f.ProtectionIsOn());
+  EXPECT_TRUE(f.tmrProcRef.IsRunning());
+  EXPECT_EQ(host.notice->Label1.Caption(), "防御已激活！");
+}
+
+TEST_F(ConsoleTest, ExitChosenDuringACheckStopsThePass) {
+  ListThreat(20, "Other.A");
+  ListThreat(kEvil, "Trojan.Kx.Test");
+  FrmTest& f = Started();
+  AddProgram("C:\\Temp\\evil.exe", kEvil);
+  const uint32_t evil = platform.fakeProcesses().Start("C:\\Temp\\evil.exe");
+  backend.GetLoop().DuringNextPump([&] { runtime.End(0); });
+  f.tmrProcRef.Tick();
+  EXPECT_TRUE(platform.fakeProcesses().IsRunning(evil));
+  EXPECT_FALSE(platform.fakeProcesses().IsSuspended(evil));
+  EXPECT_TRUE(platform.fakeFiles().Exists("C:\\Temp\\evil.exe"));
+  EXPECT_EQ(f.lblFoundVir.Caption(), "0");
+}
+
+TEST_F(ConsoleTest, TheNoticeSlidesInRestsAndSlidesOut) {
+  backend.SetScreenSize({1024, 768});
+  Started();
+  PesanQOR& notice = *host.notice;
+  const int screen = 768 * kTwipsPerPixel;
+  EXPECT_EQ(notice.TopTwips(), screen);
+  EXPECT_EQ(notice.Left(), 1024 - kNoticeWidthTwips / kTwipsPerPixel);
+  int ticks = 0;
+  while (notice.Timer1.IsRunning() && ticks < 1000) {
+    notice.Timer1.Tick();
+    ++ticks;
+  }
+  const int restLine = screen - (kNoticeHeightTwips + 250);
+  EXPECT_GE(restLine - notice.TopTwips(), 100);
+  EXPECT_LE(restLine - notice.TopTwips(), 200);
+  // Shown again while up: only its texts change.
+  const int top = notice.TopTwips();
+  console->Command4->Click();
+  EXPECT_EQ(notice.TopTwips(), top);
+  EXPECT_EQ(notice.Label1.Caption(), "警告 !!");
+
+  EXPECT_FALSE(notice.Timer2.IsRunning());
+  notice.Timer3.Tick();
+  EXPECT_TRUE(notice.Timer2.IsRunning());
+  EXPECT_FALSE(notice.Timer3.IsRunning());
+  for (ticks = 0; host.notice.IsLoaded() && ticks < 1000; ++ticks) host.notice->Timer2.Tick();
+  EXPECT_FALSE(host.notice.IsLoaded());
+  EXPECT_EQ(ticks, (kNoticeCloseTopTwips - top + 99) / 100 + 1);
+}
+
+TEST_F(ConsoleTest, TheNoticesHideButtonStartsTheSlideOut) {
+  Started();
+  ASSERT_TRUE(driver.Click(host.notice->Abutton1));
+  EXPECT_TRUE(host.notice->Timer2.IsRunning());
+}
+
+TEST_F(ConsoleTest, ADatabaseDatedAfterTodayShowsTheClockBoxOnce) {
+  ASSERT_TRUE(host.signatures.AppendSignature("A", "", "1234").ok());
+  // The append dates the database today; then the clock goes back a day.
+  platform.fakeSystem().SetNow(base::DateTime{2024, 1, 14, 9, 30, 0});
+  FrmTest& f = Started();
+  backend.ClearBoxes();
+  f.tmTgu.Tick();
+  EXPECT_TRUE(backend.Boxes().empty());
+  f.tmTgu.Tick();
+  ASSERT_EQ(backend.Boxes().size(), 1u);
+  EXPECT_EQ(backend.Boxes()[0].text, "Error to Read Date in Your System !");
+  EXPECT_EQ(backend.Boxes()[0].caption, "Kestrix");
+  EXPECT_EQ(backend.Boxes()[0].icon, ui::MsgBoxIcon::Critical);
+  for (int i = 0; i < 5; ++i) f.tmTgu.Tick();
+  EXPECT_FALSE(f.tmTgu.IsRunning());
+  EXPECT_EQ(backend.Boxes().size(), 1u);
+}
+
+TEST_F(ConsoleTest, ADatabaseOfTodayShowsNothing) {
+  ASSERT_TRUE(host.signatures.AppendSignature("A", "", "1234").ok());
+  FrmTest& f = Started();
+  backend.ClearBoxes();
+  for (int i = 0; i < 7; ++i) f.tmTgu.Tick();
+  EXPECT_TRUE(backend.Boxes().empty());
+  EXPECT_FALSE(f.tmTgu.IsRunning());
+}
+
+}  // namespace
+}  // namespace protection::testing
