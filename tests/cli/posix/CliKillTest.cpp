@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-Bytes ReadBytes(const fs::path& path) {
+Bytes FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -88,7 +88,7 @@ class CliKillTest : public ::testing::Test {
       const std::string decoded = folder_ / "decoded.bin";
       fs::remove(decoded);
       EXPECT_EQ(Run({"container", "decode", entry.path().string(), decoded}), 0) << name << ": " << console_.err;
-      items.emplace_back(name, ReadBytes(decoded));
+      items.emplace_back(name, FileBytes(decoded));
     }
     return items;
   }
@@ -165,7 +165,7 @@ TEST_F(CliKillTest, AQuarantiningScanKilledAnywhereLosesNoFileAndTheNextRunFinis
       for (size_t i = 0; i < files_.size(); ++i) {
         const bool original = fs::exists(pathOf(i));
         if (original) {
-          EXPECT_EQ(ReadBytes(pathOf(i)), files_[i].content) << pathOf(i) << " was changed";
+          EXPECT_EQ(FileBytes(pathOf(i)), files_[i].content) << pathOf(i) << " was changed";
         }
         const bool kept =
             std::any_of(items.begin(), items.end(), [&](const auto& item) { return item.second == files_[i].content; });
@@ -232,7 +232,7 @@ TEST_F(CliKillTest, ARestoreKilledAnywhereKeepsTheFileAsContainerOrRestoredAndTh
       const auto items = DecodedItems();
       for (const auto& [name, bytes] : items) EXPECT_EQ(bytes, file.content) << name << " is a half item";
       const auto back = restored();
-      for (const fs::path& path : back) EXPECT_EQ(ReadBytes(path), file.content) << path << " is a half file";
+      for (const fs::path& path : back) EXPECT_EQ(FileBytes(path), file.content) << path << " is a half file";
       EXPECT_FALSE(items.empty() && back.empty()) << "the file is neither in quarantine nor restored";
 
       if (!items.empty()) {
@@ -241,7 +241,7 @@ TEST_F(CliKillTest, ARestoreKilledAnywhereKeepsTheFileAsContainerOrRestoredAndTh
         EXPECT_TRUE(TemporaryFiles().empty()) << TemporaryFiles().front();
       }
       ASSERT_FALSE(restored().empty());
-      for (const fs::path& path : restored()) EXPECT_EQ(ReadBytes(path), file.content) << path;
+      for (const fs::path& path : restored()) EXPECT_EQ(FileBytes(path), file.content) << path;
     }
   }
 }
