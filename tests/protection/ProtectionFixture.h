@@ -92,7 +92,10 @@ class ProtectionFixture : public ::testing::Test {
     std::vector<std::string> names;
     auto listing = fake.files().ListFolder("C:\\Kestrix\\Quarantine");
     if (listing) {
-      for (const auto& entry : *listing) names.push_back(entry.name);
+      // Items only: the folder of origin records sits beside them.
+      for (const auto& entry : *listing) {
+        if (!entry.IsDirectory()) names.push_back(entry.name);
+      }
     }
     return names;
   }
