@@ -7,4 +7,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/wine-prefix.sh" "$prefix"
 # Wine's own errors only (a program that cannot start says why); no fixme or warning noise.
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all,err+all} WINEDLLOVERRIDES="mscoree,mshtml="
-exec /usr/lib/wine/wine64 "$@"
+# The output goes through a file: a process the program leaves behind in the prefix (a
+# console host of a child it started) would otherwise hold the caller's pipe open, and
+# ctest waits for the pipe, not for the program.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+set +e
+/usr/lib/wine/wine64 "$@" </dev/null >"$output" 2>&1
+status=$?
+set -e
+cat "$output"
+exit "$status"
