@@ -87,11 +87,7 @@ std::wstring TemporaryNameIn(const std::wstring& folder) {
 
 }  // namespace
 
-Expected<size_t> Files::ReadAt(std::string_view path, uint64_t offset, std::span<uint8_t> buffer) {
-  auto wide = ToWidePath(path);
-  if (!wide) return wide.error();
-  OwnedHandle file;
-  if (auto opened = OpenForRead(*wide, file); !opened) return opened.error();
+Expected<size_t> ReadHandleAt(void* file, uint64_t offset, std::span<uint8_t> buffer, const std::wstring& path) {
   constexpr auto kMaxOffset = static_cast<uint64_t>(INT64_MAX);
   size_t done = 0;
   while (done < buffer.size() && offset <= kMaxOffset - done) {
@@ -101,15 +97,23 @@ Expected<size_t> Files::ReadAt(std::string_view path, uint64_t offset, std::span
     position.OffsetHigh = static_cast<DWORD>(at >> 32);
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(buffer.size() - done, kChunk));
     DWORD got = 0;
-    if (!ReadFile(file.Get(), buffer.data() + done, chunk, &got, &position)) {
+    if (!ReadFile(file, buffer.data() + done, chunk, &got, &position)) {
       const DWORD code = GetLastError();
       if (code == ERROR_HANDLE_EOF) break;
-      return FromWin32Error(code, *wide);
+      return FromWin32Error(code, path);
     }
     if (got == 0) break;
     done += got;
   }
   return done;
+}
+
+Expected<size_t> Files::ReadAt(std::string_view path, uint64_t offset, std::span<uint8_t> buffer) {
+  auto wide = ToWidePath(path);
+  if (!wide) return wide.error();
+  OwnedHandle file;
+  if (auto opened = OpenForRead(*wide, file); !opened) return opened.error();
+  return ReadHandleAt(file.Get(), offset, buffer, *wide);
 }
 
 Expected<std::vector<uint8_t>> Files::ReadAll(std::string_view path) {

@@ -44,6 +44,11 @@ class Files final : public platform::Files {
 /// CON) is refused (75).
 base::Expected<std::wstring> ReplaceableTarget(const std::wstring& path);
 
+/// Reads up to buffer.size() bytes from `offset` of an open file (a HANDLE), in chunks
+/// the system accepts; fewer at its end. `path` refines the error as FromWin32Error does.
+base::Expected<size_t> ReadHandleAt(void* file, uint64_t offset, std::span<uint8_t> buffer,
+                                    const std::wstring& path = {});
+
 /// Moves `from` over `to`. While another program has `to` open (a reader, a scanner),
 /// Windows refuses the replace; it is tried again for about a second before the
 /// refusal stands. False with GetLastError set when it fails.

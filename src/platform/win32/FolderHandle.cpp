@@ -91,27 +91,6 @@ Expected<Information> InformationOf(HANDLE handle) {
 bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 bool HasFolderBit(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
-Expected<size_t> ReadHandleAt(HANDLE file, uint64_t offset, std::span<uint8_t> buffer) {
-  constexpr DWORD kChunk = 1u << 20;
-  size_t done = 0;
-  while (done < buffer.size() && offset <= static_cast<uint64_t>(INT64_MAX) - done) {
-    const uint64_t at = offset + done;
-    OVERLAPPED position{};
-    position.Offset = static_cast<DWORD>(at);
-    position.OffsetHigh = static_cast<DWORD>(at >> 32);
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(buffer.size() - done, kChunk));
-    DWORD got = 0;
-    if (!ReadFile(file, buffer.data() + done, chunk, &got, &position)) {
-      const DWORD code = GetLastError();
-      if (code == ERROR_HANDLE_EOF) break;
-      return FromWin32Error(code);
-    }
-    if (got == 0) break;
-    done += got;
-  }
-  return done;
-}
-
 // The path the system gives for an open handle, without the "\\?\" it puts in front
 // when the path does without it.
 std::wstring FinalPathOf(HANDLE handle) {
