@@ -47,15 +47,19 @@ base::Expected<std::vector<uint32_t>> MapPages(PageReader& pages, std::span<cons
   const JetHeader& header = pages.Header();
   std::vector<uint32_t> listed;
   if (map.empty()) return Damaged("empty usage map");
+  bool beyondFile = false;
   auto addBits = [&](std::span<const uint8_t> bitmap, uint64_t firstPage) {
     for (size_t i = 0; i < bitmap.size(); ++i) {
       if (bitmap[i] == 0) continue;
       for (int bit = 0; bit < 8; ++bit) {
+        if ((bitmap[i] & (1 << bit)) == 0) continue;
         const uint64_t number = firstPage + i * 8 + bit;
-        // Pages beyond the end of the file hold nothing of the table.
-        if ((bitmap[i] & (1 << bit)) != 0 && number < header.pageCount) {
-          listed.push_back(static_cast<uint32_t>(number));
+        // A page the file does not reach: it was cut short.
+        if (number >= header.pageCount) {
+          beyondFile = true;
+          return;
         }
+        listed.push_back(static_cast<uint32_t>(number));
       }
     }
   };
@@ -76,6 +80,7 @@ base::Expected<std::vector<uint32_t>> MapPages(PageReader& pages, std::span<cons
   } else {
     return Damaged("unknown usage map type");
   }
+  if (beyondFile) return Damaged("usage map lists pages beyond the file");
   std::sort(listed.begin(), listed.end());
   listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
   return listed;
