@@ -2,7 +2,10 @@
 // a loop or memory beyond the file's size (the sanitizers watch the reads).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "firewall/JetFixtures.h"
 #include "firewall/jet/JetDatabase.h"
@@ -104,6 +107,8 @@ TEST(JetDamageTest, DamagedFilesAreUnrecognizedFormat) {
       {"65535 row slots", [&](auto& b) { Put16(b, data + 0x0C, 0xFFFF); }},
       {"row starting beyond the page", [&](auto& b) { Put16(b, data + 0x0E, 0x1FFF); }},
       {"row starting inside the slot table", [&](auto& b) { Put16(b, data + 0x0E, 0x0010); }},
+      {"deleted row starting beyond the page, where the next row ends",
+       [&](auto& b) { Put16(b, data + 0x0E, 0x8000 | 0x1FFF); }},
       {"row pointing to a row beyond the file",
        [&](auto& b) {
          const uint16_t start = b[data + 0x0E] | b[data + 0x0F] << 8;
@@ -126,6 +131,25 @@ TEST(JetDamageTest, DamagedFilesAreUnrecognizedFormat) {
     c.damage(bytes);
     EXPECT_EQ(ReadAll(bytes), jet::error::UnrecognizedFormat) << c.what;
   }
+}
+
+// The inputs the fuzzer once found harmful, replayed.
+TEST(JetDamageTest, FuzzFindingsEnd) {
+  size_t replayed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KESTRIX_JET_FUZZ_REGRESSION)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    jet::MemorySource source(bytes);
+    auto database = jet::JetDatabase::Open(source);
+    if (database) {
+      for (const jet::CatalogEntry& table : (*database)->Tables()) {
+        auto definition = (*database)->OpenTable(table.name);
+        if (definition) (void)(*database)->ForEachRow(*definition, [](const jet::RowView&) { return true; });
+      }
+    }
+    ++replayed;
+  }
+  EXPECT_GT(replayed, 0u);
 }
 
 // A moved row whose pointer names itself is read once as whatever it holds, not followed for ever.

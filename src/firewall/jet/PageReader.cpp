@@ -52,7 +52,10 @@ base::Expected<std::vector<RowSlot>> RowSlots(const std::vector<uint8_t>& page, 
     slot.deleted = (raw & kDeletedFlag) != 0;
     slot.overflow = (raw & kOverflowFlag) != 0;
     slot.end = static_cast<uint16_t>(end);
-    if (!slot.deleted && (slot.start < tableEnd || slot.start > slot.end)) return Damaged("row outside its page");
+    // A deleted slot's start is not checked, and it is the next row's end.
+    if (!slot.deleted && (slot.start < tableEnd || slot.start > slot.end || slot.end > page.size())) {
+      return Damaged("row outside its page");
+    }
     // A row's end is the previous slot's start, deleted or not.
     end = slot.start;
   }
