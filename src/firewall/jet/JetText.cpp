@@ -31,27 +31,42 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
-// UTF-16 units to UTF-8; pairs joined, lone surrogates replaced.
-std::string Utf16UnitsToUtf8(std::u16string_view units) {
-  std::string out;
-  out.reserve(units.size());
-  for (size_t i = 0; i < units.size(); ++i) {
-    const char16_t unit = units[i];
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-      AppendUtf8(out, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (char32_t{units[i + 1]} - 0xDC00));
-      ++i;
-    } else if (unit >= 0xD800 && unit < 0xE000) {
-      AppendUtf8(out, 0xFFFD);
+// UTF-16 units to UTF-8 as they come: pairs joined, lone surrogates replaced.
+class Utf8Writer {
+ public:
+  explicit Utf8Writer(size_t expected) { out_.reserve(expected); }
+  void Unit(char16_t unit) {
+    if (high_ != 0) {
+      if (unit >= 0xDC00 && unit < 0xE000) {
+        AppendUtf8(out_, 0x10000 + ((char32_t{high_} - 0xD800) << 10) + (char32_t{unit} - 0xDC00));
+        high_ = 0;
+        return;
+      }
+      AppendUtf8(out_, 0xFFFD);
+      high_ = 0;
+    }
+    if (unit < 0x80) {
+      out_ += static_cast<char>(unit);
+    } else if (unit >= 0xD800 && unit < 0xDC00) {
+      high_ = unit;
+    } else if (unit >= 0xDC00 && unit < 0xE000) {
+      AppendUtf8(out_, 0xFFFD);
     } else {
-      AppendUtf8(out, unit);
+      AppendUtf8(out_, unit);
     }
   }
-  return out;
-}
+  std::string Finish() {
+    if (high_ != 0) AppendUtf8(out_, 0xFFFD);
+    return std::move(out_);
+  }
 
-std::u16string Expand(std::span<const uint8_t> bytes) {
-  std::u16string units;
-  units.reserve(bytes.size());
+ private:
+  std::string out_;
+  char16_t high_ = 0;
+};
+
+std::string Jet4Text(std::span<const uint8_t> bytes) {
+  Utf8Writer writer(bytes.size());
   if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
     bool compressed = true;
     size_t i = 2;
@@ -60,19 +75,19 @@ std::u16string Expand(std::span<const uint8_t> bytes) {
         compressed = !compressed;
         ++i;
       } else if (compressed) {
-        units += static_cast<char16_t>(bytes[i]);
+        writer.Unit(bytes[i]);
         ++i;
       } else if (i + 1 < bytes.size()) {
-        units += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+        writer.Unit(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
         i += 2;
       } else {
         break;
       }
     }
-    return units;
+    return writer.Finish();
   }
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) units += static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
-  return units;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) writer.Unit(static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8));
+  return writer.Finish();
 }
 
 }  // namespace
@@ -87,7 +102,7 @@ std::string Cp1252ToUtf8(std::span<const uint8_t> bytes) {
 }
 
 std::string DecodeText(const JetHeader& header, std::span<const uint8_t> bytes) {
-  if (header.version == Version::Jet4) return Utf16UnitsToUtf8(Expand(bytes));
+  if (header.version == Version::Jet4) return Jet4Text(bytes);
   if (header.codePage == 936) {
     return base::text::Cp936ToUtf8Lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }

@@ -51,8 +51,9 @@ base::Expected<void> SplitRow(const JetHeader& header, const TableDefinition& ta
   const size_t last = row.size() - 1;
 
   size_t varCount = 0;
-  // Offsets from the row's start; entry varCount is where the variable data ends.
-  std::vector<size_t> offsets;
+  // Offsets from the row's start; entry varCount is where the variable data ends. Kept
+  // between rows: a scan splits tens of thousands of them.
+  thread_local std::vector<size_t> offsets;
   size_t trailer = maskSize;
   if (table.variableColumns > 0) {
     if (jet3) {
