@@ -172,3 +172,38 @@ TEST(JetTextTest, Jet3TextIsInTheCodePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Jet 3 row longer than 256 bytes: one-byte offsets, and a jump table entry naming
+// the first variable column that starts past byte 256.
+TEST(JetRowTest, Jet3LongRowsUseTheJumpTable) {
+  jet::TableDefinition table;
+  table.variableColumns = 3;
+  for (uint16_t i = 0; i < 3; ++i) {
+    jet::Column column;
+    column.type = jet::column_type::Text;
+    column.number = i;
+    column.varIndex = i;
+    table.columns.push_back(column);
+  }
+  std::vector<uint8_t> row = {3};
+  for (char fill : {'a', 'b', 'c'}) row.insert(row.end(), 150, static_cast<uint8_t>(fill));
+  // Offsets 1, 151, 301, 451 stored from the last backwards, each modulo 256.
+  for (size_t offset : {451, 301, 151, 1}) row.push_back(static_cast<uint8_t>(offset & 0xFF));
+  row.push_back(2);     // the jump table: column 2 starts past 256
+  row.push_back(3);     // variable column count
+  row.push_back(0x07);  // null mask: all present
+  ASSERT_EQ((row.size() - 1) / 256, 1u);
+
+  const jet::JetHeader jet3{jet::Version::Jet3, 2048, 1252, 3};
+  std::vector<jet::Cell> cells;
+  ASSERT_TRUE(jet::SplitRow(jet3, table, row, cells));
+  ASSERT_EQ(cells.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(cells[i].present);
+    EXPECT_EQ(jet::DecodeText(jet3, cells[i].bytes), std::string(150, static_cast<char>('a' + i)));
+  }
+}
+
+}  // namespace
