@@ -27,7 +27,9 @@ class FileSource final : public jet::ByteSource {
 };
 
 RuleStoreError ErrorFor(const base::Error& error, std::string_view path) {
-  const std::string quoted = "'" + std::string(path) + "'";
+  std::string quoted(1, '\'');
+  quoted.append(path);
+  quoted += '\'';
   switch (error.number) {
     case errc::FileNotFound:
     case errc::PathNotFound:
