@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "firewall/JetFixtures.h"
+#include "firewall/engine/RuleStore.h"
 #include "firewall/jet/JetDatabase.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -161,6 +163,29 @@ TEST(MdbExportCompareTest, EveryTableOfEveryFixtureMatches) {
       EXPECT_EQ(index, expected.size());
     }
   }
+}
+
+// The rule list of every fixture that has the rule table and column: mdb-export's fldPort
+// column, line for line (mdb-export shows NULL and the empty text alike).
+TEST(MdbExportCompareTest, RuleListsMatchTheExportedColumn) {
+  auto platform = platform::CreateNativePlatform();
+  size_t compared = 0;
+  for (std::string_view file : kFixtureNames) {
+    SCOPED_TRACE(std::string(file));
+    const auto list = firewall::ListPortRules(platform->files(), FixturePath(file));
+    const std::string header =
+        RunCommand("mdb-export -d , '" + FixturePath(file) + "' PortTable3 2>/dev/null | head -1");
+    if (header != "ID,fldPort,fldNote\n") {
+      EXPECT_TRUE(list.error);
+      continue;
+    }
+    ASSERT_FALSE(list.error) << list.error->BoxText();
+    const auto expected = ExportRows(file, "PortTable3");
+    ASSERT_EQ(list.values.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(list.values[i].value_or(""), expected[i][1]) << i;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 3u);  // rules-basic, rules-empty, rules-v2003
 }
 
 }  // namespace
