@@ -1,8 +1,13 @@
 // What the /proc processes add to the contract: a suspend stops the whole process and
-// a resume lets it go on (Linux keeps no counts); modules are the mapped files.
+// a resume lets it go on (Linux keeps no counts); modules are the mapped files; the
+// watch's walk, which reads again only what may have changed, still sees a program
+// that runs another one under its id, and no longer lists one that has ended.
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -64,6 +69,100 @@ TEST(PosixProcessesTest, SuspendStopsTheProcessAndResumeContinuesIt) {
   EXPECT_EQ(modules->front(), *(*opened)->MainImagePath());
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
+}
+
+std::optional<std::string> WatchedName(Processes& processes, pid_t id) {
+  auto snapshot = processes.WatchSnapshot();
+  if (!snapshot) return std::nullopt;
+  for (const ProcessEntry& entry : *snapshot) {
+    if (entry.id == static_cast<uint32_t>(id)) return entry.exeName;
+  }
+  return std::nullopt;
+}
+
+/// A copy of sleep(1) called `name` in a folder of the test's own.
+class SleepCopy {
+ public:
+  explicit SleepCopy(const std::string& name) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kx-watch-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
+    path_ = folder_ + "/" + name;
+    std::error_code error;
+    std::filesystem::copy_file(::access("/bin/sleep", X_OK) == 0 ? "/bin/sleep" : "/usr/bin/sleep", path_, error);
+  }
+  ~SleepCopy() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string folder_;
+  std::string path_;
+};
+
+TEST(PosixProcessesTest, TheWatchWalkSeesAProgramThatRunsAnotherUnderItsId) {
+  auto platform = CreateNativePlatform();
+  Processes& processes = platform->processes();
+  const SleepCopy after("kx-after-exec");
+  const std::string ownName = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  // A young process runs another program at once; an older one only after the watch
+  // has known it for a while.
+  struct Case {
+    int delayMs;
+    pid_t child = 0;
+    bool seenBefore = false;
+  };
+  Case cases[] = {{300}, {5500}};
+  for (Case& c : cases) {
+    c.child = ::fork();
+    if (c.child == 0) {
+      ::usleep(static_cast<useconds_t>(c.delayMs) * 1000);
+      ::execl(after.Path().c_str(), "kx-after-exec", "30", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(c.child, 0);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool allSeen = false;
+  while (!allSeen && std::chrono::steady_clock::now() < deadline) {
+    allSeen = true;
+    for (Case& c : cases) {
+      const auto name = WatchedName(processes, c.child);
+      if (name == ownName) c.seenBefore = true;
+      allSeen = allSeen && name == "kx-after-exec";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  for (const Case& c : cases) {
+    EXPECT_TRUE(c.seenBefore) << "delay " << c.delayMs;
+    EXPECT_EQ(WatchedName(processes, c.child), "kx-after-exec") << "delay " << c.delayMs;
+    ::kill(c.child, SIGKILL);
+    ::waitpid(c.child, nullptr, 0);
+  }
+}
+
+TEST(PosixProcessesTest, TheWatchWalkDropsAProgramThatHasEndedBeforeItIsCollected) {
+  auto platform = CreateNativePlatform();
+  Processes& processes = platform->processes();
+  const SleepCopy program("kx-soon-ended");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execl(program.Path().c_str(), "kx-soon-ended", "30", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(child, 0);
+  for (int i = 0; i < 500 && WatchedName(processes, child) != "kx-soon-ended"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(WatchedName(processes, child), "kx-soon-ended");
+  // Killed but not collected: a zombie, which no longer runs.
+  ::kill(child, SIGKILL);
+  for (int i = 0; i < 500 && StateOf(child) != 'Z'; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(StateOf(child), 'Z');
+  EXPECT_EQ(WatchedName(processes, child), std::nullopt);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(WatchedName(processes, child), std::nullopt);
 }
 
 }  // namespace
