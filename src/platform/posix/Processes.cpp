@@ -398,6 +398,7 @@ namespace {
 // execs are rarer and seen within a second.
 constexpr auto kYoung = std::chrono::seconds(5);
 constexpr auto kRecheck = std::chrono::seconds(1);
+constexpr auto kRelist = std::chrono::seconds(1);
 
 // The last process id given in our namespace and the count of tasks, from an open
 // /proc/loadavg ("0.50 0.40 0.30 2/345 12345").
@@ -441,7 +442,10 @@ Expected<std::vector<ProcessEntry>> Processes::WatchSnapshot() {
   // Read before the listing: a task made while it runs shows at the next call.
   const auto tasks = TaskCounters(loadavg_);
   std::vector<ProcessEntry> entries;
-  if (tasks && tasks == listedTasks_) {
+  // Ids can be chosen by a process privileged over our namespace (ns_last_pid, clone3),
+  // which could leave both counters as they were: a full listing once a second bounds
+  // how long that goes unseen.
+  if (tasks && tasks == listedTasks_ && now - listedAt_ < kRelist) {
     entries.reserve(listed_.size());
     for (const uint32_t id : listed_) {
       Known& known = known_.at(id);
@@ -472,6 +476,7 @@ Expected<std::vector<ProcessEntry>> Processes::WatchSnapshot() {
   ::closedir(proc);
   std::erase_if(known_, [call](const auto& item) { return item.second.seenInCall != call; });
   listedTasks_ = tasks;
+  listedAt_ = now;
   return entries;
 }
 

@@ -33,7 +33,7 @@ namespace platform::posix {
 /// process that could not be read) is read again as often. The listing of /proc itself
 /// is the dearest part; it is skipped while /proc/loadavg shows that no task has been
 /// created (the last id given is the same) and none reaped (the count of tasks is the
-/// same) since the last one.
+/// same) since the last one, for up to a second.
 class Processes final : public platform::Processes {
  public:
   Processes() = default;
@@ -77,6 +77,7 @@ class Processes final : public platform::Processes {
   std::vector<uint32_t> listed_;
   /// /proc/loadavg's last id given and count of tasks at that listing.
   std::optional<std::pair<long long, long long>> listedTasks_;
+  Clock::time_point listedAt_;
   int loadavg_ = -1;
   uint64_t watchCalls_ = 0;
 };
