@@ -27,9 +27,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double CpuSeconds() {
+double ThreadCpuSeconds() {
   timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
@@ -46,22 +46,51 @@ class QuietHost final : public protection::ProtectionHost {
   void RaiseAlert() override {}
   void ThreatHandled(const protection::ThreatReport&) override { ++handled; }
   void ShowProcessCount(size_t) override {}
-  void ModuleListRebuilt(const std::vector<std::string>&) override {}
+  // Each examination of a new process lists the modules of all.
+  void ModuleListRebuilt(const std::vector<std::string>&) override { ++examined; }
   void FullPassFailed(const base::Error&) override {}
   std::atomic<bool> on{true};
   std::atomic<int> handled{0};
+  std::atomic<int> examined{0};
 };
 
-/// CPU seconds per watch pass that finds nothing new.
-double CpuPerPass(platform::Platform& platform, const signatures::ModSignature& store, int passes) {
+struct PassCost {
+  /// CPU seconds per pass that found no new process: the watch's own cost.
+  double quiet = 0;
+  /// CPU seconds per pass over all passes, with the examinations of processes that
+  /// other users of the machine started meanwhile.
+  double overall = 0;
+  int examining = 0;
+};
+
+/// The CPU cost of watch passes `tick` apart (none: back to back).
+PassCost CpuPerPass(platform::Platform& platform, const signatures::ModSignature& store, int passes,
+                    std::chrono::milliseconds tick = std::chrono::milliseconds(0)) {
   QuietHost host;
   protection::ThreatResponse response(platform, store, host);
   protection::ProcessWatch watch(platform, host, response);
   watch.Reset();
   watch.WatchProcesses();
-  const double start = CpuSeconds();
-  for (int i = 0; i < passes; ++i) watch.WatchProcesses();
-  return (CpuSeconds() - start) / passes;
+  PassCost cost;
+  double quietTotal = 0;
+  auto next = Clock::now();
+  for (int i = 0; i < passes; ++i) {
+    next += tick;
+    std::this_thread::sleep_until(next);
+    const int examinedBefore = host.examined;
+    const double start = ThreadCpuSeconds();
+    watch.WatchProcesses();
+    const double spent = ThreadCpuSeconds() - start;
+    cost.overall += spent;
+    if (host.examined == examinedBefore) {
+      quietTotal += spent;
+    } else {
+      ++cost.examining;
+    }
+  }
+  cost.overall /= passes;
+  cost.quiet = passes > cost.examining ? quietTotal / (passes - cost.examining) : 0;
+  return cost;
 }
 
 size_t RunningProcesses() {
@@ -108,19 +137,23 @@ int main(int argc, char** argv) {
     platform::fake::FakePlatform fake;
     for (size_t i = 0; i < count; ++i) fake.fakeProcesses().Start("C:\\Apps\\program" + std::to_string(i) + ".exe");
     signatures::ModSignature store(fake.files(), fake.system(), "C:\\Kestrix\\Signature.ZEQGuard");
-    std::printf("fake   %3zu processes: %8.1f us CPU per watch pass\n", count, CpuPerPass(fake, store, 2000) * 1e6);
+    std::printf("fake   %3zu processes: %8.1f us CPU per watch pass\n", count,
+                CpuPerPass(fake, store, 2000).quiet * 1e6);
   }
 
-  // This machine, with waiting children added up to the count.
+  // This machine, with waiting children added up to the count, at real 100 ms ticks
+  // once the children are no longer new (the watch reads a young process more often).
   auto native = platform::CreateNativePlatform();
   signatures::ModSignature none(native->files(), native->system(), "/nonexistent/Signature.ZEQGuard");
   for (size_t count : {150u, 400u}) {
     const size_t running = RunningProcesses();
     std::vector<pid_t> children = StartSleepers(count > running ? count - running : 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const double perPass = CpuPerPass(*native, none, 200);
-    std::printf("posix  %3zu processes: %8.1f us CPU per watch pass, %.2f %% of a core at 100 ms ticks\n",
-                RunningProcesses(), perPass * 1e6, perPass / 0.1 * 100);
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    const PassCost cost = CpuPerPass(*native, none, 100, std::chrono::milliseconds(100));
+    std::printf(
+        "posix  %3zu processes: %8.1f us CPU per watch pass, %.2f %% of a core at 100 ms ticks; "
+        "%d of 100 passes examined processes started meanwhile, %.2f %% with them\n",
+        RunningProcesses(), cost.quiet * 1e6, cost.quiet / 0.1 * 100, cost.examining, cost.overall / 0.1 * 100);
     EndAll(children);
   }
 

@@ -37,7 +37,7 @@ class Application final : public protection::ConsoleHost {
   platform::Platform& Platform() { return platform_; }
   signatures::ModSignature& Signatures() { return signatures_; }
   /// False until a load of the signature database succeeded.
-  bool SignaturesLoaded() const { return signaturesLoaded_; }
+  bool SignaturesLoaded() const override { return signaturesLoaded_; }
   void SetSignaturesLoaded(bool loaded) { signaturesLoaded_ = loaded; }
 
   /// Makes the claim that marks this copy of the program as running; kept until the end.

@@ -76,6 +76,13 @@ class Processes {
   /// no list at all; a process that ends while the list is made is left out.
   virtual base::Expected<std::vector<ProcessEntry>> Snapshot() = 0;
 
+  /// The running processes for a caller that asks again and again (the watch's tick):
+  /// ids and executable names as Snapshot gives them, the other fields as they were
+  /// when each process was first seen. Where reading every process is dear (Linux's
+  /// /proc), only processes that are new or may have started another program since
+  /// the last call are read again.
+  virtual base::Expected<std::vector<ProcessEntry>> WatchSnapshot() { return Snapshot(); }
+
   /// The full path of the process's main executable, UTF-8. Fails when the process
   /// is gone or access is refused; on Linux also for kernel threads, which have none.
   virtual base::Expected<std::string> MainExecutablePath(uint32_t id) = 0;

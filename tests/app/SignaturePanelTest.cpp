@@ -4,6 +4,7 @@
 
 #include "AppFixture.h"
 #include "app/WindowHelpers.h"
+#include "signatures/engine/ReleaseDate.h"
 
 namespace app::testing {
 namespace {
@@ -37,7 +38,7 @@ TEST_F(AppTest, TheDateUsesTheLocalesMonthNames) {
   InstallDatabase({"Trojan.A"}, -1, base::DateTime{2024, 1, 5});
   StartUp();
   EXPECT_EQ(OpenMainWindow().signaturePanel.lblLastUpdate.Caption(), "05 January 2024");
-  EXPECT_EQ(LongReleaseDate(1e300, platform.machine()), "");
+  EXPECT_EQ(signatures::LongReleaseDate(1e300, platform.machine()), "");
 }
 
 struct SplitCase {

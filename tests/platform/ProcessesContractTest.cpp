@@ -63,6 +63,32 @@ TEST_P(ProcessesContractTest, TheWalkListsEveryIdOnce) {
   EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), processes().CurrentProcessId()));
 }
 
+// The watch asks for the walk again and again: what it is given keeps up with programs
+// that start and end between two calls.
+TEST_P(ProcessesContractTest, TheWatchWalkKeepsUpWithProgramsThatStartAndEnd) {
+  const auto watched = [&](uint32_t id) -> std::optional<std::string> {
+    auto snapshot = processes().WatchSnapshot();
+    EXPECT_TRUE(snapshot.ok());
+    if (!snapshot) return std::nullopt;
+    for (const ProcessEntry& entry : *snapshot) {
+      if (entry.id == id) return entry.exeName;
+    }
+    return std::nullopt;
+  };
+  const uint32_t first = target_->StartWaiting("kx-first.exe");
+  ASSERT_NE(first, 0u);
+  EXPECT_EQ(watched(first), "kx-first.exe");
+  const uint32_t second = target_->StartWaiting("kx-second.exe");
+  ASSERT_NE(second, 0u);
+  EXPECT_EQ(watched(second), "kx-second.exe");
+  EXPECT_EQ(watched(first), "kx-first.exe");
+  ASSERT_TRUE(processes().Terminate(first, 0).ok());
+  ASSERT_TRUE(target_->WaitEnded(first, 10000));
+  EXPECT_EQ(watched(first), std::nullopt);
+  EXPECT_EQ(watched(second), "kx-second.exe");
+  EXPECT_EQ(watched(processes().CurrentProcessId()).has_value(), true);
+}
+
 TEST_P(ProcessesContractTest, MainExecutablePathIsTheFileTheProgramRunsFrom) {
   const uint32_t id = target_->StartWaiting("kx-path.exe");
   ASSERT_NE(id, 0u);

@@ -31,11 +31,13 @@ struct RecordingConsoleHost final : ConsoleHost {
   std::string WebsiteAddress() const override { return "https://www.kestrix.example/"; }
   void EndProgram() override { calls.push_back("EndProgram"); }
   const signatures::ModSignature& SignatureStore() override { return signatures; }
+  bool SignaturesLoaded() const override { return loaded; }
   ui::FormSlot<Shield>& AlertWindow() override { return shield; }
   ui::FormSlot<PesanQOR>& NoticeWindow() override { return notice; }
   void ShowAlert() override { shield->Show(); }
 
   std::vector<std::string> calls;
+  bool loaded = true;
   signatures::ModSignature signatures;
   ui::FormSlot<Shield> shield;
   ui::FormSlot<PesanQOR> notice;

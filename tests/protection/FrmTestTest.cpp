@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleFixture.h"
+#include "signatures/engine/ReleaseDate.h"
 
 namespace protection::testing {
 namespace {
@@ -21,7 +22,7 @@ TEST_F(ConsoleTest, WindowIsLaidOutAsTheConsole) {
   EXPECT_EQ(f.StartPosition(), ui::StartUpPosition::CenterScreen);
   // Its load switched protection on.
   EXPECT_EQ(f.Command4->Caption(), "Stop RTP");
-  EXPECT_EQ(f.Abutton1->Caption(), "");
+  EXPECT_EQ(f.Abutton1->Caption(), "隐藏");
   EXPECT_EQ(f.Abutton1.ToolTip(), "退出主动防御...");
   EXPECT_EQ(f.Label41.Caption(), "引擎版本:        V.2");
   EXPECT_EQ(f.Label43.Caption(), "V.2.0.1.0");
@@ -62,6 +63,25 @@ TEST_F(ConsoleTest, LoadShowsTheConsoleZeroesTheCountersAndMakesItTopmost) {
   // The load's watch pass counted the processes after the first.
   EXPECT_EQ(seen->lblProcRun.Caption(), "1");
   EXPECT_EQ(backend.TrayIcons().size(), 1u);
+}
+
+TEST_F(ConsoleTest, TheCounterFrameShowsTheDatabasesSizeAndDate) {
+  platform.fakeMachine().SetEnglishMonths(true);
+  ListThreat(5, "Trojan.A");
+  ListThreat(6, "Trojan.B");
+  const signatures::SignatureHeader header = host.signatures.Header();
+  ASSERT_EQ(header.RecordCount, 2);
+  FrmTest& f = console.Get();
+  EXPECT_EQ(f.Label34.Caption(), "2");
+  EXPECT_EQ(f.Label32.Caption(), signatures::LongReleaseDate(header.ReleaseDate, platform.machine()));
+  EXPECT_NE(f.Label32.Caption().find(" 20"), std::string::npos) << f.Label32.Caption();
+}
+
+TEST_F(ConsoleTest, WithoutADatabaseItsSizeAndDateAreNotAvailable) {
+  host.loaded = false;
+  FrmTest& f = console.Get();
+  EXPECT_EQ(f.Label34.Caption(), "N/A");
+  EXPECT_EQ(f.Label32.Caption(), "N/A");
 }
 
 TEST_F(ConsoleTest, AddTrayIconLeavesTheConsoleHiddenWithOneIcon) {

@@ -2,14 +2,12 @@
 // of a clicked name.
 #include "app/panels/SignaturePanel.h"
 
-#include <cmath>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "app/panels/PanelLayout.h"
-#include "base/OleDate.h"
 #include "base/Text.h"
+#include "signatures/engine/ReleaseDate.h"
 #include "views/Artwork.h"
 
 namespace app {
@@ -23,17 +21,6 @@ std::string Trim(std::string_view text) {
 }
 
 }  // namespace
-
-std::string LongReleaseDate(double serial, platform::Machine& machine) {
-  // Dates the calendar cannot hold (a damaged header) are not shown.
-  if (!std::isfinite(serial) || serial < -657434.0 || serial > 2958465.0) return {};
-  const base::DateTime when = base::FromOleDate(serial);
-  char day[8];
-  std::snprintf(day, sizeof day, "%02d", when.day);
-  char year[8];
-  std::snprintf(year, sizeof year, "%04d", when.year);
-  return std::string(day) + " " + machine.MonthName(when.month) + " " + year;
-}
 
 SignaturePanel::SignaturePanel(ui::Form& form) : form_(form) {
   Layout();
@@ -85,7 +72,7 @@ void SignaturePanel::ShowSignatureStatus(const signatures::ModSignature& store, 
     lstVirus.AddItem(std::move(item));
   }
   lblVirusCount.SetCaption(std::to_string(store.Header().RecordCount));
-  lblLastUpdate.SetCaption(LongReleaseDate(store.Header().ReleaseDate, machine));
+  lblLastUpdate.SetCaption(signatures::LongReleaseDate(store.Header().ReleaseDate, machine));
 }
 
 void SignaturePanel::lstVirus_ItemClick(int row) {

@@ -15,10 +15,6 @@
 
 namespace app {
 
-/// "dd mmmm yyyy" of a date serial, with the month names of the user's locale:
-/// "26 二月 2012". A serial outside the calendar gives "".
-std::string LongReleaseDate(double serial, platform::Machine& machine);
-
 class SignaturePanel final {
  public:
   /// Makes the panel's controls in `form` (hidden) and wires the list's clicks.

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <optional>
 
 #include <dirent.h>
@@ -97,6 +100,8 @@ struct StatFields {
   long priority = 0;
   long nice = 0;
   uint32_t threadCount = 0;
+  /// When the process started, in clock ticks since boot.
+  unsigned long long startTicks = 0;
 };
 
 std::optional<StatFields> ReadStat(uint32_t id) {
@@ -109,10 +114,10 @@ std::optional<StatFields> ReadStat(uint32_t id) {
   StatFields fields;
   fields.comm = content->substr(open + 1, close - open - 1);
   // After the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt
-  // cmajflt utime stime cutime cstime priority nice num_threads ...
+  // cmajflt utime stime cutime cstime priority nice num_threads itrealvalue starttime ...
   const char* cursor = content->c_str() + close + 1;
   char state = '?';
-  long long values[17] = {};
+  long long values[19] = {};
   int consumed = 0;
   if (std::sscanf(cursor, " %c%n", &state, &consumed) != 1) return std::nullopt;
   cursor += consumed;
@@ -127,17 +132,55 @@ std::optional<StatFields> ReadStat(uint32_t id) {
   fields.priority = static_cast<long>(values[14]);
   fields.nice = static_cast<long>(values[15]);
   fields.threadCount = static_cast<uint32_t>(values[16]);
+  fields.startTicks = static_cast<unsigned long long>(values[18]);
   return fields;
 }
 
-std::string ExeNameOf(uint32_t id, const std::string& comm) {
-  if (auto link = ReadExeLink(id)) return BaseName(*link);
+bool HasEnded(char state) { return state == 'Z' || state == 'X' || state == 'x'; }
+
+struct EntryRead {
+  ProcessEntry entry;
+  /// The name is the executable link's (not the command line's or the kernel's).
+  bool nameFromLink = false;
+  /// How long the process has run.
+  std::chrono::nanoseconds age{0};
+};
+
+std::chrono::nanoseconds SinceBoot() {
+  timespec now{};
+  ::clock_gettime(CLOCK_BOOTTIME, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+std::chrono::nanoseconds AgeOf(unsigned long long startTicks) {
+  static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+  if (ticksPerSecond <= 0) return {};
+  const auto started = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::duration<double>(static_cast<double>(startTicks) / static_cast<double>(ticksPerSecond)));
+  return std::max(std::chrono::nanoseconds(0), SinceBoot() - started);
+}
+
+// What the walk lists of one process; none for a zombie or a process that is gone.
+std::optional<EntryRead> ReadEntry(uint32_t id) {
+  const auto stat = ReadStat(id);
+  if (!stat || HasEnded(stat->state)) return std::nullopt;
+  EntryRead read{ProcessEntry{id, stat->parentId, stat->threadCount, BasePriorityOf(stat->priority, stat->nice), {}}};
+  read.age = AgeOf(stat->startTicks);
+  if (auto link = ReadExeLink(id)) {
+    read.entry.exeName = BaseName(*link);
+    read.nameFromLink = true;
+    return read;
+  }
   // Another user's process: its command line is readable where its exe link is not.
   if (auto cmdline = ReadSmallFile(ProcPath(id, "cmdline")); cmdline && !cmdline->empty()) {
     const std::string first = cmdline->substr(0, cmdline->find('\0'));
-    if (!first.empty()) return BaseName(first);
+    if (!first.empty()) {
+      read.entry.exeName = BaseName(first);
+      return read;
+    }
   }
-  return comm;
+  read.entry.exeName = stat->comm;
+  return read;
 }
 
 std::optional<uint32_t> ParseId(const char* name) {
@@ -164,7 +207,7 @@ bool ForEachNumericEntry(const std::string& folder, Visit visit) {
 
 bool IsZombieOrGone(uint32_t id) {
   const auto stat = ReadStat(id);
-  return !stat || stat->state == 'Z' || stat->state == 'X' || stat->state == 'x';
+  return !stat || HasEnded(stat->state);
 }
 
 int OpenPidFd(uint32_t id) {
@@ -325,12 +368,115 @@ Expected<std::vector<ProcessEntry>> Processes::Snapshot() {
     const auto id = ParseId(item->d_name);
     if (!id) continue;
     // A process that ends meanwhile has no stat any more and is simply not listed.
-    const auto stat = ReadStat(*id);
-    if (!stat || stat->state == 'Z' || stat->state == 'X' || stat->state == 'x') continue;
-    entries.push_back(ProcessEntry{*id, stat->parentId, stat->threadCount, BasePriorityOf(stat->priority, stat->nice),
-                                   ExeNameOf(*id, stat->comm)});
+    if (auto read = ReadEntry(*id)) entries.push_back(std::move(read->entry));
   }
   ::closedir(proc);
+  return entries;
+}
+
+Processes::Known Processes::ReadKnown(uint32_t id, uint64_t inode, Clock::time_point now) {
+  Known known;
+  known.inode = inode;
+  known.started = known.lastChecked = now;
+  if (auto read = ReadEntry(id)) {
+    known.started = now - std::chrono::duration_cast<Clock::duration>(read->age);
+    known.entry = std::move(read->entry);
+    known.nameFromLink = read->nameFromLink;
+  } else {
+    known.hidden = true;
+  }
+  return known;
+}
+
+Processes::~Processes() {
+  if (loadavg_ >= 0) ::close(loadavg_);
+}
+
+namespace {
+
+// Most programs that run another one do so within moments of their start; later
+// execs are rarer and seen within a second.
+constexpr auto kYoung = std::chrono::seconds(5);
+constexpr auto kRecheck = std::chrono::seconds(1);
+constexpr auto kRelist = std::chrono::seconds(1);
+
+// The last process id given in our namespace and the count of tasks, from an open
+// /proc/loadavg ("0.50 0.40 0.30 2/345 12345").
+std::optional<std::pair<long long, long long>> TaskCounters(int loadavg) {
+  if (loadavg < 0) return std::nullopt;
+  char text[128];
+  const ssize_t n = ::pread(loadavg, text, sizeof text - 1, 0);
+  if (n <= 0) return std::nullopt;
+  text[n] = '\0';
+  const char* slash = std::strchr(text, '/');
+  if (slash == nullptr) return std::nullopt;
+  char* end = nullptr;
+  const long long tasks = std::strtoll(slash + 1, &end, 10);
+  if (end == slash + 1) return std::nullopt;
+  const char* last = end;
+  const long long lastId = std::strtoll(last, &end, 10);
+  if (end == last) return std::nullopt;
+  return std::make_pair(lastId, tasks);
+}
+
+}  // namespace
+
+void Processes::Recheck(uint32_t id, Known& known, Clock::time_point now) {
+  if (!known.nameFromLink && !known.hidden) return;
+  if (now - known.started >= kYoung && now - known.lastChecked < kRecheck) return;
+  if (known.hidden) {
+    // A process that could not be read is tried again (a zombie stays hidden).
+    known = ReadKnown(id, known.inode, now);
+    return;
+  }
+  known.lastChecked = now;
+  auto link = ReadExeLink(id);
+  // Another program now, or the process has ended (a zombie has no link).
+  if (!link || BaseName(*link) != known.entry.exeName) known = ReadKnown(id, known.inode, now);
+}
+
+Expected<std::vector<ProcessEntry>> Processes::WatchSnapshot() {
+  const std::lock_guard lock(watchMutex_);
+  const Clock::time_point now = Clock::now();
+  if (loadavg_ < 0) loadavg_ = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+  // Read before the listing: a task made while it runs shows at the next call.
+  const auto tasks = TaskCounters(loadavg_);
+  std::vector<ProcessEntry> entries;
+  // Ids can be chosen by a process privileged over our namespace (ns_last_pid, clone3),
+  // which could leave both counters as they were: a full listing once a second bounds
+  // how long that goes unseen.
+  if (tasks && tasks == listedTasks_ && now - listedAt_ < kRelist) {
+    entries.reserve(listed_.size());
+    for (const uint32_t id : listed_) {
+      Known& known = known_.at(id);
+      Recheck(id, known, now);
+      if (!known.hidden) entries.push_back(known.entry);
+    }
+    return entries;
+  }
+
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return Error::Runtime(errc::PathFileAccessError);
+  const uint64_t call = ++watchCalls_;
+  entries.reserve(known_.size() + 16);
+  listed_.clear();
+  while (const dirent* item = ::readdir(proc)) {
+    const auto id = ParseId(item->d_name);
+    if (!id) continue;
+    auto found = known_.find(*id);
+    if (found == known_.end() || found->second.inode != item->d_ino) {
+      found = known_.insert_or_assign(*id, ReadKnown(*id, item->d_ino, now)).first;
+    } else {
+      Recheck(*id, found->second, now);
+    }
+    found->second.seenInCall = call;
+    listed_.push_back(*id);
+    if (!found->second.hidden) entries.push_back(found->second.entry);
+  }
+  ::closedir(proc);
+  std::erase_if(known_, [call](const auto& item) { return item.second.seenInCall != call; });
+  listedTasks_ = tasks;
+  listedAt_ = now;
   return entries;
 }
 
@@ -349,8 +495,7 @@ Expected<void> Processes::Terminate(uint32_t id, uint32_t /*exitCode*/) {
   // SIGKILL is delivered asynchronously; a killed process is a zombie (or gone) once
   // it has let go of its memory and files.
   for (int waited = 0; waited < 5000; ++waited) {
-    const auto stat = ReadStat(id);
-    if (!stat || stat->state == 'Z' || stat->state == 'X' || stat->state == 'x') break;
+    if (IsZombieOrGone(id)) break;
     ::usleep(1000);
   }
   return {};

@@ -1,6 +1,12 @@
 // Processes from /proc: the Linux stand-in for Toolhelp and TerminateProcess.
 #pragma once
 
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
 #include "platform/Processes.h"
 
 namespace platform::posix {
@@ -17,9 +23,26 @@ namespace platform::posix {
 /// are the executable and the files mapped into the process. Threads are the entries
 /// of /proc/<id>/task; suspending one stops its whole process (SIGSTOP) and resuming
 /// continues it (SIGCONT): Linux keeps no suspend counts.
+///
+/// WatchSnapshot keeps what it read of each process between calls. A process is known
+/// by its id and the inode number that /proc's listing gives its folder: the kernel
+/// makes a new one for each process, so an id taken over by a new process reads as new.
+/// A known process can still run another program (exec) under its id: its executable
+/// link is read again at every call while the process is young (most programs that
+/// exec do so at once), and once a second later on. A hidden entry (a zombie, or a
+/// process that could not be read) is read again as often. The listing of /proc itself
+/// is the dearest part; it is skipped while /proc/loadavg shows that no task has been
+/// created (the last id given is the same) and none reaped (the count of tasks is the
+/// same) since the last one, for up to a second.
 class Processes final : public platform::Processes {
  public:
+  Processes() = default;
+  ~Processes() override;
+  Processes(const Processes&) = delete;
+  Processes& operator=(const Processes&) = delete;
+
   base::Expected<std::vector<ProcessEntry>> Snapshot() override;
+  base::Expected<std::vector<ProcessEntry>> WatchSnapshot() override;
   base::Expected<std::string> MainExecutablePath(uint32_t id) override;
   base::Expected<void> Terminate(uint32_t id, uint32_t exitCode) override;
   uint32_t CurrentProcessId() override;
@@ -29,6 +52,34 @@ class Processes final : public platform::Processes {
   base::Expected<uint32_t> SuspendThread(uint32_t threadId) override;
   base::Expected<uint32_t> ResumeThread(uint32_t threadId) override;
   bool KeepsSuspendCounts() const override { return false; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Known {
+    uint64_t inode = 0;
+    ProcessEntry entry;
+    /// Not listed: a zombie, or a process that could not be read (it ended).
+    bool hidden = false;
+    /// The name is the executable link's, which an exec changes.
+    bool nameFromLink = false;
+    /// When the process started (when it was first seen, if that cannot be read).
+    Clock::time_point started;
+    Clock::time_point lastChecked;
+    uint64_t seenInCall = 0;
+  };
+  Known ReadKnown(uint32_t id, uint64_t inode, Clock::time_point now);
+  /// Reads a known process again when it may have run another program since.
+  void Recheck(uint32_t id, Known& known, Clock::time_point now);
+
+  std::mutex watchMutex_;
+  std::unordered_map<uint32_t, Known> known_;
+  /// The ids of the latest listing of /proc, in its order.
+  std::vector<uint32_t> listed_;
+  /// /proc/loadavg's last id given and count of tasks at that listing.
+  std::optional<std::pair<long long, long long>> listedTasks_;
+  Clock::time_point listedAt_;
+  int loadavg_ = -1;
+  uint64_t watchCalls_ = 0;
 };
 
 }  // namespace platform::posix

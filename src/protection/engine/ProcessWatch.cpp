@@ -60,7 +60,7 @@ void ProcessWatch::Check_activitiproc() {
 
 void ProcessWatch::WatchProcesses() {
   const Pass pass = BeginPass();
-  auto snapshot = platform_.processes().Snapshot();
+  auto snapshot = platform_.processes().WatchSnapshot();
   // Without a snapshot every running program would look new at the next pass.
   if (!snapshot) return;
   processTable_.clear();

@@ -24,6 +24,8 @@ class ConsoleHost {
   virtual void EndProgram() = 0;
   /// The signature store the checks compare files with.
   virtual const signatures::ModSignature& SignatureStore() = 0;
+  /// False when the store could not be loaded at start-up.
+  virtual bool SignaturesLoaded() const = 0;
   /// The alert window and the notice window.
   virtual ui::FormSlot<Shield>& AlertWindow() = 0;
   virtual ui::FormSlot<PesanQOR>& NoticeWindow() = 0;

@@ -8,6 +8,7 @@
 #include "protection/forms/MosSysTray.h"
 #include "protection/forms/PesanQOR.h"
 #include "protection/forms/Shield.h"
+#include "signatures/engine/ReleaseDate.h"
 #include "ui/Runtime.h"
 #include "views/Artwork.h"
 #include "views/Fonts.h"
@@ -71,11 +72,13 @@ void FrmTest::Layout() {
   };
   const Row rows[] = {{Label12, lblCountVir},   {Label38, lblProcRun},   {Label37, lblFoundVir}, {Label36, lblZabl},
                       {Label35, lblCleanedVir}, {Label11, lblDeleteVir}, {Label33, Label34},     {Label15, Label32}};
+  // The right column's values are wider: the database's date is the longest text.
   for (int i = 0; i < 8; ++i) {
-    const int x = i < 4 ? 12 : 210;
+    const bool left = i < 4;
+    const int x = left ? 12 : 176;
     const int y = 22 + (i % 4) * 22;
-    rows[i].caption.Move(x, y, 100, 14);
-    rows[i].value.Move(x + 104, y, 80, 14);
+    rows[i].caption.Move(x, y, left ? 100 : 86, 14);
+    rows[i].value.Move(x + (left ? 104 : 90), y, left ? 56 : 134, 14);
     rows[i].value.SetBold(true);
   }
 
@@ -86,7 +89,7 @@ void FrmTest::Layout() {
   lblPathText.SetBorder(ui::BorderStyle::FixedSingle);
   lblPathText.SetWordWrap(false);
   Command4.Move(12, 290, 100, 32);
-  Abutton1.Move(378, 290, 40, 32);
+  Abutton1.Move(362, 290, 56, 32);
   Abutton1.SetToolTip("退出主动防御...");
   lstBox.Move(0, 0, 10, 10);
   lstBox.SetVisible(false);
@@ -96,12 +99,24 @@ void FrmTest::Form_Load() {
   AddTrayIcon(*this);
   for (ui::Label* counter : {&lblFoundVir, &lblZabl, &lblCleanedVir, &lblCountVir, &lblDeleteVir})
     counter->SetCaption("0");
+  ShowDatabaseStatus();
   Show();
   watch_.Reset();
   watch_.WatchProcesses();
   l3_Click();
   // Kept above other windows, as the console of a guard should be.
   SetTopmost(true);
+}
+
+void FrmTest::ShowDatabaseStatus() {
+  if (!host_.SignaturesLoaded()) {
+    Label34.SetCaption("N/A");
+    Label32.SetCaption("N/A");
+    return;
+  }
+  const signatures::SignatureHeader& header = host_.SignatureStore().Header();
+  Label34.SetCaption(std::to_string(header.RecordCount));
+  Label32.SetCaption(signatures::LongReleaseDate(header.ReleaseDate, platform_.machine()));
 }
 
 void FrmTest::l3_Click() {

@@ -69,7 +69,9 @@ class FrmTest final : public ui::Form, private ProtectionHost {
   ui::Label Label10{*this, "Label10", "实时保护状态"};
   ui::Label lblMonme{*this, "lblMonme"};
   ui::Hosted<views::AbuttonView> Command4{*this, "Command4", "Start RTP"};
-  ui::Hosted<views::AbuttonView> Abutton1{*this, "Abutton1", ""};
+  /// Hides the console to the tray; captioned like the notice's own hide button, so
+  /// that it is more than a blank box.
+  ui::Hosted<views::AbuttonView> Abutton1{*this, "Abutton1", "隐藏"};
   ui::Label lblPathText{*this, "lblPathText"};
 
   // --- Hidden working controls ---
@@ -115,6 +117,9 @@ class FrmTest final : public ui::Form, private ProtectionHost {
 
  private:
   void Layout();
+  /// The database's record count and date beside "病毒库统计" and "最近更新", as the
+  /// signature panel shows them ("N/A" when the database could not be loaded).
+  void ShowDatabaseStatus();
   /// Shows the notice (loading it when it is not up) with these texts.
   void ShowNotice(const std::string& title, const std::string& text, bool protectionActive);
 

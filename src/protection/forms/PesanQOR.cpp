@@ -36,11 +36,12 @@ void PesanQOR::Layout() {
   Label1.Move(58, 14, width - 70, 22);
   Label1.SetFont(views::Points(12, true));
   Label1.SetForeColor(gfx::colors::Red);
-  Label2.Move(12, 58, width - 24, 60);
+  // Centred text wraps anywhere in Chinese: a wider margin keeps it off the border.
+  Label2.Move(24, 58, width - 48, 60);
   Label2.SetAlign(ui::Alignment::Center);
   Label2.SetWordWrap(true);
   Label2.SetForeColor(gfx::colors::Black);
-  Label3.Move(12, 58, width - 24, 60);
+  Label3.Move(24, 58, width - 48, 60);
   Label3.SetWordWrap(true);
   Label3.SetVisible(false);
   for (ui::Label* text : {&Label1, &Label2, &Label3}) {

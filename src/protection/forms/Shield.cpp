@@ -21,7 +21,9 @@ Shield::Shield(ui::Runtime& runtime, platform::Platform& platform) : Form(runtim
 
 void Shield::Layout() {
   for (ui::Label* data : {&lblProcRun, &lblFoundVir, &Label37, &lblPathText}) data->SetUseMnemonic(false);
-  SetClientSize({400, 232});
+  // Wide enough for a path of some depth; a longer one wraps onto a second line. The
+  // threat name sits on the second line of its box, which is tall enough for both.
+  SetClientSize({460, 270});
   Label10.Move(16, 12, 120, 22);
   Label10.SetFont(views::Points(14, true));
   Label11.Move(16, 36, 200, 16);
@@ -29,18 +31,18 @@ void Shield::Layout() {
   Label9.SetFont(views::Points(10.5, true));
   Label9.SetForeColor(gfx::colors::Red);
   Label38.Move(16, 92, 96, 16);
-  lblProcRun.Move(116, 92, 268, 16);
+  lblProcRun.Move(116, 92, 328, 16);
   lblFoundVir.Move(16, 116, 96, 16);
-  Label37.Move(116, 116, 268, 16);
+  Label37.Move(116, 116, 328, 16);
   Label1.Move(16, 140, 96, 16);
-  TxVirus.Move(116, 136, 268, 36);
+  TxVirus.Move(116, 136, 328, 48);
   TxVirus.SetMultiLine(true);
   TxVirus.SetLocked(true);
   TxVirus.SetForeColor(gfx::colors::Red);
-  Label2.Move(16, 180, 96, 16);
-  lblPathText.Move(116, 180, 268, 16);
-  lblPathText.SetWordWrap(false);
-  Abutton1.Move(304, 200, 80, 26);
+  Label2.Move(16, 194, 96, 16);
+  lblPathText.Move(116, 194, 328, 32);
+  lblPathText.SetWordWrap(true);
+  Abutton1.Move(364, 234, 80, 26);
 }
 
 void Shield::Form_Load() {
