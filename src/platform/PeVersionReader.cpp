@@ -156,7 +156,7 @@ class BlockVersionResource final : public VersionResource {
 
 }  // namespace
 
-Expected<std::vector<uint8_t>> ExtractVersionBlock(const ByteReader& read) {
+Expected<std::vector<uint8_t>> ExtractVersionBlock(const ByteReader& read, std::span<const uint16_t> wanted) {
   auto dos = ReadExactly(read, 0, 64);
   if (!dos) return dos.error();
   if ((*dos)[0] != 'M' || (*dos)[1] != 'Z') return NoVersion();
@@ -206,7 +206,12 @@ Expected<std::vector<uint8_t>> ExtractVersionBlock(const ByteReader& read) {
   if (((*names)[0][1] & kSubdirectoryFlag) == 0) return NoVersion();
   auto languages = ReadDirectory(read, *base, (*names)[0][1] & ~kSubdirectoryFlag);
   if (!languages) return languages.error();
-  auto chosen = std::find_if(languages->begin(), languages->end(), [](const auto& entry) { return entry[0] == 0; });
+  auto chosen = languages->end();
+  for (uint16_t language : wanted) {
+    chosen = std::find_if(languages->begin(), languages->end(),
+                          [language](const auto& entry) { return entry[0] == language; });
+    if (chosen != languages->end()) break;
+  }
   if (chosen == languages->end()) chosen = languages->begin();
   if (((*chosen)[1] & kSubdirectoryFlag) != 0) return NoVersion();
   auto data = ReadExactly(read, *base + (*chosen)[1], 16);
@@ -225,13 +230,15 @@ Expected<std::vector<uint8_t>> ExtractVersionBlock(const ByteReader& read) {
   return block;
 }
 
-Expected<std::vector<uint8_t>> ExtractVersionBlock(std::span<const uint8_t> file) {
-  return ExtractVersionBlock([file](uint64_t offset, std::span<uint8_t> buffer) -> Expected<size_t> {
-    if (offset >= file.size()) return size_t{0};
-    const size_t count = std::min<uint64_t>(buffer.size(), file.size() - offset);
-    std::memcpy(buffer.data(), file.data() + offset, count);
-    return count;
-  });
+Expected<std::vector<uint8_t>> ExtractVersionBlock(std::span<const uint8_t> file, std::span<const uint16_t> wanted) {
+  return ExtractVersionBlock(
+      [file](uint64_t offset, std::span<uint8_t> buffer) -> Expected<size_t> {
+        if (offset >= file.size()) return size_t{0};
+        const size_t count = std::min<uint64_t>(buffer.size(), file.size() - offset);
+        std::memcpy(buffer.data(), file.data() + offset, count);
+        return count;
+      },
+      wanted);
 }
 
 std::optional<BlockValue> QueryVersionValue(std::span<const uint8_t> block, std::string_view subBlock) {

@@ -21,14 +21,21 @@ using ByteReader = std::function<base::Expected<size_t>(uint64_t offset, std::sp
 /// Version resources larger than this are refused (real ones hold a few kilobytes).
 inline constexpr uint32_t kMaxVersionBlock = 1u << 20;
 
+/// The languages asked for when no others are given: neutral, then US English, as
+/// the system's loader falls back to them.
+inline constexpr uint16_t kDefaultLanguages[] = {0x0000, 0x0409};
+
 /// The raw VS_VERSIONINFO block of a PE file (32- or 64-bit): the first version
-/// resource, in the language-neutral entry when there is one, else the first
-/// language's. Every offset is checked against what the file holds; a file that is
-/// no PE image, has no resource section or no version resource fails (75); a read
-/// failure is passed on.
-base::Expected<std::vector<uint8_t>> ExtractVersionBlock(const ByteReader& read);
+/// resource, in the first of `languages` that it has, else in its first language (the
+/// system's loader asks for neutral, the user's interface language, then US English).
+/// Every offset is checked against what the file holds; a file that is no PE image,
+/// has no resource section or no version resource fails (75); a read failure is
+/// passed on.
+base::Expected<std::vector<uint8_t>> ExtractVersionBlock(const ByteReader& read,
+                                                         std::span<const uint16_t> languages = kDefaultLanguages);
 /// The same over bytes in memory.
-base::Expected<std::vector<uint8_t>> ExtractVersionBlock(std::span<const uint8_t> file);
+base::Expected<std::vector<uint8_t>> ExtractVersionBlock(std::span<const uint8_t> file,
+                                                         std::span<const uint16_t> languages = kDefaultLanguages);
 
 /// A value of a VS_VERSIONINFO block as VerQueryValue finds it.
 struct BlockValue {
