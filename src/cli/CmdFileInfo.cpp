@@ -20,7 +20,8 @@ int RunFileInfo(Context& context, std::span<const std::string> args) {
     }
     const processes::VersionInfo info = processes::GetFileVersionFields(fs, path);
     context.Out("File: " + path);
-    context.Out("Translation: " + (info.translation.empty() ? std::string(processes::kNotAvailable) : info.translation));
+    context.Out("Translation: " +
+                (info.translation.empty() ? std::string(processes::kNotAvailable) : info.translation));
     for (size_t k = 0; k < processes::kVersionKeys.size(); ++k) {
       context.Out(std::string(processes::kVersionKeys[k]) + ": " + info.fields[k]);
     }

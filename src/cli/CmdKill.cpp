@@ -37,17 +37,15 @@ int RunKill(Context& context, std::span<const std::string> args) {
   if (!pid) return UsageError(context, command, "no PID given");
 
   const std::string prefix = "kestrix-cli kill: " + std::to_string(*pid) + ": ";
-  const auto outcome = processes::EndListedProcess(context.platform, *pid,
-                                                   path ? std::optional<std::string_view>(*path) : std::nullopt);
+  const auto outcome =
+      processes::EndListedProcess(context.platform, *pid, path ? std::optional<std::string_view>(*path) : std::nullopt);
   switch (outcome) {
     case processes::EndOutcome::Ended: context.Out("ended: " + std::to_string(*pid)); return kExitOk;
     case processes::EndOutcome::Untouchable:
       context.Err(prefix + "not ended: the idle process and Kestrix itself are never ended");
       break;
     case processes::EndOutcome::Gone: context.Err(prefix + "not ended: no such process"); break;
-    case processes::EndOutcome::OtherProgram:
-      context.Err(prefix + "not ended: it does not run " + *path);
-      break;
+    case processes::EndOutcome::OtherProgram: context.Err(prefix + "not ended: it does not run " + *path); break;
     case processes::EndOutcome::Refused: context.Err(prefix + "not ended: the system refused"); break;
   }
   return kExitError;

@@ -32,7 +32,8 @@ size_t DisplayWidth(std::string_view text) {
 // A tab or line break inside a cell would break the line's columns.
 std::string TsvCell(std::string_view text) {
   std::string cell(text);
-  std::replace_if(cell.begin(), cell.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      cell.begin(), cell.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
   return cell;
 }
 
@@ -51,9 +52,8 @@ int RunProcesses(Context& context, std::span<const std::string> args) {
   std::array<std::string, processes::kColumnCount> header;
   for (size_t i = 0; i < header.size(); ++i) header[i] = std::string(processes::kProcessColumns[i].header);
   lines.push_back(header);
-  bool listed = processes::BuildProcessRows(context.platform, {}, [&lines](processes::ProcessRow row) {
-    lines.push_back(std::move(row.cells));
-  });
+  bool listed = processes::BuildProcessRows(
+      context.platform, {}, [&lines](processes::ProcessRow row) { lines.push_back(std::move(row.cells)); });
   if (!listed) {
     context.Err("kestrix-cli processes: the system gives no process list");
     return kExitError;

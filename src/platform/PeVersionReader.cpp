@@ -188,8 +188,8 @@ Expected<std::vector<uint8_t>> ExtractVersionBlock(const ByteReader& read, std::
   if (!table) return table.error();
   std::vector<Section> sections(sectionCount);
   for (size_t i = 0; i < sectionCount; ++i) {
-    sections[i] = Section{U32(*table, i * 40 + 12), U32(*table, i * 40 + 8), U32(*table, i * 40 + 16),
-                          U32(*table, i * 40 + 20)};
+    sections[i] =
+        Section{U32(*table, i * 40 + 12), U32(*table, i * 40 + 8), U32(*table, i * 40 + 16), U32(*table, i * 40 + 20)};
   }
   const auto base = FileOffsetOf(sections, resourceRva, 16);
   if (!base) return NoVersion();

@@ -49,7 +49,8 @@ TEST(PeVersionReaderTest, FilesWithoutAVersionResourceAreRefused) {
       {"empty", {}},
       {"text", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}},
       {"ELF", std::vector<uint8_t>{0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"MZ without PE", [] {
+      {"MZ without PE",
+       [] {
          std::vector<uint8_t> bytes(128, 0);
          bytes[0] = 'M';
          bytes[1] = 'Z';

@@ -15,11 +15,29 @@ TEST(AttributeLettersTest, TheWholeValueIsLookedUp) {
     std::optional<uint32_t> value;
     const char* letters;
   } cases[] = {
-      {1, "R"},     {2, "H"},     {3, "RH"},    {4, "S"},      {5, "RS"},    {6, "HS"},
-      {7, "RHS"},   {32, "A"},    {33, "RA"},   {34, "HA"},    {35, "RHA"},  {36, "SA"},
-      {37, "RSA"},  {38, "HSA"},  {39, "RHSA"}, {128, "Normal"},
+      {1, "R"},
+      {2, "H"},
+      {3, "RH"},
+      {4, "S"},
+      {5, "RS"},
+      {6, "HS"},
+      {7, "RHS"},
+      {32, "A"},
+      {33, "RA"},
+      {34, "HA"},
+      {35, "RHA"},
+      {36, "SA"},
+      {37, "RSA"},
+      {38, "HSA"},
+      {39, "RHSA"},
+      {128, "Normal"},
       // A folder, an archived folder, no bit, compressed or temporary bits, normal with another bit, none.
-      {16, "N/A"},  {48, "N/A"},  {0, "N/A"},   {0x820, "N/A"}, {0x120, "N/A"}, {129, "N/A"},
+      {16, "N/A"},
+      {48, "N/A"},
+      {0, "N/A"},
+      {0x820, "N/A"},
+      {0x120, "N/A"},
+      {129, "N/A"},
       {std::nullopt, "N/A"},
   };
   for (const auto& c : cases) {

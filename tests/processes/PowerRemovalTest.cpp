@@ -48,8 +48,8 @@ TEST_F(PowerRemovalTest, LoadingListsTheProgramsUnderTwelveColumnsAndStaysOnTop)
   EXPECT_TRUE(window.Topmost());
   const auto& columns = window.lstView.Columns();
   ASSERT_EQ(columns.size(), 12u);
-  const char* headers[] = {"进程名称", "目录",   "用户名", "描述", "大小", "进程标识符",
-                           "Base P",   "线程",   "属性",   "优先权", "校验", "内存使用"};
+  const char* headers[] = {"进程名称", "目录", "用户名", "描述",   "大小", "进程标识符",
+                           "Base P",   "线程", "属性",   "优先权", "校验", "内存使用"};
   for (size_t c = 0; c < columns.size(); ++c) {
     EXPECT_EQ(columns[c].text, headers[c]);
     EXPECT_EQ(columns[c].width, ui::TwipsToPixels(kProcessColumns[c].widthTwips));
@@ -171,10 +171,9 @@ TEST_F(PowerRemovalTest, TerminateSparesAnIdThatChangedHandsAndKestrixItself) {
   ASSERT_TRUE(driver.ClickRow(window.lstView, RowOf(window, victim)));
   ASSERT_TRUE(driver.ClickRow(window.lstView, RowOf(window, processes().CurrentProcessId()), true));
   // While the warning is up the program ends and its id goes to another one.
-  backend.AnswerNextBox(ui::headless::BoxAnswer{ui::MsgBoxResult::Yes, 0, [&] {
-                                        ASSERT_TRUE(processes().ReuseId(victim, "C:\\Windows\\notepad.exe",
-                                                                         Owned(kUserSid)));
-                                      }});
+  backend.AnswerNextBox(ui::headless::BoxAnswer{
+      ui::MsgBoxResult::Yes, 0,
+      [&] { ASSERT_TRUE(processes().ReuseId(victim, "C:\\Windows\\notepad.exe", Owned(kUserSid))); }});
   Add("C:\\Windows\\notepad.exe", "MZ notepad");
   ASSERT_TRUE(driver.Click(window.Abutton2));
   EXPECT_TRUE(processes().IsRunning(victim));

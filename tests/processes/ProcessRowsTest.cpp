@@ -35,10 +35,14 @@ TEST(PriorityClassNameTest, OnlyTheFourClassicClassesHaveNames) {
   const struct {
     std::optional<uint32_t> value;
     const char* name;
-  } cases[] = {{platform::priority::Normal, "Normal"},     {platform::priority::Idle, "Idle"},
-               {platform::priority::High, "High"},         {platform::priority::Realtime, "Realtime"},
-               {platform::priority::BelowNormal, "N/A"},   {platform::priority::AboveNormal, "N/A"},
-               {0, "N/A"},                                 {std::nullopt, "N/A"}};
+  } cases[] = {{platform::priority::Normal, "Normal"},
+               {platform::priority::Idle, "Idle"},
+               {platform::priority::High, "High"},
+               {platform::priority::Realtime, "Realtime"},
+               {platform::priority::BelowNormal, "N/A"},
+               {platform::priority::AboveNormal, "N/A"},
+               {0, "N/A"},
+               {std::nullopt, "N/A"}};
   for (const auto& c : cases) EXPECT_EQ(PriorityClassName(c.value), c.name);
 }
 
@@ -52,8 +56,9 @@ TEST(CellTextsTest, ThousandsGroupedAndWholeKilobytes) {
   const struct {
     const char* workingSet;
     const char* cell;
-  } memory[] = {{"0", " KB"},        {"1023", " KB"},          {"1024", "1 KB"},
-                {"5242880", "5,120 KB"}, {"1073741824", "1,048,576 KB"}, {"N/A", ""}, {"", ""}};
+  } memory[] = {
+      {"0", " KB"}, {"1023", " KB"}, {"1024", "1 KB"}, {"5242880", "5,120 KB"}, {"1073741824", "1,048,576 KB"},
+      {"N/A", ""},  {"", ""}};
   for (const auto& m : memory) EXPECT_EQ(MemoryCell(m.workingSet), m.cell) << m.workingSet;
 
   EXPECT_EQ(FileSizeCell(1023), "0 KB");

@@ -34,7 +34,9 @@ class ProcessesFixture : public ::testing::Test {
   platform::fake::FakeProcesses& processes() { return platform.fakeProcesses(); }
   platform::fake::FakeFiles& files() { return platform.fakeFiles(); }
 
-  void Add(const std::string& path, const std::string& bytes) { ASSERT_TRUE(files().AddFile(path, bytes).ok()) << path; }
+  void Add(const std::string& path, const std::string& bytes) {
+    ASSERT_TRUE(files().AddFile(path, bytes).ok()) << path;
+  }
   static platform::fake::FakeProcesses::Options Owned(const char* sid) {
     platform::fake::FakeProcesses::Options options;
     options.ownerId = sid;

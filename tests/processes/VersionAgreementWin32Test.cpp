@@ -45,7 +45,7 @@ std::string SystemFolderFile(const char* name) {
 TEST(VersionAgreementWin32Test, TheApiAndOurReaderGiveTheSameTexts) {
   auto native = platform::CreateNativePlatform();
   platform::Files& files = native->files();
-  const std::string paths[] = {KESTRIX_VERSION_SAMPLE, FixturePath(),
+  const std::string paths[] = {KESTRIX_VERSION_SAMPLE,          FixturePath(),
                                SystemFolderFile("notepad.exe"), SystemFolderFile("kernel32.dll"),
                                SystemFolderFile("regedit.exe"), SystemFolderFile("user32.dll")};
   int compared = 0;

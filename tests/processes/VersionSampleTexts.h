@@ -18,8 +18,18 @@ inline std::string SampleLongValue(size_t characters) {
 
 /// The twelve fields, in VersionInfo's order.
 inline std::array<std::string, 12> SampleFields() {
-  return {"红隼样例工作室", "Kestrix 版本样例程序", "1.2.3.4",      "VersionSample", "(C) 2026 Kestrix 开发组",
-          "VersionSample.exe", "Kestrix 测试", "1.2", "N/A", "N/A", "N/A", SampleLongValue(255)};
+  return {"红隼样例工作室",
+          "Kestrix 版本样例程序",
+          "1.2.3.4",
+          "VersionSample",
+          "(C) 2026 Kestrix 开发组",
+          "VersionSample.exe",
+          "Kestrix 测试",
+          "1.2",
+          "N/A",
+          "N/A",
+          "N/A",
+          SampleLongValue(255)};
 }
 
 }  // namespace processes::testing

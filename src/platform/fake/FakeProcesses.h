@@ -69,7 +69,9 @@ class FakeProcesses final : public platform::Processes {
   /// Makes Snapshot fail (75) until called again with false.
   void SetSnapshotFails(bool fails) { snapshotFails_ = fails; }
   /// Names the account of a security id for LookupAccount (other ids fail, 53).
-  void SetAccount(std::string securityId, AccountName account) { accounts_[std::move(securityId)] = std::move(account); }
+  void SetAccount(std::string securityId, AccountName account) {
+    accounts_[std::move(securityId)] = std::move(account);
+  }
   /// Makes ProcessOwners fail (75) until called again with false.
   void SetOwnersFail(bool fails) { ownersFail_ = fails; }
   /// Ends the process `id` and starts `exePath` under the same id, as Windows may

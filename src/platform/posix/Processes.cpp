@@ -9,9 +9,9 @@
 #include <optional>
 
 #include <dirent.h>
-#include <pwd.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -268,7 +268,8 @@ class PosixProcessHandle final : public ProcessHandle {
     // size resident shared ...: the second field counts resident pages.
     unsigned long long size = 0;
     unsigned long long resident = 0;
-    if (std::sscanf(statm->c_str(), "%llu %llu", &size, &resident) != 2) return Error::Runtime(errc::PathFileAccessError);
+    if (std::sscanf(statm->c_str(), "%llu %llu", &size, &resident) != 2)
+      return Error::Runtime(errc::PathFileAccessError);
     return static_cast<uint64_t>(resident) * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
   }
 
@@ -394,7 +395,8 @@ Expected<std::vector<ProcessOwner>> Processes::ProcessOwners() {
   if (!ForEachNumericEntry("/proc", [&](uint32_t id) {
         // A process's folder belongs to the process's real owner.
         struct stat info {};
-        if (::stat(ProcPath(id, "").c_str(), &info) == 0) owners.push_back(ProcessOwner{id, std::to_string(info.st_uid)});
+        if (::stat(ProcPath(id, "").c_str(), &info) == 0)
+          owners.push_back(ProcessOwner{id, std::to_string(info.st_uid)});
       })) {
     return Error::Runtime(errc::PathFileAccessError);
   }

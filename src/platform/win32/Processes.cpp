@@ -260,7 +260,8 @@ Expected<std::vector<ProcessOwner>> Processes::ProcessOwners() {
   for (DWORD i = 0; i < count; ++i) {
     ProcessOwner owner{list[i].ProcessId, {}};
     wchar_t* text = nullptr;
-    if (list[i].pUserSid != nullptr && IsValidSid(list[i].pUserSid) && ConvertSidToStringSidW(list[i].pUserSid, &text)) {
+    if (list[i].pUserSid != nullptr && IsValidSid(list[i].pUserSid) &&
+        ConvertSidToStringSidW(list[i].pUserSid, &text)) {
       owner.securityId = FromWide(text);
       LocalFree(text);
     }

@@ -13,8 +13,7 @@ std::string ReplaceIgnoringCase(std::string_view text, std::string_view from, st
   const std::string upperFrom = base::text::AsciiUpper(from);
   std::string out;
   size_t at = 0;
-  for (size_t found = upperText.find(upperFrom); found != std::string::npos;
-       found = upperText.find(upperFrom, at)) {
+  for (size_t found = upperText.find(upperFrom); found != std::string::npos; found = upperText.find(upperFrom, at)) {
     out.append(text.substr(at, found - at)).append(to);
     at = found + from.size();
   }

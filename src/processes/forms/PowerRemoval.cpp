@@ -179,8 +179,9 @@ void PowerRemoval::Abutton2_Click() {
     const ui::ListItem& item = lstView.Item(row);
     targets.push_back(Target{static_cast<uint32_t>(std::stoul(item.tag)), item.Cell(kColPath)});
   }
-  const ui::MsgBoxResult answer = GetRuntime().MsgBox(TerminateWarning(name), ui::MsgBoxButtons::YesNo,
-                                                      ui::MsgBoxIcon::Exclamation, std::string(kTerminateCaption), this);
+  const ui::MsgBoxResult answer =
+      GetRuntime().MsgBox(TerminateWarning(name), ui::MsgBoxButtons::YesNo, ui::MsgBoxIcon::Exclamation,
+                          std::string(kTerminateCaption), this);
   if (answer == ui::MsgBoxResult::Yes) {
     for (const Target& target : targets) (void)EndListedProcess(platform_, target.id, target.path);
   }
