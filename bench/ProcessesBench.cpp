@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Sleepers.h"
 #include "platform/fake/FakePlatform.h"
 #include "processes/engine/ModPowerRemoval.h"
 
@@ -38,34 +39,6 @@ double MedianMs(int runs, F&& run) {
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   }
   return Median(times);
-}
-
-size_t RunningProcesses() {
-  size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) ++count;
-  }
-  return count;
-}
-
-std::vector<pid_t> StartSleepers(size_t count) {
-  std::vector<pid_t> children;
-  for (size_t i = 0; i < count; ++i) {
-    const pid_t child = fork();
-    if (child == 0) {
-      execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (child > 0) children.push_back(child);
-  }
-  usleep(300000);
-  return children;
-}
-
-void StopAll(const std::vector<pid_t>& children) {
-  for (pid_t child : children) kill(child, SIGKILL);
-  for (pid_t child : children) waitpid(child, nullptr, 0);
 }
 
 extern "C" char** environ;
@@ -111,14 +84,15 @@ int main(int argc, char** argv) {
   auto native = platform::CreateNativePlatform();
   std::printf("%-10s %12s %14s %12s %8s\n", "processes", "fake ms", "this Linux ms", "ps ms", "ratio");
   for (size_t target : {size_t{150}, size_t{400}}) {
-    const size_t running = RunningProcesses();
-    const std::vector<pid_t> children = StartSleepers(target > running ? target - running : 0);
+    const size_t running = bench::RunningProcesses();
+    std::vector<pid_t> children = bench::StartSleepers(target > running ? target - running : 0);
+    usleep(300000);
     size_t rows = 0;
     const double linuxMs = MedianMs(9, [&] { rows = processes::ListProcessRows(*native).size(); });
     const double psMs = MedianMs(9, RunPs);
     std::printf("%-10zu %12.2f %14.2f %12.2f %8.2f   (%zu rows of %zu processes)\n", target, FakeMs(target, sample),
-                linuxMs, psMs, linuxMs / psMs, rows, RunningProcesses());
-    StopAll(children);
+                linuxMs, psMs, linuxMs / psMs, rows, bench::RunningProcesses());
+    bench::EndAll(children);
   }
   return 0;
 }

@@ -69,8 +69,9 @@ TEST(KestrixProcessManager, ListsAStartedProgramAndEndsItAfterYes) {
   box.Press(IDYES);
 
   EXPECT_EQ(program.WaitForExit(15s), 0u);
-  WaitUntil([&] { return list.FindRow(pid, 5) < 0; }, 30s, "the ended program's row to leave the list");
-  EXPECT_GE(list.FindRow(std::to_wstring(app.Pid()), 5), 0);
+  // The list fills again row by row: wait for it to hold Kestrix and not the ended program.
+  WaitUntil([&] { return list.FindRow(pid, 5) < 0 && list.FindRow(std::to_wstring(app.Pid()), 5) >= 0; }, 30s,
+            "the rebuilt list without the ended program");
   EXPECT_EQ(app.ExitThroughTray(), 0u);
 }
 
