@@ -84,9 +84,13 @@ std::string GetPriorityClassName(platform::Processes& processes, uint32_t proces
 
 std::string GroupedThousands(uint64_t value) {
   if (value == 0) return {};
-  std::string digits = std::to_string(value);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(value);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
 }
 
 std::string FileSizeCell(std::optional<uint64_t> bytes) {
