@@ -44,7 +44,7 @@ printf '%-10s %10s %10s %12s\n' processes "run ms" "--help ms" "list ms"
 for target in 150 400; do
   have=$(listed)
   while [ "$have" -lt "$target" ]; do
-    for _ in $(seq $(( target - have ))); do "$wine" "$sample" >/dev/null 2>&1 & done
+    for _ in $(seq $(( target - have ))); do "$wine" "$sample" >/dev/null 2>&1 & disown; done
     sleep 3
     have=$(listed)
   done
