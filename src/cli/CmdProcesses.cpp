@@ -61,7 +61,10 @@ int RunProcesses(Context& context, std::span<const std::string> args) {
   if (tsv) {
     for (const auto& cells : lines) {
       std::string line;
-      for (size_t i = 0; i < cells.size(); ++i) line += (i ? "\t" : "") + TsvCell(cells[i]);
+      for (size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) line += '\t';
+        line += TsvCell(cells[i]);
+      }
       context.Out(line);
     }
     return kExitOk;
