@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "Sleepers.h"
 #include "platform/fake/FakePlatform.h"
 #include "protection/engine/ProcessWatch.h"
 #include "signatures/engine/Fingerprint.h"
@@ -93,34 +94,6 @@ PassCost CpuPerPass(platform::Platform& platform, const signatures::ModSignature
   return cost;
 }
 
-size_t RunningProcesses() {
-  size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) ++count;
-  }
-  return count;
-}
-
-std::vector<pid_t> StartSleepers(size_t count) {
-  std::vector<pid_t> children;
-  for (size_t i = 0; i < count; ++i) {
-    const pid_t child = fork();
-    if (child == 0) {
-      execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (child > 0) children.push_back(child);
-  }
-  return children;
-}
-
-void EndAll(std::vector<pid_t>& children) {
-  for (pid_t child : children) kill(child, SIGKILL);
-  for (pid_t child : children) waitpid(child, nullptr, 0);
-  children.clear();
-}
-
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -146,15 +119,15 @@ int main(int argc, char** argv) {
   auto native = platform::CreateNativePlatform();
   signatures::ModSignature none(native->files(), native->system(), "/nonexistent/Signature.ZEQGuard");
   for (size_t count : {150u, 400u}) {
-    const size_t running = RunningProcesses();
-    std::vector<pid_t> children = StartSleepers(count > running ? count - running : 0);
+    const size_t running = bench::RunningProcesses();
+    std::vector<pid_t> children = bench::StartSleepers(count > running ? count - running : 0);
     std::this_thread::sleep_for(std::chrono::seconds(6));
     const PassCost cost = CpuPerPass(*native, none, 100, std::chrono::milliseconds(100));
     std::printf(
         "posix  %3zu processes: %8.1f us CPU per watch pass, %.2f %% of a core at 100 ms ticks; "
         "%d of 100 passes examined processes started meanwhile, %.2f %% with them\n",
-        RunningProcesses(), cost.quiet * 1e6, cost.quiet / 0.1 * 100, cost.examining, cost.overall / 0.1 * 100);
-    EndAll(children);
+        bench::RunningProcesses(), cost.quiet * 1e6, cost.quiet / 0.1 * 100, cost.examining, cost.overall / 0.1 * 100);
+    bench::EndAll(children);
   }
 
   if (target.empty()) {

@@ -5,6 +5,7 @@
 #include "app/Splash.h"
 #include "app/StatusRegister.h"
 #include "app/ZEQ.h"
+#include "processes/forms/PowerRemoval.h"
 #include "protection/forms/FrmTest.h"
 #include "protection/forms/PesanQOR.h"
 #include "protection/forms/Shield.h"
@@ -29,6 +30,8 @@ Application::Application(ui::Backend& backend, platform::Platform& platform)
       runtime_, [this] { return std::make_unique<protection::Shield>(runtime_, platform_); });
   notice_ = std::make_unique<ui::FormSlot<protection::PesanQOR>>(
       runtime_, [this] { return std::make_unique<protection::PesanQOR>(runtime_, WebsiteAddress()); });
+  processManager_ = std::make_unique<ui::FormSlot<processes::PowerRemoval>>(
+      runtime_, [this] { return std::make_unique<processes::PowerRemoval>(runtime_, platform_); });
   about_ = std::make_unique<ui::FormSlot<About>>(runtime_, [this] { return std::make_unique<About>(*this); });
   status_ = std::make_unique<ui::FormSlot<StatusRegister>>(runtime_,
                                                            [this] { return std::make_unique<StatusRegister>(*this); });
@@ -36,6 +39,7 @@ Application::Application(ui::Backend& backend, platform::Platform& platform)
 
 Application::~Application() {
   // Windows that refer to others go first; each slot unloads its window.
+  processManager_.reset();
   notice_.reset();
   shield_.reset();
   status_.reset();

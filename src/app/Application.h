@@ -12,6 +12,10 @@
 #include "ui/FormSlot.h"
 #include "ui/Runtime.h"
 
+namespace processes {
+class PowerRemoval;
+}  // namespace processes
+
 namespace protection {
 class FrmTest;
 class PesanQOR;
@@ -52,6 +56,7 @@ class Application final : public protection::ConsoleHost {
   ui::FormSlot<StatusRegister>& StatusForm() { return *status_; }
   ui::FormSlot<protection::Shield>& AlertWindow() override { return *shield_; }
   ui::FormSlot<protection::PesanQOR>& NoticeWindow() override { return *notice_; }
+  ui::FormSlot<processes::PowerRemoval>& ProcessManager() { return *processManager_; }
 
   /// The data file or folder `name` of the ApplicationFolder.
   std::string AppPath(std::string_view name);
@@ -79,6 +84,7 @@ class Application final : public protection::ConsoleHost {
   std::unique_ptr<ui::FormSlot<StatusRegister>> status_;
   std::unique_ptr<ui::FormSlot<protection::Shield>> shield_;
   std::unique_ptr<ui::FormSlot<protection::PesanQOR>> notice_;
+  std::unique_ptr<ui::FormSlot<processes::PowerRemoval>> processManager_;
 };
 
 }  // namespace app

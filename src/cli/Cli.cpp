@@ -118,6 +118,33 @@ constexpr std::array kCommands = {
             "Exit 0 when every KEY was found, 1 when some were not, 2 on an error, with\n"
             "the error's text (its description followed by its number) on standard error.\n",
             RunRules},
+    Command{"processes", "usage: kestrix-cli processes [--tsv]",
+            "Lists the running programs as the process manager does, one per line in the\n"
+            "order of the system's process walk, under a header of the twelve columns:\n"
+            "name, folder and file, owner (domain\\account), description, file size,\n"
+            "process id, base priority, threads, attributes, priority class, fingerprint\n"
+            "and working set. A process whose executable cannot be read is not listed.\n"
+            "--tsv  the same lines with the cells separated by tabs, for scripts.\n"
+            "Exit 0, or 2 when the system gives no process list.\n",
+            RunProcesses},
+    Command{"fileinfo", "usage: kestrix-cli fileinfo FILE...",
+            "Prints for each FILE, as key: value lines with a blank line between files:\n"
+            "File (its full path), Translation (the version resource's first language\n"
+            "and code page, 080404B0 for Chinese with Unicode; N/A when it has none), the\n"
+            "twelve version texts by their keys (CompanyName ... SpecialBuild; N/A when\n"
+            "absent or blank), Attributes (R read-only, H hidden, S system, A archive,\n"
+            "Normal; N/A otherwise), ShortPath (the 8.3 form; on Linux the path itself)\n"
+            "and Fingerprint. Windows programs are described on Linux too.\n"
+            "Exit 0; 2 when a FILE is missing (its lines are still printed, each version\n"
+            "text reading: The file \"\" N/A).\n",
+            RunFileInfo},
+    Command{"kill", "usage: kestrix-cli kill PID [--path P]",
+            "Ends the process PID (exit code 0; on Linux SIGKILL) and waits until it has\n"
+            "ended. Pid 0 and this program itself are never ended. With --path, PID is\n"
+            "ended only while it still runs the executable P (checked through the handle\n"
+            "that ends it), so a pid given to another program meanwhile is left alone.\n"
+            "Prints ended: PID. Exit 0, or 2 with the reason on standard error.\n",
+            RunKill},
 };
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }

@@ -11,6 +11,7 @@
 
 #include "base/Error.h"
 #include "base/LargeBuffer.h"
+#include "platform/VersionResource.h"
 
 namespace platform {
 
@@ -227,6 +228,17 @@ class Files {
   /// ready or not), on Linux the mount points of file systems that hold files ("/",
   /// "/media/usb"), in the fake its drives. Empty when the system gives no list.
   virtual std::vector<std::string> DriveRoots() { return {}; }
+
+  /// The version resource of an executable file: on Windows the system's version
+  /// API; elsewhere our own reader of the PE resource section (pe::ExtractVersionBlock),
+  /// so that Windows programs are described on Linux too. Fails (53) for a missing
+  /// file, (75) for a file without a version resource (no PE image, none in it).
+  virtual base::Expected<std::unique_ptr<VersionResource>> ReadVersionResource(std::string_view path);
+
+  /// The short (8.3) form of an existing path: on Windows GetShortPathName's answer
+  /// at whatever length it has; elsewhere, where names have no short form, the path
+  /// itself. Fails (53) when nothing exists at the path.
+  virtual base::Expected<std::string> ShortPath(std::string_view path);
 };
 
 /// Reads a whole file through its handle, refusing (with `tooLarge`) one of more than

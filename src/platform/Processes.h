@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Error.h"
@@ -24,6 +25,33 @@ struct ProcessEntry {
   friend bool operator==(const ProcessEntry&, const ProcessEntry&) = default;
 };
 
+/// Windows' priority classes, by the numbers the system gives them.
+namespace priority {
+inline constexpr uint32_t Normal = 0x20;
+inline constexpr uint32_t Idle = 0x40;
+inline constexpr uint32_t High = 0x80;
+inline constexpr uint32_t Realtime = 0x100;
+inline constexpr uint32_t BelowNormal = 0x4000;
+inline constexpr uint32_t AboveNormal = 0x8000;
+}  // namespace priority
+
+/// A process and the account it runs under, as the system's session list gives them.
+struct ProcessOwner {
+  uint32_t processId = 0;
+  /// The account's security id in text form ("S-1-5-18" on Windows, the uid on
+  /// Linux); empty when the system names none.
+  std::string securityId;
+  friend bool operator==(const ProcessOwner&, const ProcessOwner&) = default;
+};
+
+/// An account's name and the domain (on Linux and for local accounts: the computer)
+/// that holds it.
+struct AccountName {
+  std::string domain;
+  std::string name;
+  friend bool operator==(const AccountName&, const AccountName&) = default;
+};
+
 /// One thread of the thread walk.
 struct ThreadEntry {
   uint32_t id = 0;
@@ -39,6 +67,8 @@ enum class ProcessAccess : uint32_t {
   ReadModules = 2,
   /// Ending it.
   Terminate = 4,
+  /// Reading its memory counters (the working set).
+  ReadMemory = 8,
 };
 constexpr ProcessAccess operator|(ProcessAccess a, ProcessAccess b) {
   return static_cast<ProcessAccess>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
@@ -64,6 +94,12 @@ class ProcessHandle {
   /// Ends the process with `exitCode` (Linux: SIGKILL, the code cannot be chosen) and
   /// waits up to five seconds until it has ended, so that its image is free.
   virtual base::Expected<void> Terminate(uint32_t exitCode) = 0;
+  /// The bytes of the process's memory now resident (its working set). Needs
+  /// ReadMemory access on Windows; on Linux the resident pages of /proc/<id>/statm.
+  virtual base::Expected<uint64_t> WorkingSetSize() = 0;
+  /// The priority class (priority:: values). Needs Query access. On Linux the nice
+  /// value and the scheduling policy mapped as ProcessEntry's base priority is.
+  virtual base::Expected<uint32_t> PriorityClass() = 0;
 };
 
 /// Failures are base::Error values: 53 for a process that does not exist (or has
@@ -121,6 +157,15 @@ class Processes {
   /// a suspend stops the whole process (SIGSTOP), a resume lets it go on (SIGCONT),
   /// a suspend gives 0 and a resume 1, and one resume undoes any number of suspends.
   virtual bool KeepsSuspendCounts() const = 0;
+
+  /// Every process of the system with its owner's security id, in the system's order
+  /// (on Windows the terminal-services process list; on Linux the owner of each
+  /// /proc/<id>). Fails when the system gives no list.
+  virtual base::Expected<std::vector<ProcessOwner>> ProcessOwners() = 0;
+  /// The account that a security id of ProcessOwners names. Fails (53) for an id no
+  /// account has, (52) for text that is no security id. On Linux a uid without a
+  /// name is named by its number, as ps names it.
+  virtual base::Expected<AccountName> LookupAccount(std::string_view securityId) = 0;
 };
 
 }  // namespace platform

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "ui/EventLoop.h"
+#include "ui/Icon.h"
 #include "ui/MessageBox.h"
 #include "ui/Types.h"
 
@@ -57,6 +59,12 @@ class Backend {
   virtual std::unique_ptr<TrayPeer> CreateTrayPeer(TrayIcon& icon) = 0;
   /// The primary screen's size in pixels.
   virtual Size ScreenSize() const = 0;
+  /// The first icon of the file at `path` (an executable's own, in the small size):
+  /// empty when the file has none or cannot be read.
+  virtual Icon FileSmallIcon(const std::string& path) {
+    (void)path;
+    return {};
+  }
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AppFixture.h"
+#include "processes/forms/PowerRemoval.h"
 
 namespace app::testing {
 namespace {
@@ -172,6 +173,18 @@ TEST_F(MainWindowTest, LinksAndMenusOpenTheirWindows) {
   EXPECT_TRUE(app.Console()->Visible());
   EXPECT_TRUE(z.Visible());
   EXPECT_TRUE(backend.Boxes().empty());
+}
+
+TEST_F(MainWindowTest, PowerRemovalMenuOpensTheProcessManager) {
+  ZEQ& z = OpenMainWindow();
+  EXPECT_FALSE(app.ProcessManager().IsLoaded());
+  ASSERT_TRUE(driver.Choose(z.MnPW));
+  processes::PowerRemoval* manager = app.ProcessManager().IfLoaded();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_TRUE(manager->Visible());
+  EXPECT_TRUE(manager->Topmost());
+  EXPECT_EQ(manager->lstView.Columns().size(), 12u);
+  EXPECT_TRUE(z.Visible());
 }
 
 TEST_F(MainWindowTest, UpdateLinkNamesTheWebsite) {

@@ -10,7 +10,8 @@ class FakeProcessTarget final : public ProcessTarget {
  public:
   FakeProcessTarget() {
     (void)fake_.fakeFiles().AddFolder(root_);
-    fake_.fakeProcesses().SetCurrentProcessId(fake_.fakeProcesses().Start("C:\\Kestrix\\kestrix-tests.exe"));
+    fake_.fakeProcesses().SetAccount(kUser, AccountName{"KX-HOST", "tester"});
+    fake_.fakeProcesses().SetCurrentProcessId(fake_.fakeProcesses().Start("C:\\Kestrix\\kestrix-tests.exe", Owned()));
   }
   Platform& platform() override { return fake_; }
   const std::string& Root() const override { return root_; }
@@ -18,7 +19,7 @@ class FakeProcessTarget final : public ProcessTarget {
   uint32_t StartWaiting(const std::string& exeName) override {
     const std::string path = At(exeName);
     if (!fake_.fakeFiles().AddFile(path, "MZ").ok()) return 0;
-    platform::fake::FakeProcesses::Options options;
+    platform::fake::FakeProcesses::Options options = Owned();
     options.parentId = fake_.processes().CurrentProcessId();
     return fake_.fakeProcesses().Start(path, options);
   }
@@ -27,6 +28,13 @@ class FakeProcessTarget final : public ProcessTarget {
   bool CaseInsensitivePaths() const override { return true; }
 
  private:
+  static constexpr const char* kUser = "S-1-5-21-7-1001";
+  static platform::fake::FakeProcesses::Options Owned() {
+    platform::fake::FakeProcesses::Options options;
+    options.ownerId = kUser;
+    options.workingSet = 3 * 1024 * 1024;
+    return options;
+  }
   platform::fake::FakePlatform fake_;
   std::string root_ = "C:\\Work";
 };

@@ -15,6 +15,19 @@
 namespace platform::contract {
 namespace {
 
+// The classes a process can be in.
+std::string PriorityName(uint32_t value) {
+  switch (value) {
+    case priority::Normal: return "Normal";
+    case priority::Idle: return "Idle";
+    case priority::High: return "High";
+    case priority::Realtime: return "Realtime";
+    case priority::BelowNormal: return "BelowNormal";
+    case priority::AboveNormal: return "AboveNormal";
+    default: return "";
+  }
+}
+
 class ProcessesContractTest : public ::testing::TestWithParam<ProcessTargetFactory> {
  protected:
   void SetUp() override { target_ = GetParam().make(); }
@@ -218,6 +231,55 @@ TEST_P(ProcessesContractTest, TheProgramNeverSuspendsItself) {
   ASSERT_TRUE(threads.ok());
   ASSERT_FALSE(threads->empty());
   EXPECT_EQ(ErrorOf(processes().SuspendThread(threads->front().id)), base::errc::PermissionDenied);
+}
+
+TEST_P(ProcessesContractTest, AStartedProgramHasAWorkingSetOurPriorityClassAndOurOwner) {
+  const uint32_t id = target_->StartWaiting("kx-facts.exe");
+  ASSERT_NE(id, 0u);
+  auto process = processes().OpenProcess(id, ProcessAccess::Query | ProcessAccess::ReadMemory);
+  ASSERT_TRUE(process.ok()) << process.error().text;
+  auto workingSet = (*process)->WorkingSetSize();
+  ASSERT_TRUE(workingSet.ok()) << workingSet.error().text;
+  EXPECT_GT(*workingSet, 0u);
+  auto priorityClass = (*process)->PriorityClass();
+  ASSERT_TRUE(priorityClass.ok()) << priorityClass.error().text;
+  // A child starts in its parent's class (normal, unless the tests run under nice).
+  auto self = processes().OpenProcess(processes().CurrentProcessId(), ProcessAccess::Query);
+  ASSERT_TRUE(self.ok());
+  auto ownClass = (*self)->PriorityClass();
+  ASSERT_TRUE(ownClass.ok());
+  EXPECT_EQ(*priorityClass, *ownClass);
+  EXPECT_NE(PriorityName(*priorityClass), "");
+  // Without the access asked for, the facts are refused.
+  auto queryOnly = processes().OpenProcess(id, ProcessAccess::Query);
+  ASSERT_TRUE(queryOnly.ok());
+  EXPECT_EQ(ErrorOf((*queryOnly)->WorkingSetSize()), base::errc::PermissionDenied);
+
+  auto owners = processes().ProcessOwners();
+  ASSERT_TRUE(owners.ok()) << owners.error().text;
+  const auto ownerOf = [&](uint32_t pid) -> std::optional<std::string> {
+    for (const ProcessOwner& owner : *owners) {
+      if (owner.processId == pid) return owner.securityId;
+    }
+    return std::nullopt;
+  };
+  const auto started = ownerOf(id);
+  const auto ours = ownerOf(processes().CurrentProcessId());
+  ASSERT_TRUE(started.has_value());
+  ASSERT_TRUE(ours.has_value());
+  EXPECT_EQ(*started, *ours);
+  // Wine's session list names no owners; where an owner is named, it is an account.
+  if (!ours->empty()) {
+    auto account = processes().LookupAccount(*ours);
+    ASSERT_TRUE(account.ok()) << account.error().text;
+    EXPECT_FALSE(account->name.empty());
+  }
+  EXPECT_FALSE(processes().LookupAccount("not a security id").ok());
+
+  ASSERT_TRUE(processes().Terminate(id, 0).ok());
+  EXPECT_TRUE(target_->WaitEnded(id, 10000));
+  EXPECT_EQ(ErrorOf((*process)->WorkingSetSize()), base::errc::FileNotFound);
+  EXPECT_EQ(ErrorOf((*process)->PriorityClass()), base::errc::FileNotFound);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ProcessesContractTest, ::testing::ValuesIn(AllProcessTargets()),

@@ -27,7 +27,7 @@ bool SamePath(std::string_view a, std::string_view b) { return base::text::Ascii
 class FakeProcessHandle final : public ProcessHandle {
  public:
   FakeProcessHandle(FakeProcesses& owner, uint32_t id, ProcessAccess access)
-      : owner_(owner), id_(id), access_(access) {}
+      : owner_(owner), id_(id), access_(access), generation_(owner.running_.at(id).generation) {}
   uint32_t Id() const override { return id_; }
 
   base::Expected<std::string> MainImagePath() override {
@@ -45,19 +45,37 @@ class FakeProcessHandle final : public ProcessHandle {
   }
   base::Expected<void> Terminate(uint32_t exitCode) override {
     if (!HasAccess(access_, ProcessAccess::Terminate)) return Error::Runtime(errc::PermissionDenied);
+    if (owner_.running_.count(id_) == 0 || owner_.running_.at(id_).generation != generation_) {
+      return Error::Runtime(errc::FileNotFound);
+    }
     return owner_.Terminate(id_, exitCode);
+  }
+  base::Expected<uint64_t> WorkingSetSize() override {
+    auto process = Live(ProcessAccess::ReadMemory);
+    if (!process) return process.error();
+    if (!(*process)->options.workingSet) return Error::Runtime(errc::PermissionDenied);
+    return *(*process)->options.workingSet;
+  }
+  base::Expected<uint32_t> PriorityClass() override {
+    auto process = Live(ProcessAccess::Query);
+    if (!process) return process.error();
+    return (*process)->options.priorityClass;
   }
 
  private:
   base::Expected<FakeProcesses::Process*> Live(ProcessAccess wanted) {
     if (!HasAccess(access_, wanted)) return Error::Runtime(errc::PermissionDenied);
     const auto found = owner_.running_.find(id_);
-    if (found == owner_.running_.end()) return Error::Runtime(errc::FileNotFound);
+    // A reused id names another process: the one opened has ended.
+    if (found == owner_.running_.end() || found->second.generation != generation_) {
+      return Error::Runtime(errc::FileNotFound);
+    }
     return &found->second;
   }
   FakeProcesses& owner_;
   uint32_t id_;
   ProcessAccess access_;
+  uint64_t generation_;
 };
 
 FakeProcesses::~FakeProcesses() {
@@ -67,25 +85,38 @@ FakeProcesses::~FakeProcesses() {
 uint32_t FakeProcesses::Start(std::string_view exePath, const Options& options) {
   const uint32_t id = nextId_;
   nextId_ += 4;
+  StartAs(id, exePath, options);
+  return id;
+}
+
+bool FakeProcesses::ReuseId(uint32_t id, std::string_view exePath, const Options& options) {
+  if (running_.count(id) == 0 || !Terminate(id, 0).ok()) return false;
+  StartAs(id, exePath, options);
+  return true;
+}
+
+void FakeProcesses::StartAs(uint32_t id, std::string_view exePath, const Options& options) {
   Process process{ProcessEntry{id, options.parentId, options.threadCount, options.basePriority, NameOf(exePath)},
                   std::string(exePath),
                   options.accessDenied,
                   false,
                   {},
                   {},
-                  false};
+                  false,
+                  options,
+                  0};
   for (uint32_t i = 0; i < std::max<uint32_t>(options.threadCount, 1); ++i) {
     process.threads.push_back(Thread{nextThreadId_, 0});
     nextThreadId_ += 4;
   }
   process.entry.threadCount = static_cast<uint32_t>(process.threads.size());
+  process.generation = ++generations_;
   if (files_ != nullptr && !exePath.empty()) {
     bool alreadyHeld = false;
     for (const auto& [otherId, other] : running_) alreadyHeld |= other.holdsLock && SamePath(other.path, exePath);
     process.holdsLock = alreadyHeld || files_->HoldOpen(exePath).ok();
   }
   running_.emplace(id, std::move(process));
-  return id;
 }
 
 base::Expected<std::vector<ProcessEntry>> FakeProcesses::Snapshot() {
@@ -167,6 +198,21 @@ base::Expected<uint32_t> FakeProcesses::ResumeThread(uint32_t threadId) {
   const uint32_t before = thread->suspendCount;
   if (before > 0) --thread->suspendCount;
   return before;
+}
+
+base::Expected<std::vector<ProcessOwner>> FakeProcesses::ProcessOwners() {
+  if (ownersFail_) return Error::Runtime(errc::PathFileAccessError);
+  std::vector<ProcessOwner> owners;
+  for (const auto& [id, process] : running_) {
+    if (!process.options.ownerId.empty()) owners.push_back(ProcessOwner{id, process.options.ownerId});
+  }
+  return owners;
+}
+
+base::Expected<AccountName> FakeProcesses::LookupAccount(std::string_view securityId) {
+  const auto found = accounts_.find(std::string(securityId));
+  if (found == accounts_.end()) return Error::Runtime(errc::FileNotFound);
+  return found->second;
 }
 
 void FakeProcesses::SetModules(uint32_t id, std::vector<std::string> modules) {

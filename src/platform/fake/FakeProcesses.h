@@ -41,6 +41,8 @@ class FakeProcesses final : public platform::Processes {
   base::Expected<uint32_t> SuspendThread(uint32_t threadId) override;
   base::Expected<uint32_t> ResumeThread(uint32_t threadId) override;
   bool KeepsSuspendCounts() const override { return true; }
+  base::Expected<std::vector<ProcessOwner>> ProcessOwners() override;
+  base::Expected<AccountName> LookupAccount(std::string_view securityId) override;
 
   // --- Scripting -------------------------------------------------------------------
 
@@ -50,6 +52,12 @@ class FakeProcesses final : public platform::Processes {
     int32_t basePriority = 8;
     /// A protected process: its path cannot be read and it cannot be ended (70).
     bool accessDenied = false;
+    /// Its working set in bytes; none when its counters cannot be read (70).
+    std::optional<uint64_t> workingSet = 4096;
+    /// Its priority class (priority:: values).
+    uint32_t priorityClass = priority::Normal;
+    /// The security id of its owner; empty: absent from ProcessOwners.
+    std::string ownerId;
   };
 
   /// Starts a process running the executable at `exePath` (a full path; its name
@@ -60,6 +68,15 @@ class FakeProcesses final : public platform::Processes {
   void SetCurrentProcessId(uint32_t id) { currentId_ = id; }
   /// Makes Snapshot fail (75) until called again with false.
   void SetSnapshotFails(bool fails) { snapshotFails_ = fails; }
+  /// Names the account of a security id for LookupAccount (other ids fail, 53).
+  void SetAccount(std::string securityId, AccountName account) {
+    accounts_[std::move(securityId)] = std::move(account);
+  }
+  /// Makes ProcessOwners fail (75) until called again with false.
+  void SetOwnersFail(bool fails) { ownersFail_ = fails; }
+  /// Ends the process `id` and starts `exePath` under the same id, as Windows may
+  /// give an ended process's id to the next one; false when `id` does not run.
+  bool ReuseId(uint32_t id, std::string_view exePath, const Options& options);
 
   bool IsRunning(uint32_t id) const { return running_.count(id) != 0; }
   /// The exit code a process was ended with; none while it runs or if it never existed.
@@ -101,8 +118,12 @@ class FakeProcesses final : public platform::Processes {
     std::vector<Thread> threads;
     std::vector<std::string> modules;
     bool modulesUnreadable = false;
+    Options options;
+    /// Tells a process from a later one under the same id.
+    uint64_t generation = 0;
   };
   friend class FakeProcessHandle;
+  void StartAs(uint32_t id, std::string_view exePath, const Options& options);
   void ReleaseImage(const Process& ending);
   Thread* FindThread(uint32_t threadId, uint32_t* owner = nullptr);
 
@@ -113,6 +134,9 @@ class FakeProcesses final : public platform::Processes {
   uint32_t nextThreadId_ = 0x10000;
   uint32_t currentId_ = 4;
   bool snapshotFails_ = false;
+  bool ownersFail_ = false;
+  uint64_t generations_ = 0;
+  std::map<std::string, AccountName> accounts_;
 };
 
 }  // namespace platform::fake

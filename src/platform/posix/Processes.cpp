@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -91,6 +92,18 @@ int32_t BasePriorityOf(long priority, long nice) {
   if (nice == 0) return 8;
   if (nice < 10) return 6;
   return 4;
+}
+
+// The class that Windows would give a process of this base priority.
+uint32_t PriorityClassOf(long priority, long nice) {
+  switch (BasePriorityOf(priority, nice)) {
+    case 24: return priority::Realtime;
+    case 13: return priority::High;
+    case 10: return priority::AboveNormal;
+    case 8: return priority::Normal;
+    case 6: return priority::BelowNormal;
+    default: return priority::Idle;
+  }
 }
 
 struct StatFields {
@@ -289,6 +302,25 @@ class PosixProcessHandle final : public ProcessHandle {
       for (int waited = 0; waited < 5000 && !IsZombieOrGone(id_); ++waited) ::usleep(1000);
     }
     return {};
+  }
+
+  Expected<uint64_t> WorkingSetSize() override {
+    if (!HasAccess(access_, ProcessAccess::ReadMemory)) return Error::Runtime(errc::PermissionDenied);
+    const auto statm = ReadSmallFile(ProcPath(id_, "statm"));
+    if (!StillTheSame() || !statm) return Error::Runtime(errc::FileNotFound);
+    // size resident shared ...: the second field counts resident pages.
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    if (std::sscanf(statm->c_str(), "%llu %llu", &size, &resident) != 2)
+      return Error::Runtime(errc::PathFileAccessError);
+    return static_cast<uint64_t>(resident) * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  }
+
+  Expected<uint32_t> PriorityClass() override {
+    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
+    const auto stat = ReadStat(id_);
+    if (!StillTheSame() || !stat) return Error::Runtime(errc::FileNotFound);
+    return PriorityClassOf(stat->priority, stat->nice);
   }
 
   // True while the opened process has not ended: then its id still names it.
@@ -502,5 +534,40 @@ Expected<void> Processes::Terminate(uint32_t id, uint32_t /*exitCode*/) {
 }
 
 uint32_t Processes::CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
+
+Expected<std::vector<ProcessOwner>> Processes::ProcessOwners() {
+  std::vector<ProcessOwner> owners;
+  if (!ForEachNumericEntry("/proc", [&](uint32_t id) {
+        // A process's folder belongs to the process's real owner.
+        struct stat info {};
+        if (::stat(ProcPath(id, "").c_str(), &info) == 0)
+          owners.push_back(ProcessOwner{id, std::to_string(info.st_uid)});
+      })) {
+    return Error::Runtime(errc::PathFileAccessError);
+  }
+  return owners;
+}
+
+Expected<AccountName> Processes::LookupAccount(std::string_view securityId) {
+  if (securityId.empty() || securityId.size() > 10 ||
+      securityId.find_first_not_of("0123456789") != std::string_view::npos) {
+    return Error::Runtime(errc::BadFileNameOrNumber);
+  }
+  const unsigned long long uid = std::strtoull(std::string(securityId).c_str(), nullptr, 10);
+  if (uid > UINT32_MAX) return Error::Runtime(errc::BadFileNameOrNumber);
+  AccountName account;
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) == 0) account.domain = host;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  for (;;) {
+    const int failure = ::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found);
+    if (failure != ERANGE || buffer.size() > (1u << 20)) break;
+    buffer.resize(buffer.size() * 2);
+  }
+  account.name = found != nullptr ? std::string(found->pw_name) : std::string(securityId);
+  return account;
+}
 
 }  // namespace platform::posix

@@ -52,6 +52,9 @@ class Processes final : public platform::Processes {
   base::Expected<uint32_t> SuspendThread(uint32_t threadId) override;
   base::Expected<uint32_t> ResumeThread(uint32_t threadId) override;
   bool KeepsSuspendCounts() const override { return false; }
+  /// Owners are uids, as decimal texts; an account's domain is the host's name.
+  base::Expected<std::vector<ProcessOwner>> ProcessOwners() override;
+  base::Expected<AccountName> LookupAccount(std::string_view securityId) override;
 
  private:
   using Clock = std::chrono::steady_clock;

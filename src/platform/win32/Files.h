@@ -37,6 +37,10 @@ class Files final : public platform::Files {
   base::Expected<std::unique_ptr<FileLock>> LockFile(std::string_view path) override;
   /// GetLogicalDriveStringsW.
   std::vector<std::string> DriveRoots() override;
+  /// GetFileVersionInfoW and VerQueryValueW.
+  base::Expected<std::unique_ptr<VersionResource>> ReadVersionResource(std::string_view path) override;
+  /// GetShortPathNameW.
+  base::Expected<std::string> ShortPath(std::string_view path) override;
 };
 
 /// Where WriteAllAtomic puts a file for `path`: the path itself, or the file a link

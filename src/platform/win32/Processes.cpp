@@ -9,7 +9,9 @@
 
 #include <windows.h>
 #include <psapi.h>
+#include <sddl.h>
 #include <tlhelp32.h>
+#include <wtsapi32.h>
 
 namespace platform::win32 {
 namespace {
@@ -64,6 +66,7 @@ DWORD RightsFor(ProcessAccess access) {
   DWORD rights = PROCESS_QUERY_LIMITED_INFORMATION;
   if (HasAccess(access, ProcessAccess::ReadModules)) rights |= PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
   if (HasAccess(access, ProcessAccess::Terminate)) rights |= PROCESS_TERMINATE | SYNCHRONIZE;
+  if (HasAccess(access, ProcessAccess::ReadMemory)) rights |= PROCESS_VM_READ;
   return rights;
 }
 
@@ -112,6 +115,23 @@ class Win32ProcessHandle final : public ProcessHandle {
     if (!TerminateProcess(process_.Get(), exitCode)) return OpenError(GetLastError());
     WaitForSingleObject(process_.Get(), 5000);
     return {};
+  }
+
+  Expected<uint64_t> WorkingSetSize() override {
+    if (!HasAccess(access_, ProcessAccess::ReadMemory)) return Error::Runtime(errc::PermissionDenied);
+    if (HasEnded(process_.Get())) return Error::Runtime(errc::FileNotFound);
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(process_.Get(), &counters, sizeof counters)) return OpenError(GetLastError());
+    return static_cast<uint64_t>(counters.WorkingSetSize);
+  }
+
+  Expected<uint32_t> PriorityClass() override {
+    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
+    if (HasEnded(process_.Get())) return Error::Runtime(errc::FileNotFound);
+    const DWORD priorityClass = GetPriorityClass(process_.Get());
+    if (priorityClass == 0) return OpenError(GetLastError());
+    return static_cast<uint32_t>(priorityClass);
   }
 
  private:
@@ -228,5 +248,50 @@ Expected<void> Processes::Terminate(uint32_t id, uint32_t exitCode) {
 }
 
 uint32_t Processes::CurrentProcessId() { return GetCurrentProcessId(); }
+
+Expected<std::vector<ProcessOwner>> Processes::ProcessOwners() {
+  WTS_PROCESS_INFOW* list = nullptr;
+  DWORD count = 0;
+  if (!WTSEnumerateProcessesW(WTS_CURRENT_SERVER_HANDLE, 0, 1, &list, &count)) {
+    return Error::Runtime(errc::PathFileAccessError);
+  }
+  std::vector<ProcessOwner> owners;
+  owners.reserve(count);
+  for (DWORD i = 0; i < count; ++i) {
+    ProcessOwner owner{list[i].ProcessId, {}};
+    wchar_t* text = nullptr;
+    if (list[i].pUserSid != nullptr && IsValidSid(list[i].pUserSid) &&
+        ConvertSidToStringSidW(list[i].pUserSid, &text)) {
+      owner.securityId = FromWide(text);
+      LocalFree(text);
+    }
+    owners.push_back(std::move(owner));
+  }
+  WTSFreeMemory(list);
+  return owners;
+}
+
+Expected<AccountName> Processes::LookupAccount(std::string_view securityId) {
+  PSID sid = nullptr;
+  if (securityId.empty() || !ConvertStringSidToSidW(ToWide(securityId).c_str(), &sid)) {
+    return Error::Runtime(errc::BadFileNameOrNumber);
+  }
+  std::wstring name(256, L'\0');
+  std::wstring domain(256, L'\0');
+  SID_NAME_USE use{};
+  BOOL found = FALSE;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    DWORD domainLength = static_cast<DWORD>(domain.size());
+    found = LookupAccountSidW(nullptr, sid, name.data(), &nameLength, domain.data(), &domainLength, &use);
+    if (found || GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+    // The lengths now say what is needed, NUL included.
+    name.assign(std::max<size_t>(nameLength, name.size()) + 1, L'\0');
+    domain.assign(std::max<size_t>(domainLength, domain.size()) + 1, L'\0');
+  }
+  LocalFree(sid);
+  if (!found) return Error::Runtime(errc::FileNotFound);
+  return AccountName{FromWide(std::wstring_view(domain.c_str())), FromWide(std::wstring_view(name.c_str()))};
+}
 
 }  // namespace platform::win32

@@ -252,4 +252,9 @@ std::string Backend::Browse(const Form*, const std::string& title) {
   return path;
 }
 
+Icon Backend::FileSmallIcon(const std::string& path) {
+  const auto found = fileIcons_.find(path);
+  return found == fileIcons_.end() ? Icon{} : found->second;
+}
+
 }  // namespace ui::headless

@@ -104,8 +104,12 @@ class Backend final : public ui::Backend, private MessageBoxService, private Fol
   std::unique_ptr<FormPeer> CreateFormPeer(Form& form) override;
   std::unique_ptr<TrayPeer> CreateTrayPeer(TrayIcon& icon) override;
   Size ScreenSize() const override { return screen_; }
+  /// The icon SetFileIcon gave the path (compared exactly), else none.
+  Icon FileSmallIcon(const std::string& path) override;
 
   Loop& GetLoop() { return loop_; }
+  /// The icon FileSmallIcon gives for `path`.
+  void SetFileIcon(std::string path, Icon icon) { fileIcons_[std::move(path)] = std::move(icon); }
   void SetScreenSize(Size s) { screen_ = s; }
 
   // --- Message boxes ---
@@ -157,6 +161,7 @@ class Backend final : public ui::Backend, private MessageBoxService, private Fol
   std::vector<TrayIcon*> trays_;
   int trayAdds_ = 0;
   std::vector<Form*> zOrder_;  // loaded forms, bottom first
+  std::map<std::string, Icon> fileIcons_;
 };
 
 }  // namespace ui::headless

@@ -13,6 +13,7 @@
 #include "gfx/Color.h"
 #include "ui/Form.h"
 #include "ui/win32/FormWindow.h"
+#include "ui/win32/NativeIcons.h"
 #include "ui/win32/TrayWindow.h"
 #include "ui/win32/Wide.h"
 
@@ -37,6 +38,13 @@ Backend::~Backend() {
 std::unique_ptr<FormPeer> Backend::CreateFormPeer(Form& form) { return std::make_unique<FormWindow>(*this, form); }
 
 std::unique_ptr<TrayPeer> Backend::CreateTrayPeer(TrayIcon& icon) { return std::make_unique<TrayWindow>(icon); }
+
+Icon Backend::FileSmallIcon(const std::string& path) {
+  HICON small = nullptr;
+  const std::wstring wide = Wide(path);
+  if (wide.empty() || ExtractIconExW(wide.c_str(), 0, nullptr, &small, 1) == 0 || small == nullptr) return {};
+  return WrapIcon(small);
+}
 
 Size Backend::ScreenSize() const { return Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 

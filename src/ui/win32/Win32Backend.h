@@ -33,6 +33,8 @@ class Backend final : public ui::Backend, private MessageBoxService, private Fol
   std::unique_ptr<FormPeer> CreateFormPeer(Form& form) override;
   std::unique_ptr<TrayPeer> CreateTrayPeer(TrayIcon& icon) override;
   Size ScreenSize() const override;
+  /// ExtractIconExW's first small icon.
+  Icon FileSmallIcon(const std::string& path) override;
 
   /// A font for `font`, made once and kept for the backend's life.
   HFONT FontFor(const gfx::Font& font);
