@@ -5,6 +5,8 @@
 #include "app/Splash.h"
 #include "app/StatusRegister.h"
 #include "app/ZEQ.h"
+#include "firewall/forms/FireDetect.h"
+#include "firewall/forms/Firewall.h"
 #include "protection/forms/FrmTest.h"
 #include "protection/forms/PesanQOR.h"
 #include "protection/forms/Shield.h"
@@ -29,6 +31,10 @@ Application::Application(ui::Backend& backend, platform::Platform& platform)
       runtime_, [this] { return std::make_unique<protection::Shield>(runtime_, platform_); });
   notice_ = std::make_unique<ui::FormSlot<protection::PesanQOR>>(
       runtime_, [this] { return std::make_unique<protection::PesanQOR>(runtime_, WebsiteAddress()); });
+  fireDetect_ = std::make_unique<ui::FormSlot<firewall::FireDetect>>(
+      runtime_, [this] { return std::make_unique<firewall::FireDetect>(runtime_, platform_, ruleFinder_); });
+  firewall_ = std::make_unique<ui::FormSlot<firewall::Firewall>>(
+      runtime_, [this] { return std::make_unique<firewall::Firewall>(runtime_, platform_, *fireDetect_, listing_); });
   about_ = std::make_unique<ui::FormSlot<About>>(runtime_, [this] { return std::make_unique<About>(*this); });
   status_ = std::make_unique<ui::FormSlot<StatusRegister>>(runtime_,
                                                            [this] { return std::make_unique<StatusRegister>(*this); });
@@ -36,6 +42,8 @@ Application::Application(ui::Backend& backend, platform::Platform& platform)
 
 Application::~Application() {
   // Windows that refer to others go first; each slot unloads its window.
+  firewall_.reset();
+  fireDetect_.reset();
   notice_.reset();
   shield_.reset();
   status_.reset();

@@ -12,6 +12,7 @@
 #include "app/panels/QuarantinePanel.h"
 #include "app/panels/ScanPanel.h"
 #include "base/Text.h"
+#include "firewall/forms/Firewall.h"
 #include "protection/forms/FrmTest.h"
 #include "views/Artwork.h"
 #include "views/ProductSettings.h"
@@ -61,8 +62,10 @@ void ZEQ::Wire() {
   MnTutorial.onClick = [this] { MnTutorial_Click(); };
 
   scanPanel.onQuarantined = [this] { quarantinePanel.Qrtna.Refresh(); };
-  // The firewall (Label16, MnFirewall) and the process manager (MnPW) windows come
-  // with their own features; until then their clicks do nothing.
+  Label16.onClick = [this] { app_.FirewallWindow()->Show(); };
+  MnFirewall.onClick = [this] { app_.FirewallWindow()->Show(); };
+  // The process manager (MnPW) window comes with its own feature; until then its
+  // click does nothing.
 }
 
 void ZEQ::ShowPanel(Panel panel) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ class FakeShell final : public platform::Shell {
   explicit FakeShell(FakeFiles* files) : files_(files) {}
 
   base::Expected<void> StartProgram(std::string_view program, std::string_view arguments) override;
+  /// Starts as StartProgram does (and records the start); the program "prints" what
+  /// SetPrinted gave it, or nothing.
+  base::Expected<CapturedOutput> RunCaptured(std::string_view program, std::string_view arguments, size_t keepBytes,
+                                             uint32_t timeoutMs) override;
   /// Takes any target that is not empty; a failure can be scripted with FailOpening.
   base::Expected<void> OpenWithShell(std::string_view target, std::string_view workingFolder) override;
   std::string SystemFolder() override { return systemFolder_; }
@@ -28,6 +33,11 @@ class FakeShell final : public platform::Shell {
   // --- Scripting and records ---
   void SetSystemFolder(std::string folder) { systemFolder_ = std::move(folder); }
   void SetWindowsFolder(std::string folder) { windowsFolder_ = std::move(folder); }
+  /// What the program at `program` prints when RunCaptured runs it; with `hangs` it
+  /// never ends by itself (the run reports that it was ended at the deadline).
+  void SetPrinted(std::string program, std::string text, bool hangs = false) {
+    outputs_[std::move(program)] = Printed{std::move(text), hangs};
+  }
   /// Every later OpenWithShell fails with `number` (0 lets them succeed again).
   void FailOpening(int number) { openFailure_ = number; }
 
@@ -44,12 +54,25 @@ class FakeShell final : public platform::Shell {
     uint32_t durationMs;
     friend bool operator==(const Tone&, const Tone&) = default;
   };
+  struct Capture {
+    std::string program;
+    std::string arguments;
+    size_t keepBytes;
+    uint32_t timeoutMs;
+  };
   std::vector<Start> starts;
+  /// The RunCaptured calls, in order (each is in `starts` too).
+  std::vector<Capture> captures;
   std::vector<Opened> opened;
   std::vector<Tone> beeps;
 
  private:
+  struct Printed {
+    std::string text;
+    bool hangs = false;
+  };
   FakeFiles* files_;
+  std::map<std::string, Printed> outputs_;
   std::string systemFolder_ = "C:\\Windows\\system32";
   std::string windowsFolder_ = "C:\\Windows";
   int openFailure_ = 0;
