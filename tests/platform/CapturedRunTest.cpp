@@ -18,7 +18,10 @@ class CapturedRunTest : public ::testing::Test {
     return folder / "listing.txt";
   }
   base::Expected<CapturedOutput> Run(const std::string& arguments, size_t keep = 1 << 20, uint32_t timeoutMs = 30000) {
-    return native->shell().RunCaptured(KESTRIX_LISTING_PRINTER, arguments, keep, timeoutMs);
+    // Built beside this test program, whose folder is the ApplicationFolder.
+    const std::string printer =
+        JoinPath(native->files(), native->system().ApplicationFolder(), KESTRIX_LISTING_PRINTER_NAME);
+    return native->shell().RunCaptured(printer, arguments, keep, timeoutMs);
   }
   testing_support::TempFolder folder;
   std::unique_ptr<Platform> native = CreateNativePlatform();
