@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Error.h"
 
@@ -18,6 +20,14 @@ struct CapturedOutput {
   bool cut = false;
   /// It was still running when the wait ran out, and was ended.
   bool timedOut = false;
+};
+
+/// A small picture: `width` × `height` pixels, rows top to bottom, each 0xAARRGGBB
+/// (alpha 0 is transparent).
+struct IconPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> argb;
 };
 
 /// Failures are base::Error values: 53 when the program or document does not exist,
@@ -55,6 +65,14 @@ class Shell {
   /// The Windows folder ("C:\Windows"; on Linux "/usr/bin", where the same tools would
   /// live), without a trailing separator. Empty when the system gives none.
   virtual std::string WindowsFolder() = 0;
+
+  /// The small (16 × 16) icon the shell shows for the file at `path`: its own icon for
+  /// a program, its type's for a document. None where the system shows no icons (Linux)
+  /// or for a path that names no file.
+  virtual std::optional<IconPixels> SmallFileIcon(std::string_view path) {
+    (void)path;
+    return std::nullopt;
+  }
 
   /// Sounds the speaker at `frequencyHz` for `durationMs` and returns when it ends.
   /// Silent where the machine has no speaker (Wine, Linux); never fails.

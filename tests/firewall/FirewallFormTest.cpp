@@ -117,6 +117,27 @@ TEST_F(FirewallTest, RowsShowTheProgramDirectionEndPointsStateAndPath) {
   EXPECT_EQ(window->ListView1.SmallIcons(), &window->iml16);
 }
 
+TEST_F(FirewallTest, EachProgramsRowsShowItsSmallIcon) {
+  platform::IconPixels icon{2, 1, {0xFF102030u, 0x00FFFFFFu}};
+  platform.fakeShell().SetFileIcon(kBrowser, icon);
+  driver.Advance(3000);
+  ASSERT_EQ(window->ListView1.Count(), 4);
+  ASSERT_EQ(window->iml16.Count(), 1);
+  EXPECT_EQ(window->ListView1.Item(0).smallIcon, 0);
+  EXPECT_EQ(window->ListView1.Item(1).smallIcon, 0);
+  // The editor has no icon, the listening row no program.
+  EXPECT_EQ(window->ListView1.Item(2).smallIcon, -1);
+  EXPECT_EQ(window->ListView1.Item(3).smallIcon, -1);
+  const gfx::Image& pixels = window->iml16.At(0).pixels;
+  EXPECT_EQ(pixels.At(0, 0), gfx::Rgb(0x10, 0x20, 0x30));
+  EXPECT_EQ(pixels.At(1, 0), window->iml16.At(0).transparent);
+  // A refill starts from empty image lists.
+  platform.fakeShell().SetFileIcon(kEditor, icon);
+  driver.Click(window->Abutton2);
+  EXPECT_EQ(window->iml16.Count(), 2);
+  EXPECT_EQ(window->ListView1.Item(2).smallIcon, 1);
+}
+
 TEST_F(FirewallTest, TheTimerRefreshesOnlyWhenTheRowCountChangesAlsoWhileHidden) {
   window->Show();
   driver.Advance(3000);
