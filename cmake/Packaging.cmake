@@ -12,8 +12,9 @@ include(GNUInstallDirs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 install(TARGETS kestrix-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The installed tool keeps each user's data in ~/.local/share/kestrix, which starts
-# with a copy of this database.
-install(FILES ${PROJECT_SOURCE_DIR}/data/Signature.ZEQGuard ${PROJECT_SOURCE_DIR}/data/readme.txt
+# with copies of the signature and rule databases.
+install(FILES ${PROJECT_SOURCE_DIR}/data/Signature.ZEQGuard ${PROJECT_SOURCE_DIR}/data/Datnet.mdb
+              ${PROJECT_SOURCE_DIR}/data/readme.txt
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrix)
 set(manPage ${CMAKE_BINARY_DIR}/kestrix-cli.1.gz)
 add_custom_command(OUTPUT ${manPage}

@@ -31,6 +31,9 @@ Application::Application(ui::Backend& backend, platform::Platform& platform)
       runtime_, [this] { return std::make_unique<protection::Shield>(runtime_, platform_); });
   notice_ = std::make_unique<ui::FormSlot<protection::PesanQOR>>(
       runtime_, [this] { return std::make_unique<protection::PesanQOR>(runtime_, WebsiteAddress()); });
+  ruleFinder_ = [](platform::Files& files, std::string_view databasePath, std::string_view key) {
+    return firewall::FindPortRule(files, databasePath, key);
+  };
   fireDetect_ = std::make_unique<ui::FormSlot<firewall::FireDetect>>(
       runtime_, [this] { return std::make_unique<firewall::FireDetect>(runtime_, platform_, ruleFinder_); });
   firewall_ = std::make_unique<ui::FormSlot<firewall::Firewall>>(

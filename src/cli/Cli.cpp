@@ -119,6 +119,16 @@ constexpr std::array kCommands = {
             "--listing PROGRAM  runs PROGRAM (a full path) for the listing instead.\n"
             "Exit 0, or 2 when the listing could not be made or did not finish in 30 s.\n",
             RunConnections},
+    Command{"rules", "usage: kestrix-cli rules list | rules has KEY... [--rules FILE]",
+            "list  prints every fldPort value of the table PortTable3, one per line, in\n"
+            "      row order (an empty line for NULL)\n"
+            "has   prints <KEY><tab>yes or no for each KEY, looked up as the firewall\n"
+            "      looks up a program's fingerprint: the KEY without leading and trailing\n"
+            "      spaces, ASCII letters in any case\n"
+            "--rules FILE  the rule database (default: Datnet.mdb in the data folder)\n"
+            "Exit 0 when every KEY was found, 1 when some were not, 2 on an error, with\n"
+            "the error's text (its description followed by its number) on standard error.\n",
+            RunRules},
 };
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }

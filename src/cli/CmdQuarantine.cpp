@@ -63,6 +63,10 @@ int ReportOriginRestore(Context& context, const std::string& item, const quarant
     case OriginRestoreStatus::NoRecord:
       context.Err(item + ": where it came from was not recorded; restore it without --to-origin");
       return kExitError;
+    case OriginRestoreStatus::RecordNotTrusted:
+      context.Err(item + ": its origin record (" + outcome.failureText +
+                  ") was written by another account and is not trusted; restore it without --to-origin");
+      return kExitError;
     case OriginRestoreStatus::ContainerMissing: context.Err("病毒标识错误 !"); return kExitError;
     case OriginRestoreStatus::DestinationRefused:
       context.Err("还原失败: " + outcome.failureText + " (the item is kept)");

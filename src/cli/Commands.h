@@ -27,6 +27,7 @@ int RunRepair(Context& context, std::span<const std::string> args);
 int RunTweaks(Context& context, std::span<const std::string> args);
 int RunWatch(Context& context, std::span<const std::string> args);
 int RunConnections(Context& context, std::span<const std::string> args);
+int RunRules(Context& context, std::span<const std::string> args);
 
 /// The arguments with the first "--" taken out: what follows it is never an option.
 std::vector<std::string> Operands(std::span<const std::string> args);

@@ -52,6 +52,12 @@ class FileHandle {
   virtual base::Expected<size_t> ReadAt(uint64_t offset, std::span<uint8_t> buffer) = 0;
   /// The file's size in bytes now.
   virtual base::Expected<uint64_t> Size() = 0;
+  /// True when the file belongs to the account this program runs as or to the
+  /// system's administrators (root on Linux; Administrators or SYSTEM on Windows).
+  /// A file in a folder other accounts may write can have been put there by any of
+  /// them: a caller that lets its content decide where to write asks this first.
+  /// False when the owner cannot be read.
+  virtual bool OwnedByUsOrAdministrators() = 0;
 };
 
 /// An open folder. Every name given to it is one entry of this folder: a name that

@@ -23,6 +23,8 @@ class PathFileHandle final : public FileHandle {
     if (!size) return Error::Runtime(errc::FileNotFound);
     return *size;
   }
+  // Without a handle there is no owner to read.
+  bool OwnedByUsOrAdministrators() override { return false; }
   const std::string& Path() const { return path_; }
 
  private:

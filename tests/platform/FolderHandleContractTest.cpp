@@ -71,6 +71,14 @@ TEST_P(FolderHandleContract, NamesAreOpenedInsideTheFolderAndFailuresNameTheirCa
   EXPECT_EQ(ErrorOf(files().OpenFolder(At("tree/sub/file.exe"))), errc::PathNotFound);
 }
 
+TEST_P(FolderHandleContract, AFileThisProgramWroteHasATrustedOwner) {
+  auto sub = Open(At("tree/sub"));
+  ASSERT_TRUE(sub);
+  auto file = sub->OpenFile("file.exe");
+  ASSERT_TRUE(file.ok());
+  EXPECT_TRUE((*file)->OwnedByUsOrAdministrators());
+}
+
 TEST_P(FolderHandleContract, TheParentOfASubfolderIsTheFolderItCameFrom) {
   auto tree = Open(At("tree"));
   ASSERT_TRUE(tree);

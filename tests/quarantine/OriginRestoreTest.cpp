@@ -109,6 +109,15 @@ TEST_F(OriginRestoreTest, RestoreToOriginCases) {
          ASSERT_TRUE(t.fake_.fakeFiles().AddFile("C:\\blocked\\sub", "a file").ok());
        },
        OriginRestoreStatus::DestinationRefused, ""},
+      {"a record another account wrote is refused", "C:\\work\\forged.exe",
+       [](OriginRestoreTest& t, const std::string& item) {
+         // Any user may write a shared quarantine folder: a record naming a folder
+         // only administrators may write must not send an administrator's restore there.
+         ASSERT_TRUE(t.fake_.fakeFiles().AddFolder("C:\\Windows\\System32").ok());
+         ASSERT_TRUE(WriteOriginRecord(t.fake_, item, {"C:\\Windows\\System32\\tool.exe", ""}).ok());
+         ASSERT_TRUE(t.fake_.fakeFiles().SetOtherOwner(OriginRecordPath(t.fake_, item)).ok());
+       },
+       OriginRestoreStatus::RecordNotTrusted, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,6 +145,21 @@ TEST_F(OriginRestoreTest, RestoreToOriginCases) {
   // The file that held the name is untouched.
   EXPECT_EQ(Read("C:\\work\\setup.exe"), "new file");
   EXPECT_FALSE(fake_.files().Exists("C:\\Windows\\System32\\tool.exe"));
+}
+
+TEST_F(OriginRestoreTest, OnlyRecordsOfThisAccountOrTheAdministratorsAreTrusted) {
+  const std::string item = Quarantine("C:\\work\\owned.exe");
+  auto ours = ReadOriginRecord(fake_, item);
+  ASSERT_TRUE(ours.ok() && ours->has_value());
+  EXPECT_TRUE((*ours)->ownerTrusted);
+  ASSERT_TRUE(fake_.fakeFiles().SetOtherOwner(OriginRecordPath(fake_, item)).ok());
+  auto theirs = ReadOriginRecord(fake_, item);
+  ASSERT_TRUE(theirs.ok() && theirs->has_value());
+  EXPECT_FALSE((*theirs)->ownerTrusted);
+  EXPECT_EQ((*theirs)->originalPath, "C:\\work\\owned.exe");
+  // Written anew by this program, the record is its own again.
+  ASSERT_TRUE(WriteOriginRecord(fake_, item, {"C:\\work\\owned.exe", ""}).ok());
+  EXPECT_TRUE((*ReadOriginRecord(fake_, item))->ownerTrusted);
 }
 
 TEST_F(OriginRestoreTest, PanelRestoreDeleteAndDeleteAllTakeTheRecordsWithThem) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <set>
 
 #include "base/Text.h"
@@ -26,6 +27,8 @@ struct FakeFiles::Node : std::enable_shared_from_this<FakeFiles::Node> {
   bool locked = false;
   /// Held open by another program that shares reading only: readable, never changed.
   bool heldOpen = false;
+  /// Made by another account (SetOtherOwner); a file written anew is ours again.
+  bool otherOwner = false;
   std::map<std::string, std::shared_ptr<Node>> children;  ///< by FoldName of the name
   /// The folder holding this entry; none for a drive's root and a removed entry.
   std::weak_ptr<Node> parent;
@@ -189,6 +192,7 @@ class FakeFileHandle final : public FileHandle {
     return count;
   }
   Expected<uint64_t> Size() override { return static_cast<uint64_t>(node_->data.size()); }
+  bool OwnedByUsOrAdministrators() override { return !node_->otherOwner; }
   const Node* node() const { return node_.get(); }
 
  private:
@@ -567,12 +571,16 @@ Expected<void> FakeFiles::AddLink(std::string_view path, std::string_view target
   return {};
 }
 
-Expected<void> FakeFiles::Lock(std::string_view path) {
+Expected<void> FakeFiles::MarkEntry(std::string_view path, const std::function<void(Node&)>& mark) {
   auto found = Find(path, Follow::NotFinal);
   if (!found) return found.error();
   if (found->node == nullptr) return Runtime(errc::FileNotFound);
-  found->node->locked = true;
+  mark(*found->node);
   return {};
+}
+
+Expected<void> FakeFiles::Lock(std::string_view path) {
+  return MarkEntry(path, [](Node& node) { node.locked = true; });
 }
 
 namespace {
@@ -619,20 +627,18 @@ Expected<std::unique_ptr<FileLock>> FakeFiles::LockFile(std::string_view path) {
 }
 
 Expected<void> FakeFiles::HoldOpen(std::string_view path) {
-  auto found = Find(path, Follow::NotFinal);
-  if (!found) return found.error();
-  if (found->node == nullptr) return Runtime(errc::FileNotFound);
-  found->node->heldOpen = true;
-  return {};
+  return MarkEntry(path, [](Node& node) { node.heldOpen = true; });
+}
+
+Expected<void> FakeFiles::SetOtherOwner(std::string_view path) {
+  return MarkEntry(path, [](Node& node) { node.otherOwner = true; });
 }
 
 Expected<void> FakeFiles::Unlock(std::string_view path) {
-  auto found = Find(path, Follow::NotFinal);
-  if (!found) return found.error();
-  if (found->node == nullptr) return Runtime(errc::FileNotFound);
-  found->node->locked = false;
-  found->node->heldOpen = false;
-  return {};
+  return MarkEntry(path, [](Node& node) {
+    node.locked = false;
+    node.heldOpen = false;
+  });
 }
 
 void FakeFiles::SetDriveCapacity(char letter, std::optional<uint64_t> bytes) {

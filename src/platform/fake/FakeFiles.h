@@ -1,6 +1,7 @@
 // An in-memory file system with Windows semantics, scriptable by tests and demos.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -94,6 +95,9 @@ class FakeFiles final : public platform::Files {
   /// with 70 (the way Windows keeps a file that a program holds without
   /// FILE_SHARE_DELETE).
   base::Expected<void> HoldOpen(std::string_view path);
+  /// Marks a file as made by another account, neither this program's nor an
+  /// administrator's, until it is replaced.
+  base::Expected<void> SetOtherOwner(std::string_view path);
   /// Ends Lock and HoldOpen.
   base::Expected<void> Unlock(std::string_view path);
 
@@ -117,6 +121,7 @@ class FakeFiles final : public platform::Files {
   base::Expected<Lookup> Find(std::string_view path, Follow follow, int depth = 0);
   base::Expected<Node*> FindFileForRead(std::string_view path);
   base::Expected<void> CheckSpace(char drive, uint64_t adding, uint64_t freeing) const;
+  base::Expected<void> MarkEntry(std::string_view path, const std::function<void(Node&)>& mark);
 
   std::map<char, std::unique_ptr<Drive>> drives_;
   /// The files LockFile holds; shared with the locks, which may outlive a call.

@@ -33,6 +33,10 @@ class PosixFileHandle final : public FileHandle {
     if (::fstat(fd_.get(), &st) != 0) return ErrnoError(errno, errc::FileNotFound);
     return static_cast<uint64_t>(st.st_size);
   }
+  bool OwnedByUsOrAdministrators() override {
+    struct stat st {};
+    return ::fstat(fd_.get(), &st) == 0 && (st.st_uid == ::geteuid() || st.st_uid == 0);
+  }
   int fd() const { return fd_.get(); }
 
  private:

@@ -36,7 +36,8 @@ std::optional<std::string> ExecutableFolder() {
 
 // Installed as a package (the executable in a bin folder without a database beside
 // it), the tool keeps each user's data in $XDG_DATA_HOME/kestrix (~/.local/share/kestrix),
-// which starts with a copy of the package's database from <prefix>/share/kestrix.
+// which starts with copies of the package's signature and rule databases from
+// <prefix>/share/kestrix.
 std::optional<std::string> InstalledDataFolder(const std::string& executableFolder) {
   namespace fs = std::filesystem;
   std::error_code failed;
@@ -54,7 +55,10 @@ std::optional<std::string> InstalledDataFolder(const std::string& executableFold
   }
   fs::create_directories(data, failed);
   // Never over a database the user has added to.
-  fs::copy_file(shipped, data / "Signature.ZEQGuard", fs::copy_options::skip_existing, failed);
+  for (const char* name : {"Signature.ZEQGuard", "Datnet.mdb"}) {
+    if (fs::is_regular_file(shipped.parent_path() / name, failed))
+      fs::copy_file(shipped.parent_path() / name, data / name, fs::copy_options::skip_existing, failed);
+  }
   return data.string();
 }
 

@@ -54,4 +54,8 @@ base::Expected<size_t> ReadHandleAt(void* file, uint64_t offset, std::span<uint8
 /// refusal stands. False with GetLastError set when it fails.
 bool ReplaceFileWaiting(const std::wstring& from, const std::wstring& to);
 
+/// Whether the owner of an open file (a HANDLE opened with READ_CONTROL) is the
+/// account of this process's token, the Administrators group or the system account.
+bool OwnedByUsOrAdministrators(void* file);
+
 }  // namespace platform::win32

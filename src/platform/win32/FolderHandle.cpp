@@ -135,6 +135,7 @@ class Win32FileHandle final : public FileHandle {
     if (!GetFileSizeEx(handle_.Get(), &size)) return FromWin32Error(GetLastError());
     return static_cast<uint64_t>(size.QuadPart);
   }
+  bool OwnedByUsOrAdministrators() override { return win32::OwnedByUsOrAdministrators(handle_.Get()); }
   FileIdentity Identity() const { return identity_; }
 
  private:

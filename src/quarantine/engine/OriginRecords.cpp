@@ -53,7 +53,7 @@ std::string OriginFolder(platform::Platform& platform) {
 }
 
 std::string OriginRecordPath(platform::Platform& platform, std::string_view item) {
-  return platform::JoinPath(platform.files(), OriginFolder(platform), std::string(item) + ".origin");
+  return platform::JoinPath(platform.files(), OriginFolder(platform), std::string(item) + std::string(kOriginSuffix));
 }
 
 std::string OriginRecordText(const OriginRecord& record) {
@@ -101,10 +101,18 @@ base::Expected<std::optional<OriginRecord>> ReadOriginRecord(platform::Platform&
   platform::Files& files = platform.files();
   const std::string path = OriginRecordPath(platform, item);
   if (!files.Exists(path)) return std::optional<OriginRecord>();
-  auto bytes = files.ReadAll(path);
+  auto folder = files.OpenFolder(OriginFolder(platform));
+  if (!folder) return folder.error();
+  auto file = (*folder)->OpenFile(std::string(item) + std::string(kOriginSuffix));
+  if (!file) return file.error();
+  // A record is a path and a date; anything larger is not one of ours.
+  constexpr uint64_t kLargestRecord = 64 * 1024;
+  auto bytes = platform::ReadAllFrom(**file, kLargestRecord,
+                                     base::Error::Custom({}, "the origin record " + path + " is too large"));
   if (!bytes) return bytes.error();
   auto record = ParseOriginRecord(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   if (!record) return base::Error::Custom({}, "the origin record " + path + " names no path");
+  record->ownerTrusted = (*file)->OwnedByUsOrAdministrators();
   return record;
 }
 
@@ -120,10 +128,9 @@ void RemoveOrphanOriginRecords(platform::Platform& platform) {
   platform::Files& files = platform.files();
   auto records = files.ListFolder(OriginFolder(platform));
   if (!records) return;
-  constexpr std::string_view kSuffix = ".origin";
   for (const platform::DirectoryEntry& entry : *records) {
-    if (entry.IsDirectory() || !entry.name.ends_with(kSuffix)) continue;
-    const std::string item = entry.name.substr(0, entry.name.size() - kSuffix.size());
+    if (entry.IsDirectory() || !entry.name.ends_with(kOriginSuffix)) continue;
+    const std::string item = entry.name.substr(0, entry.name.size() - kOriginSuffix.size());
     if (!files.Exists(platform::JoinPath(files, QuarantineFolder(platform), item)))
       (void)RemoveOriginRecord(platform, item);
   }

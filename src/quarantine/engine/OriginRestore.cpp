@@ -90,6 +90,7 @@ OriginRestoreOutcome RestoreToOrigin(platform::Platform& platform, std::string_v
   if (!record) return Refused(OriginRestoreStatus::Failed, record.error().text);
   if (!*record) return Refused(OriginRestoreStatus::NoRecord, {});
   const std::string original = (*record)->originalPath;
+  if (!(*record)->ownerTrusted) return Refused(OriginRestoreStatus::RecordNotTrusted, original);
   const std::string name = PathPiece(original, PathPart::Last, separator);
   if (!IsFullPath(original, separator) || name.empty() || name == "." || name == "..")
     return Refused(OriginRestoreStatus::DestinationRefused, original + ": not a full path to a file");

@@ -18,6 +18,10 @@ enum class OriginRestoreStatus {
   NotAnItem,
   /// The item has no origin record: refused, nothing written.
   NoRecord,
+  /// The record belongs to another account, which may have written any place into it
+  /// (failureText holds that place): refused, nothing written; a restore to a folder
+  /// the user chooses still works.
+  RecordNotTrusted,
   /// The item is missing or empty; nothing written.
   ContainerMissing,
   /// The recorded place cannot be used (reason in failureText): not a full path, or a

@@ -57,8 +57,9 @@ void PutLittleEndian(std::vector<unsigned char>& out, uint32_t value, int bytes)
 void SaveScreenshot(const std::wstring& pngPath, Millis timeout) {
   DeleteFileW(pngPath.c_str());
   std::string target = UnixPathOf(pngPath);
-  // Wine starts a Linux program named by its Z: path; its arguments reach it as given.
-  const std::wstring program = L"Z:\\usr\\bin\\import";
+  // Wine starts a Linux program named by its Windows path (Z:\usr\bin\import, or a
+  // \\?\unix\ path in a prefix that maps no drive to the root); its arguments reach it as given.
+  const std::wstring program = WindowsPathOf("/usr/bin/import");
   std::wstring commandLine = program + L" -window root \"" + Wide(target) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -116,6 +116,23 @@ TEST_F(PosixFilesTest, AFileThisProgramMayNotWriteIsNotReplaced) {
   }
 }
 
+TEST_F(PosixFilesTest, OnlyFilesOfThisAccountOrRootHaveATrustedOwner) {
+  ASSERT_EQ(ErrorOf(files().WriteAllAtomic(At("mine"), Bytes("x"))), 0);
+  auto folder = files().OpenFolder(target_->Root());
+  ASSERT_TRUE(folder.ok());
+  auto mine = (*folder)->OpenFile("mine");
+  ASSERT_TRUE(mine.ok());
+  EXPECT_TRUE((*mine)->OwnedByUsOrAdministrators());
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another account needs root";
+  // "nobody" on Debian; any id that is neither ours nor root's will do.
+  constexpr uid_t kOtherAccount = 65534;
+  ASSERT_EQ(ErrorOf(files().WriteAllAtomic(At("theirs"), Bytes("x"))), 0);
+  ASSERT_EQ(::chown(At("theirs").c_str(), kOtherAccount, kOtherAccount), 0);
+  auto theirs = (*folder)->OpenFile("theirs");
+  ASSERT_TRUE(theirs.ok());
+  EXPECT_FALSE((*theirs)->OwnedByUsOrAdministrators());
+}
+
 TEST_F(PosixFilesTest, ALockWaitsForTheHolderToLetGo) {
   auto held = files().LockFile(At("db.lock"));
   ASSERT_TRUE(held.ok());
