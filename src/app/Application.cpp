@@ -5,6 +5,8 @@
 #include "app/Splash.h"
 #include "app/StatusRegister.h"
 #include "app/ZEQ.h"
+#include "firewall/forms/FireDetect.h"
+#include "firewall/forms/Firewall.h"
 #include "processes/forms/PowerRemoval.h"
 #include "protection/forms/FrmTest.h"
 #include "protection/forms/PesanQOR.h"
@@ -32,6 +34,13 @@ Application::Application(ui::Backend& backend, platform::Platform& platform)
       runtime_, [this] { return std::make_unique<protection::PesanQOR>(runtime_, WebsiteAddress()); });
   processManager_ = std::make_unique<ui::FormSlot<processes::PowerRemoval>>(
       runtime_, [this] { return std::make_unique<processes::PowerRemoval>(runtime_, platform_); });
+  ruleFinder_ = [](platform::Files& files, std::string_view databasePath, std::string_view key) {
+    return firewall::FindPortRule(files, databasePath, key);
+  };
+  fireDetect_ = std::make_unique<ui::FormSlot<firewall::FireDetect>>(
+      runtime_, [this] { return std::make_unique<firewall::FireDetect>(runtime_, platform_, ruleFinder_); });
+  firewall_ = std::make_unique<ui::FormSlot<firewall::Firewall>>(
+      runtime_, [this] { return std::make_unique<firewall::Firewall>(runtime_, platform_, *fireDetect_, listing_); });
   about_ = std::make_unique<ui::FormSlot<About>>(runtime_, [this] { return std::make_unique<About>(*this); });
   status_ = std::make_unique<ui::FormSlot<StatusRegister>>(runtime_,
                                                            [this] { return std::make_unique<StatusRegister>(*this); });
@@ -40,6 +49,8 @@ Application::Application(ui::Backend& backend, platform::Platform& platform)
 Application::~Application() {
   // Windows that refer to others go first; each slot unloads its window.
   processManager_.reset();
+  firewall_.reset();
+  fireDetect_.reset();
   notice_.reset();
   shield_.reset();
   status_.reset();

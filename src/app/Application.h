@@ -3,8 +3,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "firewall/engine/ConnectionCapture.h"
+#include "firewall/forms/PortRuleFinder.h"
 #include "platform/Platform.h"
 #include "protection/forms/ConsoleHost.h"
 #include "signatures/engine/ModSignature.h"
@@ -21,6 +24,11 @@ class FrmTest;
 class PesanQOR;
 class Shield;
 }  // namespace protection
+
+namespace firewall {
+class FireDetect;
+class Firewall;
+}  // namespace firewall
 
 namespace app {
 
@@ -57,6 +65,14 @@ class Application final : public protection::ConsoleHost {
   ui::FormSlot<protection::Shield>& AlertWindow() override { return *shield_; }
   ui::FormSlot<protection::PesanQOR>& NoticeWindow() override { return *notice_; }
   ui::FormSlot<processes::PowerRemoval>& ProcessManager() { return *processManager_; }
+  ui::FormSlot<firewall::Firewall>& FirewallWindow() { return *firewall_; }
+  ui::FormSlot<firewall::FireDetect>& ConnectionAlert() { return *fireDetect_; }
+
+  /// The rule store's lookup that the connection alert's data control uses.
+  void SetPortRuleFinder(firewall::PortRuleFinder finder) { ruleFinder_ = std::move(finder); }
+  /// A program of ours that prints a prepared listing, run in place of the system's
+  /// netstat (Wine's prints no owners); set before the firewall window first loads.
+  void SetListingCommandForTesting(firewall::ListingCommand command) { listing_ = std::move(command); }
 
   /// The data file or folder `name` of the ApplicationFolder.
   std::string AppPath(std::string_view name);
@@ -76,6 +92,8 @@ class Application final : public protection::ConsoleHost {
   signatures::ModSignature signatures_;
   bool signaturesLoaded_ = false;
   std::unique_ptr<platform::InstanceClaim> instance_;
+  firewall::PortRuleFinder ruleFinder_;
+  std::optional<firewall::ListingCommand> listing_;
   // Declared after the runtime: the windows go before it does.
   std::unique_ptr<ui::FormSlot<Splash>> splash_;
   std::unique_ptr<ui::FormSlot<protection::FrmTest>> console_;
@@ -85,6 +103,8 @@ class Application final : public protection::ConsoleHost {
   std::unique_ptr<ui::FormSlot<protection::Shield>> shield_;
   std::unique_ptr<ui::FormSlot<protection::PesanQOR>> notice_;
   std::unique_ptr<ui::FormSlot<processes::PowerRemoval>> processManager_;
+  std::unique_ptr<ui::FormSlot<firewall::FireDetect>> fireDetect_;
+  std::unique_ptr<ui::FormSlot<firewall::Firewall>> firewall_;
 };
 
 }  // namespace app

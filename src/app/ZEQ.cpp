@@ -12,6 +12,7 @@
 #include "app/panels/QuarantinePanel.h"
 #include "app/panels/ScanPanel.h"
 #include "base/Text.h"
+#include "firewall/forms/Firewall.h"
 #include "processes/forms/PowerRemoval.h"
 #include "protection/forms/FrmTest.h"
 #include "views/Artwork.h"
@@ -63,8 +64,8 @@ void ZEQ::Wire() {
 
   scanPanel.onQuarantined = [this] { quarantinePanel.Qrtna.Refresh(); };
   MnPW.onClick = [this] { app_.ProcessManager()->Show(); };
-  // The firewall (Label16, MnFirewall) window comes with its own feature; until then
-  // its clicks do nothing.
+  Label16.onClick = [this] { app_.FirewallWindow()->Show(); };
+  MnFirewall.onClick = [this] { app_.FirewallWindow()->Show(); };
 }
 
 void ZEQ::ShowPanel(Panel panel) {

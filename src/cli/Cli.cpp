@@ -108,6 +108,17 @@ constexpr std::array kCommands = {
             "removed: its program is ended and the line ends \", file kept: system folder\".\n"
             "Exit 0 at the end, 2 when the signature database cannot be loaded.\n",
             RunWatch},
+    Command{"connections", "usage: kestrix-cli connections [--listing PROGRAM]",
+            "Prints the machine's TCP connections as the firewall window lists them, a\n"
+            "header line first, then one connection per line, separated by tabs:\n"
+            "  TCP<tab>LOCAL<tab>REMOTE<tab>STATE<tab>PID<tab>OWNER\n"
+            "OWNER is the full path of the owning program, empty when it cannot be read.\n"
+            "The listing is the system's netstat -o on Windows (its first 10,240 bytes);\n"
+            "on Linux the same text made from /proc/net/tcp and tcp6. Connections without\n"
+            "an owning process (pid 0, TIME_WAIT) are left out.\n"
+            "--listing PROGRAM  runs PROGRAM (a full path) for the listing instead.\n"
+            "Exit 0, or 2 when the listing could not be made or did not finish in 30 s.\n",
+            RunConnections},
     Command{"rules", "usage: kestrix-cli rules list | rules has KEY... [--rules FILE]",
             "list  prints every fldPort value of the table PortTable3, one per line, in\n"
             "      row order (an empty line for NULL)\n"

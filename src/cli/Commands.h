@@ -26,6 +26,7 @@ int RunTestFile(Context& context, std::span<const std::string> args);
 int RunRepair(Context& context, std::span<const std::string> args);
 int RunTweaks(Context& context, std::span<const std::string> args);
 int RunWatch(Context& context, std::span<const std::string> args);
+int RunConnections(Context& context, std::span<const std::string> args);
 int RunRules(Context& context, std::span<const std::string> args);
 int RunProcesses(Context& context, std::span<const std::string> args);
 int RunFileInfo(Context& context, std::span<const std::string> args);

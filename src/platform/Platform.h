@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
+#include "platform/Network.h"
 #include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
@@ -28,6 +29,9 @@ class Platform {
   virtual Machine& machine() { return UnavailableMachine(); }
   /// The registry; a platform without one offers UnavailableRegistry().
   virtual Registry& registry() { return UnavailableRegistry(); }
+  /// The TCP table and the connection listing; a platform without them offers
+  /// UnavailableNetwork().
+  virtual Network& network() { return UnavailableNetwork(); }
   /// The settings-change broadcast and the desktop's drawing lock; a platform
   /// without windows offers UnavailableDesktop().
   virtual Desktop& desktop() { return UnavailableDesktop(); }

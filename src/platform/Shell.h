@@ -1,13 +1,34 @@
 // Starting programs and documents, the system's own folders, and the speaker.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Error.h"
 
 namespace platform {
+
+/// What a console program printed on its standard output.
+struct CapturedOutput {
+  /// The first bytes it printed, at most the number asked for, as printed.
+  std::string bytes;
+  /// It printed more than was kept (the rest was read and dropped).
+  bool cut = false;
+  /// It was still running when the wait ran out, and was ended.
+  bool timedOut = false;
+};
+
+/// A small picture: `width` × `height` pixels, rows top to bottom, each 0xAARRGGBB
+/// (alpha 0 is transparent).
+struct IconPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> argb;
+};
 
 /// Failures are base::Error values: 53 when the program or document does not exist,
 /// 70 when the system refuses access, 52 for an empty or malformed path, 75 for any
@@ -22,6 +43,16 @@ class Shell {
   /// the search path or the current folder, so a relative path or a bare name fails (52).
   virtual base::Expected<void> StartProgram(std::string_view program, std::string_view arguments) = 0;
 
+  /// Runs the console program at the full path `program` with `arguments`, with no
+  /// window, its standard output into a pipe that is drained while it runs: the first
+  /// `keepBytes` bytes are kept, the rest read and dropped. Waits until it has ended,
+  /// but at most `timeoutMs`; a program still running then is ended. Standard input
+  /// and error are not redirected. Only the pipe's write end reaches the program. The
+  /// path is used as given (never searched for), like StartProgram's; a program that
+  /// cannot be started fails as StartProgram does.
+  virtual base::Expected<CapturedOutput> RunCaptured(std::string_view program, std::string_view arguments,
+                                                     size_t keepBytes, uint32_t timeoutMs) = 0;
+
   /// Hands `target` (an address or a document's path) to the shell's default handler,
   /// with `workingFolder` as the folder it starts in, in a normal window. Fails when
   /// no handler takes it.
@@ -34,6 +65,14 @@ class Shell {
   /// The Windows folder ("C:\Windows"; on Linux "/usr/bin", where the same tools would
   /// live), without a trailing separator. Empty when the system gives none.
   virtual std::string WindowsFolder() = 0;
+
+  /// The small (16 × 16) icon the shell shows for the file at `path`: its own icon for
+  /// a program, its type's for a document. None where the system shows no icons (Linux)
+  /// or for a path that names no file.
+  virtual std::optional<IconPixels> SmallFileIcon(std::string_view path) {
+    (void)path;
+    return std::nullopt;
+  }
 
   /// Sounds the speaker at `frequencyHz` for `durationMs` and returns when it ends.
   /// Silent where the machine has no speaker (Wine, Linux); never fails.

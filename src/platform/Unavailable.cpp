@@ -13,6 +13,9 @@ class NoShell final : public Shell {
  public:
   base::Expected<void> StartProgram(std::string_view, std::string_view) override { return Refused(); }
   base::Expected<void> OpenWithShell(std::string_view, std::string_view) override { return Refused(); }
+  base::Expected<CapturedOutput> RunCaptured(std::string_view, std::string_view, size_t, uint32_t) override {
+    return Refused();
+  }
   std::string SystemFolder() override { return {}; }
   std::string WindowsFolder() override { return {}; }
   void Beep(uint32_t, uint32_t) override {}

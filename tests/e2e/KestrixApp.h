@@ -69,7 +69,8 @@ class StagedFolder {
 /// One running Kestrix and the windows every test needs from it.
 class Kestrix {
  public:
-  explicit Kestrix(const StagedFolder& folder) : process_(Process::Start(folder.Exe())) {}
+  explicit Kestrix(const StagedFolder& folder, const std::wstring& arguments = {})
+      : process_(Process::Start(folder.Exe(), arguments)) {}
   /// An installed Kestrix.exe, by its full path.
   explicit Kestrix(const std::wstring& exe) : process_(Process::Start(exe)) {}
 

@@ -6,6 +6,7 @@
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeFiles.h"
 #include "platform/fake/FakeMachine.h"
+#include "platform/fake/FakeNetwork.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeRegistry.h"
 #include "platform/fake/FakeShell.h"
@@ -25,6 +26,7 @@ class FakePlatform final : public platform::Platform {
   platform::Machine& machine() override { return machine_; }
   platform::Registry& registry() override { return registry_; }
   platform::Desktop& desktop() override { return desktop_; }
+  platform::Network& network() override { return network_; }
 
   /// The same objects with their scripting functions.
   FakeFiles& fakeFiles() { return files_; }
@@ -34,6 +36,7 @@ class FakePlatform final : public platform::Platform {
   FakeMachine& fakeMachine() { return machine_; }
   FakeRegistry& fakeRegistry() { return registry_; }
   FakeDesktop& fakeDesktop() { return desktop_; }
+  FakeNetwork& fakeNetwork() { return network_; }
 
  private:
   FakeFiles files_;
@@ -44,6 +47,7 @@ class FakePlatform final : public platform::Platform {
   FakeMachine machine_;
   FakeRegistry registry_;
   FakeDesktop desktop_{&registry_.Journal()};
+  FakeNetwork network_;
 };
 
 }  // namespace platform::fake

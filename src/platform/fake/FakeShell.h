@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,32 @@ class FakeShell final : public platform::Shell {
   explicit FakeShell(FakeFiles* files) : files_(files) {}
 
   base::Expected<void> StartProgram(std::string_view program, std::string_view arguments) override;
+  /// Starts as StartProgram does (and records the start); the program "prints" what
+  /// SetPrinted gave it, or nothing.
+  base::Expected<CapturedOutput> RunCaptured(std::string_view program, std::string_view arguments, size_t keepBytes,
+                                             uint32_t timeoutMs) override;
   /// Takes any target that is not empty; a failure can be scripted with FailOpening.
   base::Expected<void> OpenWithShell(std::string_view target, std::string_view workingFolder) override;
   std::string SystemFolder() override { return systemFolder_; }
   std::string WindowsFolder() override { return windowsFolder_; }
   void Beep(uint32_t frequencyHz, uint32_t durationMs) override { beeps.push_back({frequencyHz, durationMs}); }
+  /// The icon SetFileIcon gave the path; none otherwise.
+  std::optional<IconPixels> SmallFileIcon(std::string_view path) override {
+    const auto found = icons_.find(std::string(path));
+    if (found == icons_.end()) return std::nullopt;
+    return found->second;
+  }
 
   // --- Scripting and records ---
   void SetSystemFolder(std::string folder) { systemFolder_ = std::move(folder); }
   void SetWindowsFolder(std::string folder) { windowsFolder_ = std::move(folder); }
+  /// What the program at `program` prints when RunCaptured runs it; with `hangs` it
+  /// never ends by itself (the run reports that it was ended at the deadline).
+  void SetPrinted(std::string program, std::string text, bool hangs = false) {
+    outputs_[std::move(program)] = Printed{std::move(text), hangs};
+  }
+  /// The icon SmallFileIcon gives for `path`.
+  void SetFileIcon(std::string path, IconPixels icon) { icons_[std::move(path)] = std::move(icon); }
   /// Every later OpenWithShell fails with `number` (0 lets them succeed again).
   void FailOpening(int number) { openFailure_ = number; }
 
@@ -44,12 +62,26 @@ class FakeShell final : public platform::Shell {
     uint32_t durationMs;
     friend bool operator==(const Tone&, const Tone&) = default;
   };
+  struct Capture {
+    std::string program;
+    std::string arguments;
+    size_t keepBytes;
+    uint32_t timeoutMs;
+  };
   std::vector<Start> starts;
+  /// The RunCaptured calls, in order (each is in `starts` too).
+  std::vector<Capture> captures;
   std::vector<Opened> opened;
   std::vector<Tone> beeps;
 
  private:
+  struct Printed {
+    std::string text;
+    bool hangs = false;
+  };
   FakeFiles* files_;
+  std::map<std::string, Printed> outputs_;
+  std::map<std::string, IconPixels> icons_;
   std::string systemFolder_ = "C:\\Windows\\system32";
   std::string windowsFolder_ = "C:\\Windows";
   int openFailure_ = 0;

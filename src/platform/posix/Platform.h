@@ -5,6 +5,7 @@
 #include "platform/fake/FakeRegistry.h"
 #include "platform/posix/Files.h"
 #include "platform/posix/Machine.h"
+#include "platform/posix/Network.h"
 #include "platform/posix/Processes.h"
 #include "platform/posix/Shell.h"
 #include "platform/posix/System.h"
@@ -18,6 +19,7 @@ class Platform final : public platform::Platform {
   platform::Processes& processes() override { return processes_; }
   platform::Shell& shell() override { return shell_; }
   platform::Machine& machine() override { return machine_; }
+  platform::Network& network() override { return network_; }
   /// Linux has no registry: an empty store in memory that mends nothing.
   platform::Registry& registry() override { return registry_; }
 
@@ -27,6 +29,7 @@ class Platform final : public platform::Platform {
   System system_;
   Shell shell_;
   Machine machine_;
+  Network network_;
   fake::FakeRegistry registry_{false};
 };
 

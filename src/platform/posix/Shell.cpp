@@ -1,15 +1,22 @@
 // Starting programs and documents on Linux: a detached child started by path.
 #include "platform/posix/Shell.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace platform::posix {
 namespace {
@@ -95,9 +102,8 @@ base::Expected<void> SpawnDetached(const std::vector<std::string>& args, const s
   return {};
 }
 
-}  // namespace
-
-base::Expected<void> Shell::StartProgram(std::string_view program, std::string_view arguments) {
+// The checks StartProgram and RunCaptured share: a full path to an executable file.
+base::Expected<void> CheckProgram(std::string_view program) {
   if (program.empty() || program.front() != '/' || program.find('\0') != std::string_view::npos)
     return base::Error::Runtime(base::errc::BadFileNameOrNumber);
   const std::string path(program);
@@ -105,9 +111,93 @@ base::Expected<void> Shell::StartProgram(std::string_view program, std::string_v
   if (::stat(path.c_str(), &st) != 0) return ErrorOfErrno(errno);
   if (!S_ISREG(st.st_mode)) return base::Error::Runtime(base::errc::PathFileAccessError);
   if (::access(path.c_str(), X_OK) != 0) return ErrorOfErrno(errno);
+  return {};
+}
+
+bool Reaped(pid_t child) {
+  int status = 0;
+  pid_t got;
+  do {
+    got = ::waitpid(child, &status, WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  return got == child || (got < 0 && errno == ECHILD);
+}
+
+}  // namespace
+
+base::Expected<void> Shell::StartProgram(std::string_view program, std::string_view arguments) {
+  if (auto usable = CheckProgram(program); !usable) return usable.error();
+  const std::string path(program);
   std::vector<std::string> args{path};
   for (std::string& word : SplitArguments(arguments)) args.push_back(std::move(word));
   return SpawnDetached(args, {});
+}
+
+base::Expected<CapturedOutput> Shell::RunCaptured(std::string_view program, std::string_view arguments,
+                                                  size_t keepBytes, uint32_t timeoutMs) {
+  if (auto usable = CheckProgram(program); !usable) return usable.error();
+  std::vector<std::string> args{std::string(program)};
+  for (std::string& word : SplitArguments(arguments)) args.push_back(std::move(word));
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  // Both ends close on exec; the child gets the write end as its standard output only.
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return ErrorOfErrno(errno);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  // Closed at once: the pipe ends when the program (and whatever it passed the end on
+  // to) stops writing, not when we do.
+  ::close(pipeEnds[1]);
+  if (spawned != 0) {
+    ::close(pipeEnds[0]);
+    return ErrorOfErrno(spawned);
+  }
+
+  CapturedOutput output;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  bool ended = false, open = true;
+  char buffer[4096];
+  while (open) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    pollfd watch{pipeEnds[0], POLLIN, 0};
+    const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left, 50)));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0) {
+      const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+      if (got > 0) {
+        const size_t room = keepBytes - std::min(keepBytes, output.bytes.size());
+        output.bytes.append(buffer, std::min(room, static_cast<size_t>(got)));
+        if (static_cast<size_t>(got) > room) output.cut = true;
+      } else if (got == 0 || errno != EINTR) {
+        open = false;
+      }
+    }
+    // A program that has ended but left its output end to another process is done.
+    if (open && !ended && Reaped(child)) ended = true;
+    if (ended && ready == 0) open = false;
+  }
+  ::close(pipeEnds[0]);
+  while (!ended) {
+    if (Reaped(child)) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(child, SIGKILL);
+      output.timedOut = true;
+      int status = 0;
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return output;
 }
 
 base::Expected<void> Shell::OpenWithShell(std::string_view target, std::string_view workingFolder) {

@@ -5,6 +5,7 @@
 #include "platform/win32/Desktop.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/Machine.h"
+#include "platform/win32/Network.h"
 #include "platform/win32/Processes.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/Shell.h"
@@ -21,6 +22,7 @@ class Platform final : public platform::Platform {
   platform::Machine& machine() override { return machine_; }
   platform::Registry& registry() override { return registry_; }
   platform::Desktop& desktop() override { return desktop_; }
+  platform::Network& network() override { return network_; }
 
  private:
   Files files_;
@@ -30,6 +32,7 @@ class Platform final : public platform::Platform {
   Machine machine_;
   Registry registry_;
   Desktop desktop_;
+  Network network_{shell_};
 };
 
 }  // namespace platform::win32

@@ -10,8 +10,15 @@ class Shell final : public platform::Shell {
   /// CreateProcessW with the path as the application name (so no search happens),
   /// SW_SHOWNORMAL; the process and thread handles are closed at once.
   base::Expected<void> StartProgram(std::string_view program, std::string_view arguments) override;
+  /// CreatePipe (only the write end inheritable), CreateProcessW with CREATE_NO_WINDOW
+  /// and the write end as standard output; PeekNamedPipe/ReadFile while waiting in
+  /// 20 ms steps; TerminateProcess at the deadline.
+  base::Expected<CapturedOutput> RunCaptured(std::string_view program, std::string_view arguments, size_t keepBytes,
+                                             uint32_t timeoutMs) override;
   /// ShellExecuteW with no verb and SW_SHOWNORMAL.
   base::Expected<void> OpenWithShell(std::string_view target, std::string_view workingFolder) override;
+  /// SHGetFileInfoW's small icon, its colour and mask bitmaps read as 32-bit pixels.
+  std::optional<IconPixels> SmallFileIcon(std::string_view path) override;
   /// GetSystemDirectoryW.
   std::string SystemFolder() override;
   /// GetWindowsDirectoryW.
