@@ -22,14 +22,6 @@ struct CapturedOutput {
   bool timedOut = false;
 };
 
-/// A small picture: `width` × `height` pixels, rows top to bottom, each 0xAARRGGBB
-/// (alpha 0 is transparent).
-struct IconPixels {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> argb;
-};
-
 /// Failures are base::Error values: 53 when the program or document does not exist,
 /// 70 when the system refuses access, 52 for an empty or malformed path, 75 for any
 /// other refusal (no program is associated with a document, the system cannot start it).
@@ -65,14 +57,6 @@ class Shell {
   /// The Windows folder ("C:\Windows"; on Linux "/usr/bin", where the same tools would
   /// live), without a trailing separator. Empty when the system gives none.
   virtual std::string WindowsFolder() = 0;
-
-  /// The small (16 × 16) icon the shell shows for the file at `path`: its own icon for
-  /// a program, its type's for a document. None where the system shows no icons (Linux)
-  /// or for a path that names no file.
-  virtual std::optional<IconPixels> SmallFileIcon(std::string_view path) {
-    (void)path;
-    return std::nullopt;
-  }
 
   /// Sounds the speaker at `frequencyHz` for `durationMs` and returns when it ends.
   /// Silent where the machine has no speaker (Wine, Linux); never fails.

@@ -118,8 +118,10 @@ TEST_F(FirewallTest, RowsShowTheProgramDirectionEndPointsStateAndPath) {
 }
 
 TEST_F(FirewallTest, EachProgramsRowsShowItsSmallIcon) {
-  platform::IconPixels icon{2, 1, {0xFF102030u, 0x00FFFFFFu}};
-  platform.fakeShell().SetFileIcon(kBrowser, icon);
+  gfx::Image picture(2, 1, gfx::Rgb(0x10, 0x20, 0x30));
+  picture.Set(1, 0, gfx::colors::White);
+  const ui::Icon icon = ui::Icon::FromPixels(picture, gfx::colors::White);
+  backend.SetFileIcon(kBrowser, icon);
   driver.Advance(3000);
   ASSERT_EQ(window->ListView1.Count(), 4);
   ASSERT_EQ(window->iml16.Count(), 1);
@@ -132,7 +134,7 @@ TEST_F(FirewallTest, EachProgramsRowsShowItsSmallIcon) {
   EXPECT_EQ(pixels.At(0, 0), gfx::Rgb(0x10, 0x20, 0x30));
   EXPECT_EQ(pixels.At(1, 0), window->iml16.At(0).transparent);
   // A refill starts from empty image lists.
-  platform.fakeShell().SetFileIcon(kEditor, icon);
+  backend.SetFileIcon(kEditor, icon);
   driver.Click(window->Abutton2);
   EXPECT_EQ(window->iml16.Count(), 2);
   EXPECT_EQ(window->ListView1.Item(2).smallIcon, 1);

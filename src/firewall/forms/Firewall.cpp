@@ -10,19 +10,6 @@ namespace {
 
 constexpr int kDesignListTwips = 10215;
 
-// The shell's icon with its see-through pixels in the colour icons leave transparent.
-ui::Icon IconOf(const platform::IconPixels& pixels) {
-  gfx::Image image(pixels.width, pixels.height, views::art::kTransparent);
-  for (int y = 0; y < image.Height(); ++y) {
-    for (int x = 0; x < image.Width(); ++x) {
-      const uint32_t p =
-          pixels.argb[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)];
-      if ((p >> 24) >= 128) image.Set(x, y, gfx::Rgb((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
-    }
-  }
-  return ui::Icon::FromPixels(std::move(image), views::art::kTransparent);
-}
-
 std::string Trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -166,10 +153,9 @@ void Firewall::Fill(bool scan) {
     if (path.empty()) continue;
     int index = iml16.IndexOf(path);
     if (index < 0) {
-      const auto pixels = platform_.shell().SmallFileIcon(path);
-      if (!pixels || pixels->argb.size() != static_cast<size_t>(pixels->width) * static_cast<size_t>(pixels->height))
-        continue;
-      index = iml16.Add(IconOf(*pixels), path);
+      ui::Icon icon = GetRuntime().GetBackend().FileSmallIcon(path);
+      if (icon.IsEmpty()) continue;
+      index = iml16.Add(std::move(icon), path);
     }
     ListView1.SetIcon(row, index);
   }

@@ -29,12 +29,6 @@ class FakeShell final : public platform::Shell {
   std::string SystemFolder() override { return systemFolder_; }
   std::string WindowsFolder() override { return windowsFolder_; }
   void Beep(uint32_t frequencyHz, uint32_t durationMs) override { beeps.push_back({frequencyHz, durationMs}); }
-  /// The icon SetFileIcon gave the path; none otherwise.
-  std::optional<IconPixels> SmallFileIcon(std::string_view path) override {
-    const auto found = icons_.find(std::string(path));
-    if (found == icons_.end()) return std::nullopt;
-    return found->second;
-  }
 
   // --- Scripting and records ---
   void SetSystemFolder(std::string folder) { systemFolder_ = std::move(folder); }
@@ -44,8 +38,6 @@ class FakeShell final : public platform::Shell {
   void SetPrinted(std::string program, std::string text, bool hangs = false) {
     outputs_[std::move(program)] = Printed{std::move(text), hangs};
   }
-  /// The icon SmallFileIcon gives for `path`.
-  void SetFileIcon(std::string path, IconPixels icon) { icons_[std::move(path)] = std::move(icon); }
   /// Every later OpenWithShell fails with `number` (0 lets them succeed again).
   void FailOpening(int number) { openFailure_ = number; }
 
@@ -81,7 +73,6 @@ class FakeShell final : public platform::Shell {
   };
   FakeFiles* files_;
   std::map<std::string, Printed> outputs_;
-  std::map<std::string, IconPixels> icons_;
   std::string systemFolder_ = "C:\\Windows\\system32";
   std::string windowsFolder_ = "C:\\Windows";
   int openFailure_ = 0;

@@ -17,8 +17,6 @@ class Shell final : public platform::Shell {
                                              uint32_t timeoutMs) override;
   /// ShellExecuteW with no verb and SW_SHOWNORMAL.
   base::Expected<void> OpenWithShell(std::string_view target, std::string_view workingFolder) override;
-  /// SHGetFileInfoW's small icon, its colour and mask bitmaps read as 32-bit pixels.
-  std::optional<IconPixels> SmallFileIcon(std::string_view path) override;
   /// GetSystemDirectoryW.
   std::string SystemFolder() override;
   /// GetWindowsDirectoryW.
