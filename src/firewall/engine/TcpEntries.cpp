@@ -65,18 +65,14 @@ bool CloseConnection(const ConnectionTable& table, platform::Network& network, s
 
 BlockOutcome BlockConnectionOwner(platform::Platform& platform, uint32_t processId, std::string_view executable) {
   BlockOutcome outcome;
-  platform::Processes& processes = platform.processes();
-  if (processId == 0 || processId == processes.CurrentProcessId() || executable.empty()) return outcome;
-  auto process = processes.OpenProcess(processId, platform::ProcessAccess::Query | platform::ProcessAccess::Terminate);
+  const auto process = quarantine::OpenProcessRunning(platform, processId, executable);
   if (!process) return outcome;
-  auto image = (*process)->MainImagePath();
-  if (!image || !quarantine::SamePath(platform, *image, executable)) return outcome;
   if (auto rows = platform.network().TcpTable()) {
     for (const platform::TcpRow& row : *rows) {
       if (row.ownerId == processId && platform.network().DeleteTcpRow(row)) ++outcome.connectionsClosed;
     }
   }
-  outcome.result = (*process)->Terminate(0) ? BlockResult::Ended : BlockResult::NotEnded;
+  outcome.result = process->Terminate(0) ? BlockResult::Ended : BlockResult::NotEnded;
   return outcome;
 }
 

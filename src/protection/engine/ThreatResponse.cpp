@@ -65,13 +65,8 @@ bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& process
 }
 
 bool ThreatResponse::KillProcessById(uint32_t processId, std::string_view path) {
-  platform::Processes& processes = platform_.processes();
-  if (processId == 0 || processId == processes.CurrentProcessId()) return false;
-  auto process = processes.OpenProcess(processId, platform::ProcessAccess::Query | platform::ProcessAccess::Terminate);
-  if (!process) return false;
-  auto image = (*process)->MainImagePath();
-  if (!image || !quarantine::SamePath(platform_, *image, path)) return false;
-  return (*process)->Terminate(0).ok();
+  const auto process = quarantine::OpenProcessRunning(platform_, processId, path);
+  return process && process->Terminate(0).ok();
 }
 
 void ThreatResponse::DeleteDetectedFile(const ThreatReport& report) {

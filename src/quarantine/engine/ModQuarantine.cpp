@@ -22,20 +22,23 @@ bool SamePath(platform::Platform& platform, std::string_view a, std::string_view
   return a == b;
 }
 
-size_t KillProcessesByPath(platform::Platform& platform, std::string_view path) {
+std::unique_ptr<platform::ProcessHandle> OpenProcessRunning(platform::Platform& platform, uint32_t id,
+                                                            std::string_view path) {
   platform::Processes& processes = platform.processes();
-  auto ids = processes.ProcessIds();
+  if (id == 0 || id == processes.CurrentProcessId() || path.empty()) return nullptr;
+  auto process = processes.OpenProcess(id, platform::ProcessAccess::Query | platform::ProcessAccess::Terminate);
+  if (!process) return nullptr;
+  auto image = (*process)->MainImagePath();
+  if (!image || !SamePath(platform, *image, path)) return nullptr;
+  return std::move(*process);
+}
+
+size_t KillProcessesByPath(platform::Platform& platform, std::string_view path) {
+  auto ids = platform.processes().ProcessIds();
   if (!ids) return 0;
-  const uint32_t self = processes.CurrentProcessId();
   size_t ended = 0;
   for (uint32_t id : *ids) {
-    if (id == 0 || id == self) continue;
-    // Checked and ended through one handle: the process ended is the one that ran the file.
-    auto process = processes.OpenProcess(id, platform::ProcessAccess::Query | platform::ProcessAccess::Terminate);
-    if (!process) continue;
-    auto image = (*process)->MainImagePath();
-    if (!image || !SamePath(platform, *image, path)) continue;
-    if ((*process)->Terminate(0)) ++ended;
+    if (auto process = OpenProcessRunning(platform, id, path); process && process->Terminate(0)) ++ended;
   }
   return ended;
 }
