@@ -25,20 +25,8 @@ rm -f "$work/one/Signature.ZEQGuard"
 "$cli" --app-dir "$work/one" sig add Bench.One 123ABCD >/dev/null
 
 # Median wall time of a command over $runs runs, in milliseconds; exit codes 0 and 1 are fine.
-median_ms() {
-  local times=() start end rc
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    set +e
-    "$@" >/dev/null 2>&1
-    rc=$?
-    set -e
-    end=$(date +%s%N)
-    if [ "$rc" -gt 1 ]; then echo "run-load-bench: $* failed ($rc)" >&2; exit 2; fi
-    times+=("$(( (end - start) / 1000 ))")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p" | awk '{ printf "%.2f", $1 / 1000 }'
-}
+# shellcheck source=median.sh
+. "$(dirname "$0")/median.sh"
 
 records=$("$cli" --app-dir "$work/app" sig list | awk "NR == 1")
 "$cli" --app-dir "$work/app" scan "$work/tree" >/dev/null || true   # warms the page cache

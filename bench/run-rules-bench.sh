@@ -32,20 +32,8 @@ if ! cmp -s <("$cli" rules list --rules "$db") <(mdb-export -H -Q -d , "$db" Por
 fi
 
 # Median wall time of a command over $runs runs, in milliseconds; exit codes 0 and 1 are fine.
-median_ms() {
-  local times=() start end rc
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N)
-    set +e
-    "$@" >/dev/null 2>&1
-    rc=$?
-    set -e
-    end=$(date +%s%N)
-    if [ "$rc" -gt 1 ]; then echo "run-rules-bench: $* failed ($rc)" >&2; exit 2; fi
-    times+=("$(( (end - start) / 1000 ))")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p" | awk '{ printf "%.2f", $1 / 1000 }'
-}
+# shellcheck source=median.sh
+. "$(dirname "$0")/median.sh"
 
 export=$(median_ms mdb-export "$db" PortTable3)
 lookup=$(median_ms "$cli" rules has NOT-LISTED --rules "$db")
