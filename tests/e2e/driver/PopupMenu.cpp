@@ -15,7 +15,13 @@ void PopupMenu::Choose(int position, Millis timeout) const {
 }
 
 void PopupMenu::Dismiss(Millis timeout) const {
-  PressKey(window_, VK_ESCAPE);
+  // A menu closes by itself when its loop loses the pointer (under Wine, while another
+  // program such as the screenshot tool grabs the screen): then it is dismissed already.
+  try {
+    PressKey(window_, VK_ESCAPE);
+  } catch (const DriverError&) {
+    if (window_.Exists()) throw;
+  }
   window_.WaitUntilGone(timeout);
 }
 

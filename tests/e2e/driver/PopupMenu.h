@@ -19,7 +19,8 @@ class PopupMenu {
   /// closed. A greyed item closes the menu with no choice; a position past the end wraps
   /// round to the top. Throws DriverError when the menu stays open or the program hangs.
   void Choose(int position, Millis timeout = kDefaultTimeout) const;
-  /// Closes the menu without a choice (Escape). Throws DriverError when it stays open.
+  /// Closes the menu without a choice (Escape); a menu that has closed by itself counts
+  /// as dismissed. Throws DriverError when it stays open.
   void Dismiss(Millis timeout = kDefaultTimeout) const;
 
  private:
