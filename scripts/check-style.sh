@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # check-style.sh — the layout and layering rules of the C++ tree; exit 1 on a breach.
-#   format   every C++ file under src/ tests/ tools/ bench/ fuzz/ is as clang-format
+#   format   every C and C++ file under src/ tests/ tools/ bench/ fuzz/ is as clang-format
 #            (.clang-format) lays it out.
 #   windows  <windows.h> is included only by platform code in a */win32/ folder, by
 #            the Windows-only end-to-end test code (tests/e2e/) and by Windows-only
@@ -14,7 +14,7 @@ status=0
 fail() { echo "check-style: $*"; status=1; }
 
 mapfile -d '' sources < <(find src tests tools bench fuzz -type f \
-  \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \) -print0 2>/dev/null | sort -z)
+  \( -name '*.cpp' -o -name '*.c' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \) -print0 2>/dev/null | sort -z)
 
 # --- format
 # Layout differs between clang-format releases; the Debian 12 one (14) is the reference.

@@ -1,4 +1,4 @@
-// What VersionSample.exe's version resource holds (tests/processes/sample-program),
+// What VersionSample.exe's version resource holds (tests/processes/win32/sample-program),
 // as the process manager shows it: the same for the system's API and our reader.
 #pragma once
 
