@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "QuietHost.h"
 #include "Sleepers.h"
 #include "platform/fake/FakePlatform.h"
 #include "protection/engine/ProcessWatch.h"
@@ -34,27 +35,6 @@ double ThreadCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-class QuietHost final : public protection::ProtectionHost {
- public:
-  bool ProtectionOn() const override { return on; }
-  void PumpEvents() override {}
-  void ResetLookedAt() override {}
-  void CountLookedAt() override {}
-  void ShowCheckedPath(std::string_view) override {}
-  void ThreatFound(const protection::ThreatReport&) override {}
-  void QuarantineFailed(const protection::ThreatReport&) override {}
-  void FileDeleted(const protection::ThreatReport&) override {}
-  void RaiseAlert() override {}
-  void ThreatHandled(const protection::ThreatReport&) override { ++handled; }
-  void ShowProcessCount(size_t) override {}
-  // Each examination of a new process lists the modules of all.
-  void ModuleListRebuilt(const std::vector<std::string>&) override { ++examined; }
-  void FullPassFailed(const base::Error&) override {}
-  std::atomic<bool> on{true};
-  std::atomic<int> handled{0};
-  std::atomic<int> examined{0};
-};
-
 struct PassCost {
   /// CPU seconds per pass that found no new process: the watch's own cost.
   double quiet = 0;
@@ -67,7 +47,7 @@ struct PassCost {
 /// The CPU cost of watch passes `tick` apart (none: back to back).
 PassCost CpuPerPass(platform::Platform& platform, const signatures::ModSignature& store, int passes,
                     std::chrono::milliseconds tick = std::chrono::milliseconds(0)) {
-  QuietHost host;
+  bench::QuietHost host;
   protection::ThreatResponse response(platform, store, host);
   protection::ProcessWatch watch(platform, host, response);
   watch.Reset();
@@ -152,7 +132,7 @@ int main(int argc, char** argv) {
   signatures::ModSignature store(native->files(), native->system(), (folder / "app/Signature.ZEQGuard").string());
   if (!store.AppendSignature("Bench.Kx.Guard", "", fingerprint) || !store.LoadSignatures()) return 1;
 
-  QuietHost host;
+  bench::QuietHost host;
   protection::ThreatResponse response(*native, store, host);
   protection::ProcessWatch watch(*native, host, response);
   watch.Reset();

@@ -15,29 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "../QuietHost.h"
 #include "platform/Platform.h"
 #include "protection/engine/ProcessWatch.h"
 
 namespace {
-
-class QuietHost final : public protection::ProtectionHost {
- public:
-  bool ProtectionOn() const override { return true; }
-  void PumpEvents() override {}
-  void ResetLookedAt() override {}
-  void CountLookedAt() override {}
-  void ShowCheckedPath(std::string_view) override {}
-  void ThreatFound(const protection::ThreatReport&) override {}
-  void QuarantineFailed(const protection::ThreatReport&) override {}
-  void FileDeleted(const protection::ThreatReport&) override {}
-  void RaiseAlert() override {}
-  void ThreatHandled(const protection::ThreatReport&) override {}
-  void ShowProcessCount(size_t) override {}
-  // Each examination of a new process lists the modules of all.
-  void ModuleListRebuilt(const std::vector<std::string>&) override { ++examined; }
-  void FullPassFailed(const base::Error&) override {}
-  int examined = 0;
-};
 
 double ThreadCpuSeconds() {
   FILETIME created{}, exited{}, kernel{}, user{};
@@ -128,7 +110,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));
 
-    QuietHost host;
+    bench::QuietHost host;
     protection::ThreatResponse response(*native, none, host);
     protection::ProcessWatch watch(*native, host, response);
     watch.Reset();
@@ -156,7 +138,7 @@ int wmain(int argc, wchar_t** argv) {
       std::printf(", wineserver %.1f us per pass (%.2f %%)", serverCpu / kPasses * 1e6,
                   serverCpu / kPasses / 0.1 * 100);
     }
-    std::printf("; %.1f us wall per pass; %d examinations\n", wall / kPasses * 1e6, host.examined);
+    std::printf("; %.1f us wall per pass; %d examinations\n", wall / kPasses * 1e6, host.examined.load());
     // The system's process walk alone, for comparison: the pass's floor.
     const double walkStart = ThreadCpuSeconds();
     const auto walkBegan = std::chrono::steady_clock::now();
