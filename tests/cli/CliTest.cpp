@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CaptureConsole.h"
+#include "CliFixture.h"
 #include "base/Text.h"
 #include "scanner/engine/TestFiles.h"
 #include "signatures/engine/Fingerprint.h"
@@ -14,20 +14,7 @@
 
 namespace {
 
-using cli::testing::CaptureConsole;
-
-class CliTest : public ::testing::Test {
- protected:
-  int Run(std::vector<std::string> args) {
-    console_ = {};
-    std::vector<std::string> all = {"--app-dir", folder_.Path()};
-    all.insert(all.end(), args.begin(), args.end());
-    return cli::RunCli(all, *platform_, console_);
-  }
-  std::unique_ptr<platform::Platform> platform_ = platform::CreateNativePlatform();
-  testing_support::TempFolder folder_;
-  CaptureConsole console_;
-};
+class CliTest : public cli::testing::CliFixture {};
 
 TEST_F(CliTest, FingerprintPrintsOneLinePerFileAsGiven) {
   folder_.Write("a.bin", std::vector<uint8_t>(23000, 'A'));

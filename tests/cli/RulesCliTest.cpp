@@ -4,31 +4,18 @@
 #include <fstream>
 #include <iterator>
 
-#include "CaptureConsole.h"
+#include "CliFixture.h"
 #include "cli/Cli.h"
 #include "support/TempFolder.h"
 
 namespace {
-
-using cli::testing::CaptureConsole;
 
 std::vector<uint8_t> Fixture(const std::string& name) {
   std::ifstream in(std::string(KESTRIX_MDB_FIXTURES "/") + name, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class RulesCliTest : public ::testing::Test {
- protected:
-  int Run(std::vector<std::string> args) {
-    console_ = {};
-    std::vector<std::string> all = {"--app-dir", folder_.Path()};
-    all.insert(all.end(), args.begin(), args.end());
-    return cli::RunCli(all, *platform_, console_);
-  }
-  std::unique_ptr<platform::Platform> platform_ = platform::CreateNativePlatform();
-  testing_support::TempFolder folder_;
-  CaptureConsole console_;
-};
+class RulesCliTest : public cli::testing::CliFixture {};
 
 TEST_F(RulesCliTest, ListPrintsEveryValueOfTheApplicationFoldersDatabase) {
   folder_.Write("Datnet.mdb", Fixture("rules-basic.mdb"));
