@@ -44,6 +44,16 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+/// What changes whenever a file is written or replaced (see Files::Stamp).
+struct FileStamp {
+  FileIdentity identity;
+  uint64_t size = 0;
+  /// The times of its last content change and last status change, in nanoseconds.
+  int64_t modified = 0;
+  int64_t changed = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 /// A regular file opened for reading. Reads reach the file that was opened, whatever
 /// happens to its name afterwards (renamed, replaced, its folder swapped for a link).
 class FileHandle {
@@ -234,6 +244,11 @@ class Files {
   /// so that Windows programs are described on Linux too. Fails (53) for a missing
   /// file, (75) for a file without a version resource (no PE image, none in it).
   virtual base::Expected<std::unique_ptr<VersionResource>> ReadVersionResource(std::string_view path);
+
+  /// The stamp of the file at `path` (a link followed), so that a caller can tell that
+  /// it changed without reading it; none when nothing is there, and on platforms that
+  /// give no stamps (all but Linux), where a caller compares the content instead.
+  virtual std::optional<FileStamp> Stamp(std::string_view) { return std::nullopt; }
 
   /// The short (8.3) form of an existing path: on Windows GetShortPathName's answer
   /// at whatever length it has; elsewhere, where names have no short form, the path

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Desktop.h"
+#include "platform/ExecGuard.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/Network.h"
@@ -35,6 +36,12 @@ class Platform {
   /// The settings-change broadcast and the desktop's drawing lock; a platform
   /// without windows offers UnavailableDesktop().
   virtual Desktop& desktop() { return UnavailableDesktop(); }
+  /// A fresh guard over the system's permission requests to run and open files (each
+  /// call opens one of its own). Fails (75) on a platform without them (Windows, the
+  /// fake), (70) without the rights for them.
+  virtual base::Expected<std::unique_ptr<ExecGuard>> OpenExecGuard() {
+    return base::Error{base::errc::PathFileAccessError, "not available on this system", {}};
+  }
 };
 
 /// The implementation for the platform the program was built for.

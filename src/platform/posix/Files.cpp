@@ -226,6 +226,17 @@ Expected<size_t> Files::ReadAt(std::string_view path, uint64_t offset, std::span
   return ReadAtDescriptor(fd.get(), offset, buffer, errc::FileNotFound);
 }
 
+std::optional<FileStamp> Files::Stamp(std::string_view path) {
+  const auto cpath = ToCPath(path);
+  struct stat st {};
+  if (!cpath || ::stat(cpath->c_str(), &st) != 0) return std::nullopt;
+  constexpr int64_t kBillion = 1'000'000'000;
+  return FileStamp{{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)},
+                   static_cast<uint64_t>(st.st_size),
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * kBillion + st.st_mtim.tv_nsec,
+                   static_cast<int64_t>(st.st_ctim.tv_sec) * kBillion + st.st_ctim.tv_nsec};
+}
+
 Expected<std::vector<uint8_t>> Files::ReadAll(std::string_view path) {
   const auto cpath = ToCPath(path);
   if (!cpath) return Runtime(errc::BadFileNameOrNumber);

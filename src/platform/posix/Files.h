@@ -38,6 +38,12 @@ class Files final : public platform::Files {
   base::Expected<std::unique_ptr<FileLock>> LockFile(std::string_view path) override;
   /// The mount points of /proc/self/mounts, less the kernel's own file systems.
   std::vector<std::string> DriveRoots() override;
+  /// stat(2): device and inode, size, mtime and ctime.
+  std::optional<FileStamp> Stamp(std::string_view path) override;
 };
+
+/// A file handle that owns `fd`, an open regular file (for example one the kernel
+/// opened for a permission request); FolderHandle::RemoveFile accepts it.
+std::unique_ptr<FileHandle> FileHandleOfDescriptor(int fd);
 
 }  // namespace platform::posix

@@ -148,6 +148,8 @@ class PosixFolderHandle final : public FolderHandle {
 
 }  // namespace
 
+std::unique_ptr<FileHandle> FileHandleOfDescriptor(int fd) { return std::make_unique<PosixFileHandle>(fd); }
+
 Expected<std::unique_ptr<FolderHandle>> Files::OpenFolder(std::string_view path) {
   if (path.empty() || path.find('\0') != std::string_view::npos) return Error::Runtime(errc::BadFileNameOrNumber);
   const std::string cpath(path);

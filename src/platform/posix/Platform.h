@@ -22,6 +22,8 @@ class Platform final : public platform::Platform {
   platform::Network& network() override { return network_; }
   /// Linux has no registry: an empty store in memory that mends nothing.
   platform::Registry& registry() override { return registry_; }
+  /// fanotify (see posix::ExecGuard).
+  base::Expected<std::unique_ptr<platform::ExecGuard>> OpenExecGuard() override;
 
  private:
   Files files_;

@@ -161,14 +161,18 @@ QuarantineOutcome QuarantineStore::QuarantineMatch(const MatchedFile& file, cons
   }
   const std::string name = PathPiece(file.path, PathPart::Last, files.Separator());
   // Opened once: what is read, checked, encoded and removed is this one file.
-  auto opened = (*folder)->OpenFile(name);
-  if (!opened) {
-    const int number = opened.error().number;
-    if (number == base::errc::PathFileAccessError) return failed(QuarantineStatus::NotTheMatchedFile, kNotAFileText);
-    if (number == base::errc::FileNotFound) return failed(QuarantineStatus::Failed, kMissingOrEmptyText);
-    return failed(QuarantineStatus::Failed, opened.error().text);
+  std::unique_ptr<platform::FileHandle> ownedFile;
+  if (file.opened == nullptr) {
+    auto opened = (*folder)->OpenFile(name);
+    if (!opened) {
+      const int number = opened.error().number;
+      if (number == base::errc::PathFileAccessError) return failed(QuarantineStatus::NotTheMatchedFile, kNotAFileText);
+      if (number == base::errc::FileNotFound) return failed(QuarantineStatus::Failed, kMissingOrEmptyText);
+      return failed(QuarantineStatus::Failed, opened.error().text);
+    }
+    ownedFile = std::move(*opened);
   }
-  platform::FileHandle& handle = **opened;
+  platform::FileHandle& handle = file.opened != nullptr ? *file.opened : *ownedFile;
   auto content = platform::ReadAllFrom(handle, kMaxContentLength, base::Error::Custom({}, std::string(kTooLargeText)));
   if (!content) return failed(QuarantineStatus::Failed, content.error().text);
   if (content->empty()) return failed(QuarantineStatus::Failed, kMissingOrEmptyText);

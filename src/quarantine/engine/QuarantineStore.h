@@ -69,6 +69,10 @@ struct MatchedFile {
   /// The folder the walk holds open, while it holds it (during the walk's report of
   /// the detection): the file is opened in it by name. Never owned here.
   platform::FolderHandle* folder = nullptr;
+  /// The file itself, when the caller holds it open (the guard's request): it is read
+  /// through this handle, never reopened by name, and its name is removed only while
+  /// the name still leads to it. Never owned here.
+  platform::FileHandle* opened = nullptr;
 };
 
 enum class RestoreStatus {

@@ -1,0 +1,63 @@
+// The response to a blocked file.
+#include "protection/engine/BlockResponse.h"
+
+#include <algorithm>
+
+#include "quarantine/engine/ModQuarantine.h"
+
+namespace protection {
+namespace {
+
+// Files remembered as handled; each holds a descriptor.
+constexpr size_t kMostHandled = 64;
+
+bool PutIntoQuarantine(FileAction action) {
+  return action == FileAction::Quarantined || action == FileAction::CopiedOriginalKept;
+}
+
+}  // namespace
+
+BlockResponse::BlockResponse(platform::Platform& platform, KeepFileRule keepFile)
+    : platform_(platform), keepFile_(std::move(keepFile)), store_(platform) {}
+
+BlockReport BlockResponse::Handle(const GuardNote& note) {
+  BlockReport report;
+  report.kind = note.kind;
+  report.access = note.access;
+  report.processId = note.processId;
+  report.path = note.path;
+  report.threatName = note.threatName;
+
+  auto earlier = std::find_if(handled_.begin(), handled_.end(),
+                              [&](const Handled& entry) { return entry.identity == note.identity; });
+  if (earlier != handled_.end() && PutIntoQuarantine(earlier->report.action)) {
+    report.action = earlier->report.action;
+    report.quarantine = earlier->report.quarantine;
+    report.handledBefore = true;
+    return report;
+  }
+
+  if (note.kind == GuardNote::Kind::FoundAfterAllowed) {
+    report.processesEnded = quarantine::KillProcessesByPath(platform_, note.path);
+  }
+  if (std::string kept = keepFile_ ? keepFile_(note.path) : std::string(); !kept.empty()) {
+    report.action = FileAction::KeptByRule;
+    report.keptBecause = std::move(kept);
+  } else if (!note.request) {
+    report.quarantine.reason = "the file was not held open";
+  } else {
+    quarantine::MatchedFile file{note.path, note.fingerprint, {}, nullptr, &note.request->File()};
+    report.quarantine = store_.QuarantineMatch(file);
+    switch (report.quarantine.status) {
+      case quarantine::QuarantineStatus::Quarantined: report.action = FileAction::Quarantined; break;
+      case quarantine::QuarantineStatus::CopiedOriginalKept: report.action = FileAction::CopiedOriginalKept; break;
+      default: report.action = FileAction::QuarantineFailed; break;
+    }
+  }
+  if (earlier != handled_.end()) handled_.erase(earlier);
+  handled_.push_back(Handled{note.request, note.identity, report});
+  if (handled_.size() > kMostHandled) handled_.pop_front();
+  return report;
+}
+
+}  // namespace protection

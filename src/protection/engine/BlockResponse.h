@@ -1,0 +1,63 @@
+// What the guard does with a file it blocked: the threat response of a Linux machine,
+// acting on the very file that was judged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+#include "protection/engine/BlockingGuard.h"
+#include "protection/engine/ProtectionHost.h"
+#include "protection/engine/ThreatResponse.h"
+#include "quarantine/engine/QuarantineStore.h"
+
+namespace protection {
+
+/// One blocked (or late-found) file and what became of it.
+struct BlockReport {
+  /// Blocked, or FoundAfterAllowed (its program was let go without a verdict).
+  GuardNote::Kind kind = GuardNote::Kind::Blocked;
+  platform::GuardAccess access = platform::GuardAccess::Execute;
+  uint32_t processId = 0;
+  std::string path;
+  std::string threatName;
+  FileAction action = FileAction::QuarantineFailed;
+  quarantine::QuarantineOutcome quarantine;
+  std::string keptBecause;
+  /// An earlier block of the same file already put it into quarantine (`quarantine`
+  /// is that block's outcome); nothing was done again.
+  bool handledBefore = false;
+  /// FoundAfterAllowed: the programs running the file that were ended.
+  size_t processesEnded = 0;
+};
+
+class BlockResponse {
+ public:
+  /// `keepFile` keeps a file where it is (a file of the system's own folders).
+  BlockResponse(platform::Platform& platform, KeepFileRule keepFile);
+
+  /// Handles a Blocked or FoundAfterAllowed note: the file the request holds is put
+  /// into quarantine (read through the request, its name removed only while it still
+  /// leads to that file) unless the keep rule keeps it; for a late find, the programs
+  /// running it are ended first. A file an earlier note already put into quarantine is
+  /// not handled twice.
+  BlockReport Handle(const GuardNote& note);
+
+ private:
+  struct Handled {
+    // Held open, so that the file's identity cannot be given to another file meanwhile.
+    std::shared_ptr<platform::GuardRequest> request;
+    platform::FileIdentity identity;
+    BlockReport report;
+  };
+
+  platform::Platform& platform_;
+  KeepFileRule keepFile_;
+  quarantine::QuarantineStore store_;
+  std::deque<Handled> handled_;
+};
+
+}  // namespace protection
