@@ -22,6 +22,13 @@ class FakeExecGuard::Request final : public GuardRequest, public FileHandle {
   uint32_t ProcessId() const override { return processId_; }
   FileHandle& File() override { return *this; }
   base::Expected<GuardFileFacts> Facts() override {
+    std::function<void(int)> before;
+    {
+      std::lock_guard lock(guard_.mutex_);
+      before = file_->beforeFacts;
+    }
+    if (before) before(factsCalls_);
+    ++factsCalls_;
     std::lock_guard lock(guard_.mutex_);
     if (file_->factsFailure) return *file_->factsFailure;
     return GuardFileFacts{file_->regular, file_->content.size(), file_->identity, file_->onlyAdministratorsWrite};
@@ -66,6 +73,7 @@ class FakeExecGuard::Request final : public GuardRequest, public FileHandle {
   uint32_t processId_;
   std::shared_ptr<FakeGuardFile> file_;
   int reads_ = 0;
+  int factsCalls_ = 0;
 };
 
 FakeExecGuard::~FakeExecGuard() = default;

@@ -36,6 +36,8 @@ struct FakeGuardFile {
   /// (0 for the first), outside the guard's lock: a test's writer, or a read that
   /// waits. It may call FakeExecGuard::Change.
   std::function<void(int readsBefore)> beforeRead;
+  /// Runs before each Facts call likewise, with the count of calls so far.
+  std::function<void(int callsBefore)> beforeFacts;
 };
 
 /// The kernel's rules as the guard relies on them: a request is raised for a file unless
