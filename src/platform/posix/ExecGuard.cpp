@@ -170,7 +170,7 @@ void ExecGuard::Wake() {
 }
 
 Expected<std::vector<std::shared_ptr<GuardRequest>>> ExecGuard::Wait(std::chrono::milliseconds timeout) {
-  if (waiter_.load() == 0) {
+  if (const pid_t self = ThreadId(); waiter_.load() != self) {
     // The break signals of holds are directed at this thread: blocked here, they wait
     // in its queue for the signalfd instead of ending the program.
     sigset_t set;
@@ -179,8 +179,12 @@ Expected<std::vector<std::shared_ptr<GuardRequest>>> ExecGuard::Wait(std::chrono
     // The kernel sends SIGIO in place of a real-time signal when their queue is full.
     sigaddset(&set, SIGIO);
     if (const int err = ::pthread_sigmask(SIG_BLOCK, &set, nullptr); err != 0) return SystemError(err);
-    signals_.Reset(::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
-    waiter_ = ThreadId();
+    if (!signals_.valid()) signals_.Reset(::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
+    // Another thread waits from now on: the holds' signals go to it.
+    std::lock_guard lock(holdsMutex_);
+    waiter_ = self;
+    const f_owner_ex owner{F_OWNER_TID, self};
+    for (const auto& [fd, hold] : holds_) (void)::fcntl(fd, F_SETOWN_EX, &owner);
   }
   pollfd fds[3] = {{group_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}, {signals_.get(), POLLIN, 0}};
   const nfds_t count = signals_.valid() ? 3 : 2;
