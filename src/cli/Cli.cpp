@@ -97,16 +97,29 @@ constexpr std::array kCommands = {
             "      writes, refused: M and each refused value. Windows only.\n"
             "Exit 0 when every write was made, 1 when some were refused, 2 on an error.\n",
             RunTweaks},
-    Command{"watch", "usage: kestrix-cli watch [--seconds N]",
-            "Runs real-time protection on this machine: checks every running program's\n"
-            "file, then every 100 ms examines each newly started program, until\n"
-            "interrupted (Ctrl+C, SIGINT, SIGTERM) or for N seconds. A program whose file\n"
-            "is listed is ended and its file put into quarantine; one line per threat:\n"
+    Command{"watch", "usage: kestrix-cli watch [--seconds N] [--path DIR]...",
+            "Runs real-time protection on this machine until interrupted (Ctrl+C,\n"
+            "SIGINT, SIGTERM) or for N seconds. A program whose file is listed is ended\n"
+            "and its file put into quarantine; one line per threat:\n"
             "  <path>: <ThreatName> STOPPED (pid <n>), quarantined as <item>\n"
             "or \", quarantine failed: <reason>\". On Linux a file under the system's own\n"
             "folders (/usr but /usr/local, /bin, /sbin, /lib*, /boot, /etc) is never\n"
             "removed: its program is ended and the line ends \", file kept: system folder\".\n"
-            "Exit 0 at the end, 2 when the signature database cannot be loaded.\n",
+            "On Linux, run as root, the guard blocks a listed program before it runs and a\n"
+            "listed library before it is loaded: the exec (or open) fails with \"Operation\n"
+            "not permitted\" and the file goes into quarantine:\n"
+            "  <path>: <ThreatName> BLOCKED (exec by pid <n>), quarantined as <item>\n"
+            "It guards every file system that holds files, or with --path the mount of\n"
+            "each DIR only (repeatable). Programs already running are checked once; a\n"
+            "file system that cannot be guarded, and a machine where the guard cannot run\n"
+            "(not root, no fanotify), are watched every 100 ms, which ends a listed\n"
+            "program after it starts (said once on standard error). A file the guard\n"
+            "cannot judge within a second is let go and named on standard error. A\n"
+            "changed signature database is used within a second.\n"
+            "Elsewhere every running program's file is checked, then every 100 ms each\n"
+            "newly started program.\n"
+            "Exit 0 at the end, 1 when the guard blocked something, 2 when the signature\n"
+            "database cannot be loaded or a blocked file could not be put into quarantine.\n",
             RunWatch},
     Command{"connections", "usage: kestrix-cli connections [--listing PROGRAM]",
             "Prints the machine's TCP connections as the firewall window lists them, a\n"

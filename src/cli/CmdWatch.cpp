@@ -1,11 +1,16 @@
-// kestrix-cli watch [--seconds N]: real-time protection on this machine with the
-// console's engines, the full pass and then the 100 ms watch.
+// kestrix-cli watch [--seconds N] [--path DIR]...: real-time protection on this machine
+// with the console's engines: on Linux the guard that blocks listed programs before
+// they run, the full pass over what runs already, and the 100 ms watch where the guard
+// cannot see; elsewhere the full pass and then the 100 ms watch.
 #include <charconv>
 #include <chrono>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "cli/Commands.h"
 #include "cli/SystemFolders.h"
+#include "cli/WatchGuard.h"
 #include "platform/Interrupt.h"
 #include "protection/engine/ProcessWatch.h"
 #include "protection/engine/ThreatResponse.h"
@@ -63,8 +68,18 @@ class LineHost final : public protection::ProtectionHost {
 int RunWatch(Context& context, std::span<const std::string> args) {
   const Command& command = CommandNamed("watch");
   const std::vector<std::string> operands = Operands(args);
+  platform::Platform& platform = context.platform;
+  const bool linuxGuard = platform.files().Separator() == '/';
   Clock::time_point deadline = Clock::time_point::max();
+  std::vector<std::string> guardedPaths;
   for (size_t i = 0; i < operands.size(); ++i) {
+    if (operands[i] == "--path" && linuxGuard) {
+      if (i + 1 >= operands.size()) return UsageError(context, command, "--path needs a folder");
+      const std::string& folder = operands[++i];
+      if (!platform.files().IsDirectory(folder)) return UsageError(context, command, "--path: not a folder: " + folder);
+      guardedPaths.push_back(folder);
+      continue;
+    }
     if (operands[i] != "--seconds") return UsageError(context, command, "unexpected argument " + operands[i]);
     if (i + 1 >= operands.size()) return UsageError(context, command, "--seconds needs a value");
     const std::string& value = operands[++i];
@@ -76,7 +91,6 @@ int RunWatch(Context& context, std::span<const std::string> args) {
     deadline = Clock::now() + std::chrono::seconds(seconds);
   }
 
-  platform::Platform& platform = context.platform;
   signatures::ModSignature store(platform.files(), platform.system(), context.databasePath);
   if (auto loaded = store.LoadSignatures(); !loaded) {
     context.Err(signatures::LoadFailureText(loaded.error()));
@@ -86,26 +100,43 @@ int RunWatch(Context& context, std::span<const std::string> args) {
   platform::CatchInterrupts();
   LineHost host(context, deadline);
   protection::KeepFileRule keep;
-  if (platform.files().Separator() == '/') {
+  if (linuxGuard) {
     keep = [](std::string_view path) {
       return IsUnderSystemFolder(path) ? std::string(kSystemFolderText) : std::string();
     };
   }
   protection::ThreatResponse response(platform, store, host, keep);
   protection::ProcessWatch watch(platform, host, response);
+  // On Linux the guard comes first, so that no program starts unseen between the full
+  // pass and it; the poll goes on only where the guard cannot see.
+  std::optional<WatchGuard> guard;
+  bool polling = true;
+  if (linuxGuard) {
+    guard.emplace(context, store, keep);
+    polling = !guard->Start(guardedPaths) || guard->NeedsPoll();
+  }
   // As the console starts it: the names recorded, the full pass, then the ticks.
   watch.Reset();
   watch.WatchProcesses();
   watch.Check_activitiproc();
   auto next = Clock::now() + kTick;
   while (host.ProtectionOn()) {
-    std::this_thread::sleep_until(std::min(next, deadline));
+    const Clock::time_point until = std::min(polling ? next : Clock::time_point::max(), deadline);
+    if (guard) {
+      guard->Serve(until);
+      polling = polling || guard->NeedsPoll();
+    } else {
+      std::this_thread::sleep_until(until);
+    }
     if (!host.ProtectionOn()) break;
+    if (!polling || Clock::now() < next) continue;
     watch.WatchProcesses();
     // Ticks that fell due during a long pass are dropped.
     next = std::max(next + kTick, Clock::now());
   }
-  return kExitOk;
+  if (!guard) return kExitOk;
+  guard->Finish();
+  return guard->Failed() ? kExitError : guard->Found() ? kExitFound : kExitOk;
 }
 
 }  // namespace cli

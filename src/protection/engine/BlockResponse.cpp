@@ -11,10 +11,6 @@ namespace {
 // Files remembered as handled; each holds a descriptor.
 constexpr size_t kMostHandled = 64;
 
-bool PutIntoQuarantine(FileAction action) {
-  return action == FileAction::Quarantined || action == FileAction::CopiedOriginalKept;
-}
-
 }  // namespace
 
 BlockResponse::BlockResponse(platform::Platform& platform, KeepFileRule keepFile)
@@ -30,16 +26,18 @@ BlockReport BlockResponse::Handle(const GuardNote& note) {
 
   auto earlier = std::find_if(handled_.begin(), handled_.end(),
                               [&](const Handled& entry) { return entry.identity == note.identity; });
-  if (earlier != handled_.end() && PutIntoQuarantine(earlier->report.action)) {
+  if (note.kind == GuardNote::Kind::FoundAfterAllowed) {
+    report.processesEnded = quarantine::KillProcessesByPath(platform_, note.path);
+  }
+  // A failed quarantine is tried again.
+  if (earlier != handled_.end() && earlier->report.action != FileAction::QuarantineFailed) {
     report.action = earlier->report.action;
     report.quarantine = earlier->report.quarantine;
+    report.keptBecause = earlier->report.keptBecause;
     report.handledBefore = true;
     return report;
   }
 
-  if (note.kind == GuardNote::Kind::FoundAfterAllowed) {
-    report.processesEnded = quarantine::KillProcessesByPath(platform_, note.path);
-  }
   if (std::string kept = keepFile_ ? keepFile_(note.path) : std::string(); !kept.empty()) {
     report.action = FileAction::KeptByRule;
     report.keptBecause = std::move(kept);

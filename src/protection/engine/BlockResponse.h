@@ -27,8 +27,8 @@ struct BlockReport {
   FileAction action = FileAction::QuarantineFailed;
   quarantine::QuarantineOutcome quarantine;
   std::string keptBecause;
-  /// An earlier block of the same file already put it into quarantine (`quarantine`
-  /// is that block's outcome); nothing was done again.
+  /// An earlier note of the same file was handled (`action` and `quarantine` are its
+  /// outcome); nothing was done about the file again.
   bool handledBefore = false;
   /// FoundAfterAllowed: the programs running the file that were ended.
   size_t processesEnded = 0;
@@ -42,8 +42,9 @@ class BlockResponse {
   /// Handles a Blocked or FoundAfterAllowed note: the file the request holds is put
   /// into quarantine (read through the request, its name removed only while it still
   /// leads to that file) unless the keep rule keeps it; for a late find, the programs
-  /// running it are ended first. A file an earlier note already put into quarantine is
-  /// not handled twice.
+  /// running it are ended first. A file handled for an earlier note (one program's
+  /// exec and its open of the same file, a program run again and again) is handled
+  /// once, unless its quarantine failed: the later report says handledBefore.
   BlockReport Handle(const GuardNote& note);
 
  private:

@@ -1,0 +1,120 @@
+// The Linux guard in `kestrix-cli watch`.
+#include "cli/WatchGuard.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "cli/GuardLines.h"
+#include "protection/engine/ListedThreats.h"
+
+namespace cli {
+namespace {
+
+constexpr auto kLongestServe = std::chrono::milliseconds(100);
+constexpr auto kStampInterval = std::chrono::milliseconds(500);
+
+std::string WhyText(const base::Error& error) {
+  return error.number == base::errc::PermissionDenied ? error.text + ", it needs root (CAP_SYS_ADMIN)" : error.text;
+}
+
+}  // namespace
+
+WatchGuard::WatchGuard(Context& context, signatures::ModSignature& store, protection::KeepFileRule keepFile)
+    : context_(context), store_(store), response_(context.platform, std::move(keepFile)) {}
+
+WatchGuard::~WatchGuard() { Finish(); }
+
+void WatchGuard::Finish() {
+  if (!guard_) return;
+  guard_->Stop();
+  for (const protection::GuardNote& note : guard_->TakeNotes(Clock::now())) Handle(note);
+  guard_.reset();
+}
+
+bool WatchGuard::Start(const std::vector<std::string>& paths) {
+  platform::Platform& platform = context_.platform;
+  auto kernel = platform.OpenExecGuard();
+  if (!kernel) {
+    context_.Err("kestrix-cli watch: listed programs cannot be blocked before they run here (fanotify: " +
+                 WhyText(kernel.error()) + "); they are ended after they start");
+    return false;
+  }
+  const bool everything = paths.empty();
+  const std::vector<std::string> roots = everything ? platform.files().DriveRoots() : paths;
+  const platform::GuardScope scope = everything ? platform::GuardScope::FileSystem : platform::GuardScope::Mount;
+  size_t guarded = 0;
+  for (const std::string& root : roots) {
+    if (auto marked = (*kernel)->Guard(root, scope); !marked) {
+      partial_ = true;
+      context_.Err("kestrix-cli watch: " + root + " cannot be guarded before programs run (" + WhyText(marked.error()) +
+                   "); listed programs there are ended after they start");
+    } else {
+      ++guarded;
+    }
+  }
+  if (guarded == 0) return false;
+
+  stamp_ = platform.files().Stamp(store_.DatabasePath());
+  nextStampCheck_ = Clock::now() + kStampInterval;
+  auto listed = std::make_shared<signatures::ModSignature>(platform.files(), platform.system(), store_.DatabasePath());
+  if (auto loaded = listed->LoadSignatures(); !loaded) context_.Err(signatures::LoadFailureText(loaded.error()));
+  auto threats = std::make_shared<protection::ListedThreats>(listed);
+  if (threats->LeftOut() > 0) {
+    context_.Err("kestrix-cli watch: " + std::to_string(threats->LeftOut()) + " records name " +
+                 protection::NoSampleFingerprint() +
+                 ", the fingerprint of every short or empty file; the guard blocks nothing by them");
+  }
+  guard_ = std::make_unique<protection::BlockingGuard>(std::move(*kernel), platform.processes().CurrentProcessId(),
+                                                       settings_);
+  guard_->SetListed(std::move(threats));
+  guard_->Start();
+  return true;
+}
+
+void WatchGuard::Serve(Clock::time_point until) {
+  until = std::min(until, Clock::now() + kLongestServe);
+  if (!guard_) {
+    std::this_thread::sleep_until(until);
+    return;
+  }
+  for (const protection::GuardNote& note : guard_->TakeNotes(until)) Handle(note);
+  if (Clock::now() >= nextStampCheck_) {
+    nextStampCheck_ = Clock::now() + kStampInterval;
+    ReloadIfChanged();
+  }
+}
+
+void WatchGuard::Handle(const protection::GuardNote& note) {
+  using Kind = protection::GuardNote::Kind;
+  if (note.kind == Kind::Blocked || note.kind == Kind::FoundAfterAllowed) {
+    const protection::BlockReport report = response_.Handle(note);
+    found_ = true;
+    if (report.handledBefore && note.kind == Kind::Blocked) return;
+    failed_ = failed_ || BlockFailed(report);
+    context_.Out(BlockLine(report));
+    return;
+  }
+  if (note.kind == Kind::GuardFailed) {
+    stopped_ = true;
+    failed_ = true;
+  }
+  context_.Err(NoteText(note, settings_.deadline));
+}
+
+void WatchGuard::ReloadIfChanged() {
+  platform::Platform& platform = context_.platform;
+  auto now = platform.files().Stamp(store_.DatabasePath());
+  if (now == stamp_) return;
+  stamp_ = now;
+  auto listed = std::make_shared<signatures::ModSignature>(platform.files(), platform.system(), store_.DatabasePath());
+  if (auto loaded = listed->LoadSignatures(); !loaded) {
+    context_.Err("kestrix-cli watch: the signature database changed and cannot be read (" +
+                 signatures::LoadFailureText(loaded.error()) + "); the guard keeps the list it had");
+    return;
+  }
+  guard_->SetListed(std::make_shared<protection::ListedThreats>(std::move(listed)));
+  // The poll reads the same file again.
+  (void)store_.LoadSignatures();
+}
+
+}  // namespace cli
