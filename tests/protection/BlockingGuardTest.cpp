@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -127,17 +129,19 @@ class BlockingGuardTest : public ::testing::Test {
     EXPECT_TRUE(number.has_value());
     return number.value_or(0);
   }
-  /// Notes until one of `kind` came (or the limit passed).
-  std::vector<GuardNote> NotesUntil(GuardNote::Kind kind) {
+  /// Notes until one that `wanted` accepts came (or the limit passed).
+  std::vector<GuardNote> NotesUntil(const std::function<bool(const GuardNote&)>& wanted) {
     std::vector<GuardNote> all;
     const auto limit = Clock::now() + kAnswerLimit;
     while (Clock::now() < limit) {
       for (GuardNote& note : guard_->TakeNotes(Clock::now() + 100ms)) all.push_back(std::move(note));
-      for (const GuardNote& note : all) {
-        if (note.kind == kind) return all;
-      }
+      if (std::any_of(all.begin(), all.end(), wanted)) return all;
     }
     return all;
+  }
+  /// Notes until one of `kind` came (or the limit passed).
+  std::vector<GuardNote> NotesUntil(GuardNote::Kind kind) {
+    return NotesUntil([kind](const GuardNote& note) { return note.kind == kind; });
   }
 
   platform::fake::FakePlatform machine_;
@@ -246,10 +250,11 @@ TEST_F(BlockingGuardTest, WhenTheCheckersCannotKeepUpRequestsAreAllowedAtOnce) {
       EXPECT_EQ(fake_->AnswerTo(first, kAnswerLimit), GuardAnswer::Allow);
     }
     EXPECT_EQ(fake_->AnswerTo(Ask(File(kClean, 2)), kAnswerLimit), GuardAnswer::Allow);
-    const auto notes = NotesUntil(GuardNote::Kind::AllowedUnjudged);
-    bool seen = false;
-    for (const GuardNote& note : notes) seen = seen || (note.unjudged == limit.expected && note.path.ends_with("2"));
-    EXPECT_TRUE(seen);
+    const auto second = [&](const GuardNote& note) {
+      return note.unjudged == limit.expected && note.path.ends_with("2");
+    };
+    const auto notes = NotesUntil(second);
+    EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), second));
     neverEnding.Open();
     guard_.reset();
   }
