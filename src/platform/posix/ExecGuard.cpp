@@ -31,6 +31,8 @@ constexpr uint64_t kGuardedEvents = FAN_OPEN_EXEC_PERM | FAN_OPEN_PERM;
 // Descriptors kept free for the program itself and for the requests being judged.
 constexpr rlim_t kDescriptorReserve = 4096;
 constexpr size_t kHoldLimit = 32768;
+constexpr size_t kFewestRemembered = 16384;
+constexpr size_t kMostRemembered = 262144;
 
 // The lease-break signal. glibc's SIGRTMIN already skips the signals it uses itself.
 int HoldSignal() { return SIGRTMIN + 7; }
@@ -124,6 +126,15 @@ size_t HoldRoom() {
   return std::min<size_t>(kHoldLimit, static_cast<size_t>((limit.rlim_cur - kDescriptorReserve) / 2));
 }
 
+// How many ignore marks (each keeping an inode in memory) the machine can spare.
+size_t RememberRoom() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return kFewestRemembered;
+  const uint64_t memory = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+  return std::clamp<size_t>(static_cast<size_t>(memory / 65536), kFewestRemembered, kMostRemembered);
+}
+
 }  // namespace
 
 Expected<std::unique_ptr<ExecGuard>> ExecGuard::Open() {
@@ -138,10 +149,18 @@ Expected<std::unique_ptr<ExecGuard>> ExecGuard::Open() {
     return SystemError(err);
   }
   const size_t room = LeaseKeepsOwner() ? HoldRoom() : 0;
-  return std::unique_ptr<ExecGuard>(new ExecGuard(group, wake, room));
+  return std::unique_ptr<ExecGuard>(new ExecGuard(group, wake, room, RememberRoom()));
 }
 
-ExecGuard::ExecGuard(int group, int wake, size_t maxHolds) : group_(group), wake_(wake), maxHolds_(maxHolds) {}
+ExecGuard::ExecGuard(int group, int wake, size_t maxHolds, size_t maxRemembered)
+    : group_(group), wake_(wake), maxHolds_(maxHolds), maxRemembered_(maxRemembered) {}
+
+void ExecGuard::MakeRoomToRemember() {
+  // Marks the kernel dropped on modification still count: the count only errs early.
+  if (remembered_.fetch_add(1) + 1 <= maxRemembered_) return;
+  (void)ForgetAll();
+  remembered_ = 1;
+}
 
 ExecGuard::~ExecGuard() {
   std::lock_guard lock(holdsMutex_);
@@ -299,6 +318,7 @@ void ExecGuard::ReleaseWriters(GuardRequest& request) {
 
 Expected<void> ExecGuard::RememberClean(GuardRequest& request, RememberUntil until) {
   const int fd = Own(request).fd();
+  MakeRoomToRemember();
   if (until == RememberUntil::Modified) return MarkIgnored(group_.get(), fd, FAN_MARK_ADD);
   std::lock_guard lock(holdsMutex_);
   auto found = holds_.find(fd);
@@ -324,6 +344,7 @@ Expected<void> ExecGuard::ForgetAll() {
   // Every inode mark of the group is an ignore mark of a clean verdict.
   const int flushed = ::fanotify_mark(group_.get(), FAN_MARK_FLUSH, 0, AT_FDCWD, nullptr);
   const int err = errno;
+  remembered_ = 0;
   DropAllHoldsLocked();
   if (flushed != 0) return SystemError(err);
   return {};

@@ -30,7 +30,9 @@ namespace platform::posix {
 /// the lease (checked once on a memfd); the guard keeps at most half of the
 /// descriptors the process may open, less a reserve, so that the kernel can always
 /// open the next event's file (a request whose file cannot be opened is denied by the
-/// kernel).
+/// kernel). An ignore mark keeps its inode in memory: past a number of remembered
+/// verdicts that grows with the machine's memory (RAM / 64 KiB, between 16,384 and
+/// 262,144), every verdict is forgotten and remembering starts again.
 class ExecGuard final : public platform::ExecGuard {
  public:
   /// Opens the fanotify group. Fails (70) without CAP_SYS_ADMIN (an unprivileged user,
@@ -53,6 +55,8 @@ class ExecGuard final : public platform::ExecGuard {
 
   /// How many holds the guard keeps at most (0 where the kernel cannot hold writers).
   size_t MaxHolds() const { return maxHolds_; }
+  /// How many verdicts it remembers before it forgets them all.
+  size_t MaxRemembered() const { return maxRemembered_; }
   /// Holds kept now, by remembered verdicts or judgments in progress.
   size_t HoldCountForTesting();
 
@@ -64,7 +68,10 @@ class ExecGuard final : public platform::ExecGuard {
     std::list<int>::iterator order;
   };
 
-  ExecGuard(int group, int wake, size_t maxHolds);
+  ExecGuard(int group, int wake, size_t maxHolds, size_t maxRemembered);
+  // Counts a verdict about to be remembered; forgets them all first when there is no
+  // more room.
+  void MakeRoomToRemember();
   void ServeSignals();
   // With holdsMutex_ held: drops the hold on descriptor `fd` (its ignore mark first,
   // when it keeps one, so that a waiting writer goes on only once it is gone).
@@ -76,6 +83,8 @@ class ExecGuard final : public platform::ExecGuard {
   Descriptor signals_{-1};
   std::atomic<pid_t> waiter_{0};
   size_t maxHolds_;
+  size_t maxRemembered_;
+  std::atomic<size_t> remembered_{0};
   std::mutex holdsMutex_;
   std::unordered_map<int, Hold> holds_;
   /// Descriptors of the holds, oldest first.
