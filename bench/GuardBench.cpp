@@ -226,22 +226,27 @@ int main(int argc, char** argv) {
   // 1. Execs of a small clean program, in alternating blocks so that the machine's
   // other work weighs on both alike.
   std::vector<double> off, on;
-  double guardCpu = 0;
+  // This process's CPU: its forks alone without the guard, its forks and the guard's
+  // threads with it.
+  double cpuOff = 0, cpuOn = 0;
   constexpr int kBlocks = 4;
   for (int block = 0; block < kBlocks; ++block) {
+    double cpu = CpuSeconds();
     for (int i = 0; i < execs / kBlocks; ++i) off.push_back(TimedExec(small).first);
+    cpuOff += CpuSeconds() - cpu;
     auto guard = StartGuard(*native, mounts, listed);
     if (!guard) return 1;
-    const double cpu = CpuSeconds();
+    cpu = CpuSeconds();
     for (int i = 0; i < execs / kBlocks; ++i) on.push_back(TimedExec(small).first);
-    guardCpu += CpuSeconds() - cpu;
+    cpuOn += CpuSeconds() - cpu;
   }
   const double offMedian = Median(off);
   const double onMedian = Median(on);
   std::printf(
       "exec of a small clean program, %zu each: median %.3f ms without the guard, %.3f ms with it (%+.1f %%); "
       "the guard's CPU %.1f us per exec (its first exec in each block judged, the rest remembered)\n",
-      off.size(), offMedian, onMedian, (onMedian / offMedian - 1) * 100, guardCpu / on.size() * 1e6);
+      off.size(), offMedian, onMedian, (onMedian / offMedian - 1) * 100,
+      (cpuOn - cpuOff) / static_cast<double>(on.size()) * 1e6);
 
   // 2. The first exec of unseen 1 MiB programs.
   constexpr int kUnseen = 100;
