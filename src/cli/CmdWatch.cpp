@@ -108,12 +108,12 @@ int RunWatch(Context& context, std::span<const std::string> args) {
   protection::ThreatResponse response(platform, store, host, keep);
   protection::ProcessWatch watch(platform, host, response);
   // On Linux the guard comes first, so that no program starts unseen between the full
-  // pass and it; the poll goes on only where the guard cannot see.
+  // pass and it. The ticks go on beside it for what it cannot see: programs run from
+  // memory or from a file system that cannot be guarded.
   std::optional<WatchGuard> guard;
-  bool polling = true;
   if (linuxGuard) {
     guard.emplace(context, store, keep);
-    polling = !guard->Start(guardedPaths) || guard->NeedsPoll();
+    if (!guard->Start(guardedPaths)) guard.reset();
   }
   // As the console starts it: the names recorded, the full pass, then the ticks.
   watch.Reset();
@@ -121,15 +121,14 @@ int RunWatch(Context& context, std::span<const std::string> args) {
   watch.Check_activitiproc();
   auto next = Clock::now() + kTick;
   while (host.ProtectionOn()) {
-    const Clock::time_point until = std::min(polling ? next : Clock::time_point::max(), deadline);
+    const Clock::time_point until = std::min(next, deadline);
     if (guard) {
       guard->Serve(until);
-      polling = polling || guard->NeedsPoll();
     } else {
       std::this_thread::sleep_until(until);
     }
     if (!host.ProtectionOn()) break;
-    if (!polling || Clock::now() < next) continue;
+    if (Clock::now() < next) continue;
     watch.WatchProcesses();
     // Ticks that fell due during a long pass are dropped.
     next = std::max(next + kTick, Clock::now());

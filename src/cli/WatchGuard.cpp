@@ -11,7 +11,7 @@ namespace cli {
 namespace {
 
 constexpr auto kLongestServe = std::chrono::milliseconds(100);
-constexpr auto kStampInterval = std::chrono::milliseconds(500);
+constexpr auto kLookInterval = std::chrono::milliseconds(500);
 
 std::string WhyText(const base::Error& error) {
   return error.number == base::errc::PermissionDenied ? error.text + ", it needs root (CAP_SYS_ADMIN)" : error.text;
@@ -39,13 +39,13 @@ bool WatchGuard::Start(const std::vector<std::string>& paths) {
                  WhyText(kernel.error()) + "); they are ended after they start");
     return false;
   }
-  const bool everything = paths.empty();
-  const std::vector<std::string> roots = everything ? platform.files().DriveRoots() : paths;
-  const platform::GuardScope scope = everything ? platform::GuardScope::FileSystem : platform::GuardScope::Mount;
+  everything_ = paths.empty();
+  const std::vector<std::string> roots = everything_ ? platform.files().DriveRoots() : paths;
+  const platform::GuardScope scope = everything_ ? platform::GuardScope::FileSystem : platform::GuardScope::Mount;
   size_t guarded = 0;
   for (const std::string& root : roots) {
+    roots_.insert(root);
     if (auto marked = (*kernel)->Guard(root, scope); !marked) {
-      partial_ = true;
       context_.Err("kestrix-cli watch: " + root + " cannot be guarded before programs run (" + WhyText(marked.error()) +
                    "); listed programs there are ended after they start");
     } else {
@@ -55,7 +55,7 @@ bool WatchGuard::Start(const std::vector<std::string>& paths) {
   if (guarded == 0) return false;
 
   stamp_ = platform.files().Stamp(store_.DatabasePath());
-  nextStampCheck_ = Clock::now() + kStampInterval;
+  nextLook_ = Clock::now() + kLookInterval;
   auto listed = std::make_shared<signatures::ModSignature>(platform.files(), platform.system(), store_.DatabasePath());
   if (auto loaded = listed->LoadSignatures(); !loaded) context_.Err(signatures::LoadFailureText(loaded.error()));
   auto threats = std::make_shared<protection::ListedThreats>(listed);
@@ -79,7 +79,7 @@ void WatchGuard::Serve(Clock::time_point until) {
   }
   for (const protection::GuardNote& note : guard_->TakeNotes(until)) Handle(note);
   if (Clock::now() >= nextStampCheck_) {
-    nextStampCheck_ = Clock::now() + kStampInterval;
+    nextLook_ = Clock::now() + kLookInterval;
     ReloadIfChanged();
   }
 }
@@ -94,11 +94,18 @@ void WatchGuard::Handle(const protection::GuardNote& note) {
     context_.Out(BlockLine(report));
     return;
   }
-  if (note.kind == Kind::GuardFailed) {
-    stopped_ = true;
-    failed_ = true;
-  }
+  if (note.kind == Kind::GuardFailed) failed_ = true;
   context_.Err(NoteText(note, settings_.deadline));
+}
+
+void WatchGuard::GuardNewFileSystems() {
+  for (const std::string& root : context_.platform.files().DriveRoots()) {
+    if (!roots_.insert(root).second) continue;
+    if (auto marked = guard_->Guard(root, platform::GuardScope::FileSystem); !marked) {
+      context_.Err("kestrix-cli watch: " + root + " cannot be guarded before programs run (" + WhyText(marked.error()) +
+                   "); listed programs there are ended after they start");
+    }
+  }
 }
 
 void WatchGuard::ReloadIfChanged() {

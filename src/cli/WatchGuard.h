@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,14 @@ class WatchGuard {
   WatchGuard& operator=(const WatchGuard&) = delete;
 
   /// Guards the mount of each of `paths`, or with none every file system that holds
-  /// files, and starts the guard. Says once on standard error what cannot be guarded
-  /// and why. False when nothing could be guarded (the poll must do it all).
+  /// files (and, from then on, each one mounted later), and starts the guard. Says once
+  /// on standard error what cannot be guarded and why. False when nothing could be
+  /// guarded.
   bool Start(const std::vector<std::string>& paths);
 
-  /// True when the poll must keep watching: a file system could not be guarded, or
-  /// the guard stopped.
-  bool NeedsPoll() const { return partial_ || stopped_; }
-
-  /// Handles the guard's notes until `until` (at most a tenth of a second), and reads
-  /// the database again when its file changed (looked at twice a second).
+  /// Handles the guard's notes until `until` (at most a tenth of a second); twice a
+  /// second reads the database again when its file changed, and guards the file
+  /// systems mounted since.
   void Serve(Clock::time_point until);
 
   /// Stops the guard (the system allows every later request) and handles the notes it
@@ -49,6 +48,7 @@ class WatchGuard {
 
  private:
   void ReloadIfChanged();
+  void GuardNewFileSystems();
   void Handle(const protection::GuardNote& note);
 
   Context& context_;
@@ -57,9 +57,11 @@ class WatchGuard {
   protection::GuardSettings settings_;
   std::unique_ptr<protection::BlockingGuard> guard_;
   std::optional<platform::FileStamp> stamp_;
-  Clock::time_point nextStampCheck_;
-  bool partial_ = false;
-  bool stopped_ = false;
+  Clock::time_point nextLook_;
+  /// Every file system is guarded (no --path): new mounts are guarded too.
+  bool everything_ = false;
+  /// The mount points guarded, or found unguardable, so far.
+  std::set<std::string> roots_;
   bool found_ = false;
   bool failed_ = false;
 };

@@ -248,6 +248,8 @@ TEST_F(BlockingGuardTest, WhenTheCheckersCannotKeepUpRequestsAreAllowedAtOnce) {
     ASSERT_TRUE(neverEnding.Reached(1));
     if (limit.firstLetGo) {
       EXPECT_EQ(fake_->AnswerTo(first, kAnswerLimit), GuardAnswer::Allow);
+      // Its checker took it a moment after it came: past one more deadline, surely stuck.
+      std::this_thread::sleep_for(limit.settings.deadline);
     }
     EXPECT_EQ(fake_->AnswerTo(Ask(File(kClean, 2)), kAnswerLimit), GuardAnswer::Allow);
     const auto second = [&](const GuardNote& note) {
@@ -258,6 +260,27 @@ TEST_F(BlockingGuardTest, WhenTheCheckersCannotKeepUpRequestsAreAllowedAtOnce) {
     neverEnding.Open();
     guard_.reset();
   }
+}
+
+TEST_F(BlockingGuardTest, ARequestLetGoForWantOfRoomIsCheckedAfterwards) {
+  GuardSettings settings;
+  settings.maxWaiting = 1;
+  settings.maxCheckers = 1;
+  StartGuard(settings);
+  HoldChecksAtGate();
+  guard_->Start();
+  const uint64_t first = Ask(File(kClean, 1));
+  ASSERT_TRUE(gate_.Reached(1));
+  // No room: let go at once, as the guard must never hold the machine up.
+  EXPECT_EQ(fake_->AnswerTo(Ask(File(kListed, 2)), kAnswerLimit), GuardAnswer::Allow);
+  gate_.Open();
+  EXPECT_EQ(fake_->AnswerTo(first, kAnswerLimit), GuardAnswer::Allow);
+  const auto notes = NotesUntil(GuardNote::Kind::FoundAfterAllowed);
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back().kind, GuardNote::Kind::FoundAfterAllowed);
+  EXPECT_EQ(notes.back().unjudged, Unjudged::Overloaded);
+  EXPECT_EQ(notes.back().path, "/home/user/program2");
+  EXPECT_NE(notes.back().request, nullptr);
 }
 
 TEST_F(BlockingGuardTest, ACheckThatFailsInsideAllowsTheRequest) {

@@ -32,11 +32,14 @@ struct GuardThreads {
   struct Job {
     uint64_t id;
     std::shared_ptr<platform::GuardRequest> request;
+    /// Why it was allowed before its check (a check made afterwards), or None.
+    Unjudged allowedAs = Unjudged::None;
   };
   struct Done {
     uint64_t id;
     GuardVerdict verdict;
     std::shared_ptr<platform::GuardRequest> request;
+    Unjudged allowedAs = Unjudged::None;
   };
 
   // The channel; Stop (or a failing wait) closes it under the exclusive lock, while
@@ -97,7 +100,11 @@ using State = GuardThreads;
 class Channel final : public platform::ExecGuard {
  public:
   explicit Channel(State& state) : state_(state) {}
-  base::Expected<void> Guard(std::string_view, platform::GuardScope) override { return Closed(); }
+  base::Expected<void> Guard(std::string_view path, platform::GuardScope scope) override {
+    std::shared_lock lock(state_.channelMutex);
+    if (!state_.kernel) return Closed();
+    return state_.kernel->Guard(path, scope);
+  }
   base::Expected<std::vector<std::shared_ptr<platform::GuardRequest>>> Wait(std::chrono::milliseconds) override {
     return Closed();
   }
@@ -164,7 +171,7 @@ void RunChecker(std::shared_ptr<State> state, size_t slot) {
 
     lock.lock();
     state->busySince[slot].reset();
-    state->done.push_back(State::Done{job.id, std::move(verdict), std::move(job.request)});
+    state->done.push_back(State::Done{job.id, std::move(verdict), std::move(job.request), job.allowedAs});
     lock.unlock();
     channel.Wake();
     lock.lock();
@@ -189,16 +196,21 @@ GuardNote UnjudgedNote(platform::GuardRequest& request, Unjudged why, std::strin
   return note;
 }
 
-GuardNote FoundNote(GuardNote::Kind kind, const GuardVerdict& verdict,
-                    std::shared_ptr<platform::GuardRequest> request) {
+GuardNote FoundNote(GuardNote::Kind kind, const GuardVerdict& verdict, std::shared_ptr<platform::GuardRequest> request,
+                    Unjudged allowedAs = Unjudged::None) {
   GuardNote note = NoteOf(kind, *request);
   note.threatName = verdict.threatName;
   note.fingerprint = verdict.fingerprint;
   note.identity = verdict.identity;
-  if (kind == GuardNote::Kind::FoundAfterAllowed) note.unjudged = Unjudged::NoVerdictInTime;
+  note.unjudged = allowedAs;
   note.request = std::move(request);
   return note;
 }
+
+// A request allowed before its check is still checked, so that a listed file let go
+// is found and its programs ended; each waiting check holds a descriptor, so there is
+// a limit to them.
+constexpr size_t kLateChecksPerWaiting = 8;
 
 void RunWaiter(std::shared_ptr<State> state) {
   platform::ExecGuard& kernel = *state->kernel;
@@ -246,6 +258,11 @@ void RunWaiter(std::shared_ptr<State> state) {
         refused = Unjudged::ChecksStalled;
       }
       if (refused) {
+        const bool checkLater = state->jobs.size() < settings.maxWaiting * kLateChecksPerWaiting;
+        if (checkLater) {
+          state->jobs.push_back(State::Job{++lastId, request, *refused});
+          state->jobsReady.notify_one();
+        }
         lock.unlock();
         allow(*request);
         state->AddNote(UnjudgedNote(*request, *refused));
@@ -253,7 +270,7 @@ void RunWaiter(std::shared_ptr<State> state) {
       }
       const uint64_t id = ++lastId;
       waiting[id] = Waiting{request, now + settings.deadline};
-      state->jobs.push_back(State::Job{id, std::move(request)});
+      state->jobs.push_back(State::Job{id, std::move(request), Unjudged::None});
       if (state->jobs.size() > state->idleCheckers && state->busySince.size() < settings.maxCheckers) {
         state->busySince.emplace_back();
         ++state->liveCheckers;
@@ -271,9 +288,12 @@ void RunWaiter(std::shared_ptr<State> state) {
       const GuardVerdict& verdict = finished.verdict;
       auto found = waiting.find(finished.id);
       if (found == waiting.end()) {
-        // Allowed at its deadline; the program may be running the listed file now.
+        // Allowed at its deadline or at once; the program may be running the listed file.
         if (verdict.answer == GuardAnswer::Deny) {
-          state->AddNote(FoundNote(GuardNote::Kind::FoundAfterAllowed, verdict, std::move(finished.request)));
+          const Unjudged allowedAs =
+              finished.allowedAs == Unjudged::None ? Unjudged::NoVerdictInTime : finished.allowedAs;
+          state->AddNote(
+              FoundNote(GuardNote::Kind::FoundAfterAllowed, verdict, std::move(finished.request), allowedAs));
         }
         continue;
       }
@@ -321,6 +341,10 @@ void BlockingGuard::SetListed(std::shared_ptr<const ListedThreats> listed) {
     ++state_->generation;
   }
   (void)Channel(*state_).ForgetAll();
+}
+
+base::Expected<void> BlockingGuard::Guard(std::string_view path, platform::GuardScope scope) {
+  return Channel(*state_).Guard(path, scope);
 }
 
 void BlockingGuard::Start() {

@@ -26,9 +26,9 @@ struct GuardSettings {
   /// that a read that never ends (a network or user-space file system) stalls no more
   /// than one of them.
   size_t maxCheckers = 4;
-  /// Requests waiting for a verdict at most; beyond, a request is allowed at once (each
-  /// waiting request holds a descriptor, and the kernel denies a request whose file it
-  /// cannot open for us).
+  /// Requests waiting for a verdict at most; beyond, a request is allowed at once and
+  /// checked afterwards, up to eight times as many (each waiting request holds a
+  /// descriptor, and the kernel denies a request whose file it cannot open for us).
   size_t maxWaiting = 512;
 };
 
@@ -37,8 +37,8 @@ struct GuardNote {
   enum class Kind {
     /// A listed file's request was denied.
     Blocked,
-    /// A request was allowed without a verdict (`unjudged` says why) and its file
-    /// later turned out listed: the program may run.
+    /// A request was allowed without a verdict (`unjudged` says why) and its file,
+    /// checked afterwards, turned out listed: the program may run.
     FoundAfterAllowed,
     /// A request was allowed without a verdict on its content.
     AllowedUnjudged,
@@ -91,6 +91,10 @@ class BlockingGuard {
   /// allowed and remembered). Every clean verdict the system keeps is forgotten, so
   /// that each file is judged against the new list.
   void SetListed(std::shared_ptr<const ListedThreats> listed);
+
+  /// Guards one more mount or file system (see ExecGuard::Guard), also while the guard
+  /// runs.
+  base::Expected<void> Guard(std::string_view path, platform::GuardScope scope);
 
   /// Starts the waiting thread.
   void Start();

@@ -472,6 +472,40 @@ TEST_F(GuardCliPosixTest, AListedProgramRunningBeforeTheGuardStartsIsEnded) {
   EXPECT_NE(watch->Out().find(threat + ": Trojan.Kx.Guard"), std::string::npos) << watch->Out();
 }
 
+TEST_F(GuardCliPosixTest, AListedProgramRunFromMemoryIsEndedAfterItStarts) {
+  // A memory file lives on no file system the guard can mark: the 100 ms watch beside
+  // it ends the program once it runs.
+  const std::string threatBytes = Stamped(KX_GUARD_TARGET);
+  List(threatBytes);
+  auto watch = StartWatch();
+  struct Child {
+    pid_t pid;
+    ~Child() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } running{::fork()};
+  if (running.pid == 0) {
+    const int fd = ::memfd_create("kxguard", 0);
+    if (fd < 0 || ::write(fd, threatBytes.data(), threatBytes.size()) != static_cast<ssize_t>(threatBytes.size())) {
+      ::_exit(124);
+    }
+    char seconds[] = "60";
+    char* argv[] = {seconds, seconds, nullptr};
+    char* envp[] = {nullptr};
+    ::fexecve(fd, argv, envp);
+    ::_exit(127);
+  }
+  int status = 0;
+  const auto limit = Clock::now() + kPatience;
+  while (Clock::now() < limit && ::waitpid(running.pid, &status, WNOHANG) == 0) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the listed program kept running";
+  if (WIFSIGNALED(status) || WIFEXITED(status)) running.pid = -1;
+  watch->Stop();
+  EXPECT_NE(watch->Out().find("Trojan.Kx.Guard"), std::string::npos) << watch->Out();
+}
+
 // Runs without the guard's rights: no tmpfs and no fanotify are needed.
 TEST(GuardCliUnprivilegedPosixTest, WithoutTheRightsWatchSaysSoOnceAndEndsListedProgramsAfterTheyStart) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
