@@ -78,9 +78,10 @@ void WatchGuard::Serve(Clock::time_point until) {
     return;
   }
   for (const protection::GuardNote& note : guard_->TakeNotes(until)) Handle(note);
-  if (Clock::now() >= nextStampCheck_) {
+  if (Clock::now() >= nextLook_) {
     nextLook_ = Clock::now() + kLookInterval;
     ReloadIfChanged();
+    if (everything_) GuardNewFileSystems();
   }
 }
 

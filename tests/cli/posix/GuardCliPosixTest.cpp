@@ -104,9 +104,11 @@ Finished RunChild(const std::vector<std::string>& argv, const std::function<void
   }
   ::close(pipe[1]);
   Finished finished;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) finished.output.append(buffer, size_t(n));
-  ::close(pipe[0]);
+  // Read meanwhile: a stop is only seen by a parent that waits while the child lives.
+  std::thread reader([&] {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) finished.output.append(buffer, size_t(n));
+  });
   for (;;) {
     int status = 0;
     if (::waitpid(child, &status, WUNTRACED | WCONTINUED) != child) break;
@@ -117,6 +119,8 @@ Finished RunChild(const std::vector<std::string>& argv, const std::function<void
     finished.status = status;
     break;
   }
+  reader.join();
+  ::close(pipe[0]);
   return finished;
 }
 
@@ -320,16 +324,17 @@ TEST_F(GuardCliPosixTest, NoProgramIsStoppedOrContinuedWhileTheGuardRuns) {
   const std::string program = mount_.Write("bin/quick", Stamped(KX_GUARD_TARGET), kExecutable);
   List(Stamped(KX_GUARD_TARGET));
   auto watch = StartWatch();
-  // A parent that waits for every change of state of its children.
-  for (int i = 0; i < 20; ++i) {
-    const Finished run = RunChild({program, "--mark", app_folder_ / ("quick-" + std::to_string(i))});
+  // A parent that waits for every change of state of its children, which live long
+  // enough for the 100 ms watch to see each of them.
+  for (int i = 0; i < 3; ++i) {
+    const Finished run = RunChild({program, "--mark", app_folder_ / ("slow-" + std::to_string(i)), "1"});
     EXPECT_FALSE(run.stoppedOrContinued) << "run " << i;
     EXPECT_EQ(run.ExitCode(), 0) << run.output;
   }
   // An interactive shell in a terminal of its own, running a loop of programs: a stop
   // of any of them would show as "Stopped" and end the loop early.
-  const std::string loop = "for i in 1 2 3 4 5 6 7 8 9 10; do " + program + " --mark " + (app_folder_ / "loop") +
-                           "; /bin/sleep 0.05; done; echo loop-done";
+  const std::string loop = "for i in 1 2 3 4 5; do " + program + " --mark " + (app_folder_ / "loop") +
+                           "; /bin/sleep 0.3; done; echo loop-done";
   const Finished shell = RunChild({"/usr/bin/script", "-qec", "/bin/sh -i -c '" + loop + "'", "/dev/null"});
   EXPECT_FALSE(shell.stoppedOrContinued);
   EXPECT_EQ(shell.ExitCode(), 0) << shell.output;
