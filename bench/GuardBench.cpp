@@ -170,15 +170,15 @@ std::unique_ptr<protection::BlockingGuard> StartGuard(platform::Platform& native
     std::printf("guard: cannot start (%s)\n", kernel.error().text.c_str());
     return nullptr;
   }
+  auto guard = std::make_unique<protection::BlockingGuard>(std::move(*kernel), native.processes().CurrentProcessId());
+  guard->SetListed(std::move(listed));
+  guard->Start();
   for (const std::string& path : {mounts.Programs(), mounts.UsrLib()}) {
-    if (auto marked = (*kernel)->Guard(path, platform::GuardScope::Mount); !marked) {
+    if (auto marked = guard->Guard(path, platform::GuardScope::Mount); !marked) {
       std::printf("guard: cannot mark %s (%s)\n", path.c_str(), marked.error().text.c_str());
       return nullptr;
     }
   }
-  auto guard = std::make_unique<protection::BlockingGuard>(std::move(*kernel), native.processes().CurrentProcessId());
-  guard->SetListed(std::move(listed));
-  guard->Start();
   return guard;
 }
 

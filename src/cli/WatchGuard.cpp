@@ -39,21 +39,8 @@ bool WatchGuard::Start(const std::vector<std::string>& paths) {
                  WhyText(kernel.error()) + "); they are ended after they start");
     return false;
   }
-  everything_ = paths.empty();
-  const std::vector<std::string> roots = everything_ ? platform.files().DriveRoots() : paths;
-  const platform::GuardScope scope = everything_ ? platform::GuardScope::FileSystem : platform::GuardScope::Mount;
-  size_t guarded = 0;
-  for (const std::string& root : roots) {
-    roots_.insert(root);
-    if (auto marked = (*kernel)->Guard(root, scope); !marked) {
-      context_.Err("kestrix-cli watch: " + root + " cannot be guarded before programs run (" + WhyText(marked.error()) +
-                   "); listed programs there are ended after they start");
-    } else {
-      ++guarded;
-    }
-  }
-  if (guarded == 0) return false;
-
+  // Everything this program reads for the guard is read before the first mark, and the
+  // guard answers before it: its own files may lie on a guarded file system.
   stamp_ = platform.files().Stamp(store_.DatabasePath());
   nextLook_ = Clock::now() + kLookInterval;
   auto listed = std::make_shared<signatures::ModSignature>(platform.files(), platform.system(), store_.DatabasePath());
@@ -64,10 +51,29 @@ bool WatchGuard::Start(const std::vector<std::string>& paths) {
                  protection::NoSampleFingerprint() +
                  ", the fingerprint of every short or empty file; the guard blocks nothing by them");
   }
+  everything_ = paths.empty();
+  const std::vector<std::string> roots = everything_ ? platform.files().DriveRoots() : paths;
   guard_ = std::make_unique<protection::BlockingGuard>(std::move(*kernel), platform.processes().CurrentProcessId(),
                                                        settings_);
   guard_->SetListed(std::move(threats));
   guard_->Start();
+
+  const platform::GuardScope scope = everything_ ? platform::GuardScope::FileSystem : platform::GuardScope::Mount;
+  size_t guarded = 0;
+  for (const std::string& root : roots) {
+    roots_.insert(root);
+    if (auto marked = guard_->Guard(root, scope); !marked) {
+      context_.Err("kestrix-cli watch: " + root + " cannot be guarded before programs run (" + WhyText(marked.error()) +
+                   "); listed programs there are ended after they start");
+    } else {
+      ++guarded;
+    }
+  }
+  if (guarded == 0) {
+    guard_->Stop();
+    guard_.reset();
+    return false;
+  }
   return true;
 }
 

@@ -344,6 +344,9 @@ void BlockingGuard::SetListed(std::shared_ptr<const ListedThreats> listed) {
 }
 
 base::Expected<void> BlockingGuard::Guard(std::string_view path, platform::GuardScope scope) {
+  // A mark before the waiting thread runs would hold every program that opens a file
+  // there, this one included, with nobody to answer.
+  if (!waiter_.joinable()) return base::Error::Runtime(base::errc::PathFileAccessError);
   return Channel(*state_).Guard(path, scope);
 }
 

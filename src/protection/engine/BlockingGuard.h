@@ -80,8 +80,8 @@ using GuardJudgeFunction = std::function<GuardVerdict(platform::ExecGuard&, plat
 /// checker still reads.
 class BlockingGuard {
  public:
-  /// Takes the system's channel, already guarding its mounts. `ownProcessId` is this
-  /// program's.
+  /// Takes the system's channel, guarding nothing yet (see Guard). `ownProcessId` is
+  /// this program's.
   BlockingGuard(std::unique_ptr<platform::ExecGuard> kernel, uint32_t ownProcessId, GuardSettings settings = {});
   ~BlockingGuard();
   BlockingGuard(const BlockingGuard&) = delete;
@@ -92,8 +92,9 @@ class BlockingGuard {
   /// that each file is judged against the new list.
   void SetListed(std::shared_ptr<const ListedThreats> listed);
 
-  /// Guards one more mount or file system (see ExecGuard::Guard), also while the guard
-  /// runs.
+  /// Guards one more mount or file system (see ExecGuard::Guard). Only once Start has
+  /// run (75 before): a request nobody waits for holds its program until the guard is
+  /// gone, and with it every program that opens a file there, this one too.
   base::Expected<void> Guard(std::string_view path, platform::GuardScope scope);
 
   /// Starts the waiting thread.

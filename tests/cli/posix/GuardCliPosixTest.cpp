@@ -138,7 +138,7 @@ class Watch {
     pid_ = ::fork();
     if (pid_ == 0) {
       // A test that dies takes its watch with it.
-      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent) ::_exit(126);
       const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       const int err = ::open((out_ + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -177,11 +177,20 @@ class Watch {
     }
     return false;
   }
-  /// Ends the watch as Ctrl+C would and gives its exit code.
+  /// Ends the watch as Ctrl+C would and gives its exit code; one that does not end
+  /// (held in the system) is killed, with -1.
   int Stop() {
     ::kill(pid_, SIGTERM);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    const auto limit = Clock::now() + kPatience;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (Clock::now() > limit) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -226,7 +235,10 @@ class GuardCliPosixTest : public ::testing::Test {
   }
   /// Runs a program of the mount with --mark; its exec's errno (0 when it ran).
   int RunMarking(const std::string& program, const std::string& marker) {
-    const Finished run = Shell("\"$1\" --mark \"$2\"; echo \"status $?\"", {program, marker});
+    // A program held by a guard that never answers is killed, so that the test fails
+    // rather than waits.
+    const Finished run =
+        Shell("/usr/bin/timeout -s KILL 30 \"$1\" --mark \"$2\"; echo \"status $?\"", {program, marker});
     std::smatch status;
     if (!std::regex_search(run.output, status, std::regex("status ([0-9]+)"))) return -1;
     return std::stoi(status[1]);
@@ -262,6 +274,25 @@ TEST_F(GuardCliPosixTest, AListedProgramStartedFromAShellNeverRunsAndGoesIntoQua
       << out;
   EXPECT_FALSE(Exists(threat));
   EXPECT_TRUE(Decoded("kxguard.run.run.zeq") == threatBytes);
+}
+
+TEST_F(GuardCliPosixTest, ItsOwnFilesOnTheGuardedMountNeverHoldItUp) {
+  // The database and the quarantine lie on the guarded file system: the guard reads and
+  // writes them while it answers for it.
+  app_ = mount_ / "app";
+  std::filesystem::create_directories(app_);
+  const std::string threatBytes = Stamped(KX_GUARD_TARGET);
+  const std::string threat = mount_.Write("threat", threatBytes, kExecutable);
+  const std::string clean = mount_.Write("clean", Stamped(KX_GUARD_TARGET), kExecutable);
+  List(threatBytes);
+  auto watch = StartWatch();
+  EXPECT_EQ(RunMarking(clean, app_folder_ / "clean-ran"), 0);
+  EXPECT_EQ(RunMarking(threat, app_folder_ / "threat-ran"), 126);
+  List(Stamped(KX_GUARD_TARGET), "Trojan.Kx.Other");
+  EXPECT_EQ(RunMarking(clean, app_folder_ / "clean-ran-again"), 0);
+  EXPECT_EQ(watch->Stop(), 1) << watch->Err();
+  EXPECT_NE(watch->Out().find(threat + ": Trojan.Kx.Guard BLOCKED (exec by pid "), std::string::npos) << watch->Out();
+  EXPECT_TRUE(Exists(app_ + "/Quarantine/threat.eat.zeq")) << watch->Out();
 }
 
 TEST_F(GuardCliPosixTest, AListedLibrarysConstructorNeverRuns) {
@@ -335,7 +366,9 @@ TEST_F(GuardCliPosixTest, NoProgramIsStoppedOrContinuedWhileTheGuardRuns) {
   // of any of them would show as "Stopped" and end the loop early.
   const std::string loop = "for i in 1 2 3 4 5; do " + program + " --mark " + (app_folder_ / "loop") +
                            "; /bin/sleep 0.3; done; echo loop-done";
-  const Finished shell = RunChild({"/usr/bin/script", "-qec", "/bin/sh -i -c '" + loop + "'", "/dev/null"});
+  // A shell left waiting for a stopped job is ended, so that the test fails rather than waits.
+  const Finished shell = RunChild(
+      {"/usr/bin/timeout", "-s", "KILL", "60", "/usr/bin/script", "-qec", "/bin/sh -i -c '" + loop + "'", "/dev/null"});
   EXPECT_FALSE(shell.stoppedOrContinued);
   EXPECT_EQ(shell.ExitCode(), 0) << shell.output;
   EXPECT_NE(shell.output.find("loop-done"), std::string::npos) << shell.output;

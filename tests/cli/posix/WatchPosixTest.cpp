@@ -17,6 +17,7 @@
 #include "cli/Cli.h"
 #include "cli/SystemFolders.h"
 #include "signatures/engine/Fingerprint.h"
+#include "support/GuardedMount.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -103,9 +104,14 @@ TEST(WatchPosixTest, AListedProgramIsStoppedAsItStartsAndItsFileQuarantined) {
 
   CaptureConsole watching;
   int watchExit = -1;
+  // The guard that blocks programs before they run watches an empty file system of
+  // the test's own: this test is about the 100 ms watch, and no test guards the
+  // machine's own file systems.
+  testing_support::GuardedMount unused;
+  const std::string guarded = unused.Unavailable().empty() ? unused.Path() : folder.Path();
   std::thread watch([&] {
     auto own = platform::CreateNativePlatform();
-    watchExit = RunCli({"--app-dir", appDir, "watch", "--seconds", "5"}, *own, watching);
+    watchExit = RunCli({"--app-dir", appDir, "watch", "--seconds", "5", "--path", guarded}, *own, watching);
   });
   // Let the full pass and a few ticks go by, then start the threat.
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));

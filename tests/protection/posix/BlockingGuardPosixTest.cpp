@@ -29,12 +29,11 @@ TEST(BlockingGuardPosixTest, ARequestWhoseCheckNeverEndsIsAllowedAtTheDeadline) 
   if (!mount.Unavailable().empty()) GTEST_SKIP() << mount.Unavailable();
   auto kernel = platform::CreateNativePlatform()->OpenExecGuard();
   if (!kernel) GTEST_SKIP() << "fanotify is not available here: " << kernel.error().text;
-  if (auto marked = (*kernel)->Guard(mount.Path(), platform::GuardScope::Mount); !marked) {
-    GTEST_SKIP() << "the test's tmpfs cannot be guarded: " << marked.error().text;
-  }
   GuardSettings settings;
   settings.deadline = 300ms;
   BlockingGuard guard(std::move(*kernel), static_cast<uint32_t>(::getpid()), settings);
+  // Nothing may be guarded before the guard answers.
+  EXPECT_FALSE(guard.Guard(mount.Path(), platform::GuardScope::Mount).ok());
   std::mutex mutex;
   std::condition_variable opened;
   bool open = false;
@@ -46,6 +45,9 @@ TEST(BlockingGuardPosixTest, ARequestWhoseCheckNeverEndsIsAllowedAtTheDeadline) 
         return GuardVerdict{};
       });
   guard.Start();
+  if (auto marked = guard.Guard(mount.Path(), platform::GuardScope::Mount); !marked) {
+    GTEST_SKIP() << "the test's tmpfs cannot be guarded: " << marked.error().text;
+  }
 
   // Written by this program while the guard runs: its own requests never wait.
   const std::string program = mount.Write(
