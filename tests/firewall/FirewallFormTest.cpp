@@ -181,10 +181,11 @@ TEST_F(FirewallTest, ScanRaisesOneAlertWithTheLastListedConnection) {
   EXPECT_EQ(a.Label5.Caption(), "1026");
   EXPECT_EQ(a.Data1.DatabaseName(), "C:\\Kestrix\\Datnet.mdb");
   EXPECT_EQ(a.Data1.RecordSource(), "PortTable3");
-  ASSERT_EQ(lookups.size(), 4u);
-  EXPECT_EQ(lookups[0], "C:\\Kestrix\\Datnet.mdb|" + browserKey);
-  // The listening record's empty path looks up the fingerprint of an unreadable file.
-  EXPECT_EQ(lookups[3], "C:\\Kestrix\\Datnet.mdb|17FFF7AB");
+  // The listening record has no program to look up.
+  const std::string editorKey = signatures::GetFileFingerprint(platform.files(), kEditor);
+  EXPECT_EQ(lookups,
+            (std::vector<std::string>{"C:\\Kestrix\\Datnet.mdb|" + browserKey, "C:\\Kestrix\\Datnet.mdb|" + browserKey,
+                                      "C:\\Kestrix\\Datnet.mdb|" + editorKey}));
   // Loading the alert (by the first lookup) beeps twice.
   EXPECT_EQ(platform.fakeShell().beeps, (std::vector<platform::fake::FakeShell::Tone>{{800, 80}, {500, 80}}));
   EXPECT_TRUE(backend.Boxes().empty());
@@ -198,16 +199,39 @@ TEST_F(FirewallTest, ScanWithNoListedProgramLoadsTheAlertButDoesNotShowIt) {
   EXPECT_EQ(platform.fakeShell().beeps.size(), 2u);
 }
 
-TEST_F(FirewallTest, AFailingRuleStoreShowsItsBoxForEveryConnectionAndTheListStillFills) {
+TEST_F(FirewallTest, AFailingRuleStoreShowsItsBoxForEveryLookupAndTheListStillFills) {
   storeError = RuleStoreError{"Could not find file 'C:\\Kestrix\\Datnet.mdb'.", 3024};
   driver.Click(window->Abutton1);
-  ASSERT_EQ(backend.Boxes().size(), 4u);
+  // One box for each connection whose program was looked up: all but the listening one.
+  ASSERT_EQ(backend.Boxes().size(), 3u);
   EXPECT_EQ(backend.Boxes()[0].text, "Could not find file 'C:\\Kestrix\\Datnet.mdb'.3024");
   EXPECT_EQ(backend.Boxes()[0].caption, "Kestrix");
   EXPECT_EQ(backend.Boxes()[0].icon, ui::MsgBoxIcon::None);
   EXPECT_EQ(backend.Boxes()[0].buttons, ui::MsgBoxButtons::Ok);
   EXPECT_EQ(window->ListView1.Count(), 4);
   EXPECT_FALSE(alert->Visible());
+}
+
+TEST_F(FirewallTest, AConnectionWithoutAReadableOwnerNeverMatchesTheEmptyFilesRule) {
+  // 17FFF7AB is the fingerprint of a file that cannot be read and of every short file.
+  const std::string emptyFileKey = signatures::FingerprintOfHead({});
+  ASSERT_EQ(emptyFileKey, "17FFF7AB");
+  listed = {emptyFileKey};
+  // The editor's file is held by another program: its connection's owner cannot be read;
+  // its listening record has no path at all.
+  ASSERT_TRUE(platform.fakeFiles().Lock(kEditor).ok());
+  driver.Click(window->Abutton1);
+  EXPECT_EQ(window->ListView1.Count(), 4);
+  for (const std::string& lookup : lookups) EXPECT_EQ(lookup.find(emptyFileKey), std::string::npos) << lookup;
+  EXPECT_TRUE(!alert.IsLoaded() || !alert->Visible());
+  EXPECT_TRUE(platform.fakeProcesses().IsRunning(editor));
+
+  // A readable program is still looked up and matched as before.
+  listed.insert(browserKey);
+  driver.Click(window->Abutton1);
+  ASSERT_TRUE(alert.IsLoaded());
+  EXPECT_TRUE(alert->Visible());
+  EXPECT_EQ(alert->Label4.Caption(), std::to_string(browser));
 }
 
 TEST_F(FirewallTest, BlockClosesTheOwnersConnectionsEndsItAndUnloadsTheAlert) {

@@ -141,8 +141,11 @@ void Firewall::Fill(bool scan) {
                      record.remotePort,     record.state,     record.path};
     ListView1.AddItem(std::move(item));
     if (!scan) continue;
-    const std::string key = signatures::GetFileFingerprint(platform_.files(), record.path);
-    if (trustApl(key) && !key.empty()) alert_->ShowConnection(record);
+    // A connection with no path (listening) or an unreadable owner has no program to
+    // look up: the empty file's fingerprint would match a rule for any short file.
+    const std::optional<std::string> key = signatures::ReadFileFingerprint(platform_.files(), record.path);
+    if (!key) continue;
+    if (trustApl(*key) && !key->empty()) alert_->ShowConnection(record);
     if (!IsLoaded()) return;
   }
   Yield();
