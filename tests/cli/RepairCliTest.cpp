@@ -36,18 +36,20 @@ TEST_F(RepairCliTest, RepairRegistryCountsAndNamesRefusedSteps) {
   EXPECT_EQ(console.out, "repaired: 105 steps, refused: 0\n");
   EXPECT_EQ(Stored(platform::Hive::CurrentUser, kSystem, "DisableTaskMgr"), -1);
 
+  // Malware changes two of the classes' values again; a user who may not write them
+  // is refused those two changes, and only those: the other classes' values are
+  // already as the repair leaves them.
+  auto exefile = platform.registry().CreateKey(platform::Hive::ClassesRoot, "exefile");
+  ASSERT_TRUE(exefile.ok());
+  ASSERT_TRUE((*exefile)->SetValue("NeverShowExt", platform::StringValue("")).ok());
+  auto open = platform.registry().CreateKey(platform::Hive::ClassesRoot, "exefile\\shell\\open\\command");
+  ASSERT_TRUE(open.ok());
+  ASSERT_TRUE((*open)->SetValue("", platform::StringValue("C:\\Temp\\worm.exe \"%1\" %*")).ok());
   platform.fakeRegistry().DenyChanges(platform::Hive::ClassesRoot);
   EXPECT_EQ(Run({"repair", "registry"}), 1);
   EXPECT_EQ(console.out,
-            "repaired: 96 steps, refused: 9\n"
+            "repaired: 103 steps, refused: 2\n"
             "refused: step 2 HKCR\\exefile\\shell\\open\\command\\(default)\n"
-            "refused: step 3 HKCR\\lnkfile\\shell\\open\\command\\(default)\n"
-            "refused: step 4 HKCR\\piffile\\shell\\open\\command\\(default)\n"
-            "refused: step 5 HKCR\\batfile\\shell\\open\\command\\(default)\n"
-            "refused: step 6 HKCR\\comfile\\shell\\open\\command\\(default)\n"
-            "refused: step 7 HKCR\\cmdfile\\shell\\open\\command\\(default)\n"
-            "refused: step 8 HKCR\\scrfile\\shell\\open\\command\\(default)\n"
-            "refused: step 9 HKCR\\regfile\\shell\\open\\command\\(default)\n"
             "refused: step 68 HKCR\\exefile\\NeverShowExt\n");
 }
 
