@@ -92,9 +92,11 @@ constexpr std::array kCommands = {
             "list  prints the 36 policy boxes as the registry panel loads them:\n"
             "      INDEX<tab>VALUE NAME<tab>CAPTION<tab>STATE (0 cleared, 1 ticked,\n"
             "      2 grayed)\n"
-            "set   sets the boxes given (INDEX 0-35, STATE 0-2) and writes every box to\n"
-            "      the registry as the panel's apply button does; prints applied: N\n"
-            "      writes, refused: M and each refused value. Windows only.\n"
+            "set   writes the boxes given (INDEX 0-35, STATE 0-2), and only those, to the\n"
+            "      registry as the panel's apply button writes a box; prints applied: N\n"
+            "      writes, refused: M and each refused value. Boxes 5 and 25, and 28 to\n"
+            "      30, share one value: given different states they are refused before\n"
+            "      anything is written. Windows only.\n"
             "Exit 0 when every write was made, 1 when some were refused, 2 on an error.\n",
             RunTweaks},
     Command{"watch", "usage: kestrix-cli watch [--seconds N]",

@@ -151,5 +151,17 @@ TEST(TweakTable, ValueNamesAreTheTrimmedTags) {
   EXPECT_EQ(TweakHives(kTweaks[31].group), (std::vector<Hive>{Hive::LocalMachine}));
 }
 
+TEST(TweakTable, OnlyBoxesFiveAndTwentyFiveAndTwentyEightToThirtyShareAValue) {
+  std::vector<std::pair<size_t, size_t>> sharing;
+  for (size_t a = 0; a < kTweaks.size(); ++a) {
+    EXPECT_TRUE(SharesValue(a, a)) << a;
+    for (size_t b = a + 1; b < kTweaks.size(); ++b) {
+      if (SharesValue(a, b)) sharing.emplace_back(a, b);
+      EXPECT_EQ(SharesValue(a, b), SharesValue(b, a)) << a << " " << b;
+    }
+  }
+  EXPECT_EQ(sharing, (std::vector<std::pair<size_t, size_t>>{{5, 25}, {28, 29}, {28, 30}, {29, 30}}));
+}
+
 }  // namespace
 }  // namespace repair
