@@ -150,10 +150,29 @@ TEST_F(CliTest, SigAddLeavesADatabaseWithACutRecordAsItIs) {
 TEST_F(CliTest, HelpForTheToolAndEachCommand) {
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_NE(console_.out.find("fingerprint FILE..."), std::string::npos);
-  for (const char* command : {"fingerprint", "container", "sig"}) {
+  EXPECT_NE(console_.out.find("help [COMMAND]"), std::string::npos);
+  const std::string toolHelp = console_.out;
+  for (const char* command : {"fingerprint", "container", "sig", "scan", "quarantine", "connections", "kill"}) {
     EXPECT_EQ(Run({command, "--help"}), 0) << command;
     EXPECT_EQ(console_.out.rfind(std::string("usage: kestrix-cli ") + command, 0), 0u) << console_.out;
+    // "help COMMAND" gives the same text.
+    const std::string commandHelp = console_.out;
+    EXPECT_EQ(Run({"help", command}), 0) << command << console_.err;
+    EXPECT_EQ(console_.out, commandHelp) << command;
+    EXPECT_EQ(console_.err, "") << command;
   }
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"help"}, {"help", "--help"}}) {
+    EXPECT_EQ(Run(args), 0) << ::testing::PrintToString(args);
+    EXPECT_EQ(console_.out, toolHelp) << ::testing::PrintToString(args);
+  }
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"help", "frobnicate"}, {"help", "scan", "sig"}}) {
+    EXPECT_EQ(Run(args), 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(console_.out, "") << ::testing::PrintToString(args);
+    EXPECT_NE(console_.err.find("usage: kestrix-cli help [COMMAND]"), std::string::npos) << console_.err;
+  }
+  EXPECT_EQ(Run({"help", "frobnicate"}), 2);
+  EXPECT_EQ(console_.err.rfind("kestrix-cli help: unknown command frobnicate\n", 0), 0u) << console_.err;
 }
 
 // --- scan, quarantine and testfile --------------------------------------------------
