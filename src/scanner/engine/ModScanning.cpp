@@ -3,7 +3,10 @@
 #include "scanner/engine/ModScanning.h"
 
 #include <array>
+#include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "scanner/engine/DetectionTexts.h"
@@ -18,7 +21,39 @@ namespace {
 // no more descriptors than this.
 constexpr size_t kOpenFolders = 64;
 
+// The folder part of a file's path (a bare name is in the current folder; a root keeps
+// its separator) and its name.
+std::pair<std::string, std::string> SplitFilePath(std::string_view path, char separator) {
+  const size_t cut = path.find_last_of(separator == '/' ? std::string_view("/") : std::string_view("\\/"));
+  std::string folderPath = cut == std::string_view::npos ? std::string(".") : std::string(path.substr(0, cut));
+  // "C:" alone would be the drive's current folder.
+  if (cut != std::string_view::npos && (folderPath.empty() || folderPath.back() == ':'))
+    folderPath.push_back(path[cut]);
+  return {std::move(folderPath), std::string(cut == std::string_view::npos ? path : path.substr(cut + 1))};
+}
+
 }  // namespace
+
+// What a run of Overlap::LookOnce has looked at. Each folder walked is kept, a file only
+// when it was named or found: a walk of a large tree keeps one identity per folder,
+// never a name per file.
+struct ModScanning::RunMemory {
+  struct IdentityOrder {
+    bool operator()(const platform::FileIdentity& a, const platform::FileIdentity& b) const {
+      return std::tie(a.volume, a.index) < std::tie(b.volume, b.index);
+    }
+  };
+  /// Folders whose every entry was counted (their listing was read).
+  std::set<platform::FileIdentity, IdentityOrder> walked;
+  /// By folder, the keys (Files::EntryNameKey) of the files fingerprinted because they
+  /// were named or found.
+  std::map<platform::FileIdentity, std::set<std::string>, IdentityOrder> fingerprinted;
+
+  bool Fingerprinted(const platform::FileIdentity& folder, const std::string& key) const {
+    const auto found = fingerprinted.find(folder);
+    return found != fingerprinted.end() && found->second.count(key) != 0;
+  }
+};
 
 struct ModScanning::Frame {
   std::unique_ptr<platform::FolderHandle> folder;  ///< none while given back
@@ -54,8 +89,12 @@ bool IsScannedType(std::string_view name) {
   return kScanTypeList.find(piece) != std::string_view::npos;
 }
 
-ModScanning::ModScanning(platform::Platform& platform, const signatures::ModSignature& store)
-    : platform_(platform), store_(store) {}
+ModScanning::ModScanning(platform::Platform& platform, const signatures::ModSignature& store, Overlap overlap)
+    : platform_(platform),
+      store_(store),
+      memory_(overlap == Overlap::LookOnce ? std::make_unique<RunMemory>() : nullptr) {}
+
+ModScanning::~ModScanning() = default;
 
 void ModScanning::ListDetections(ScanObserver& observer) {
   const auto matches = store_.FindByFingerprint(currentFingerprint_);
@@ -65,6 +104,9 @@ void ModScanning::ListDetections(ScanObserver& observer) {
   const auto bytes =
       currentFolder_ != nullptr ? currentFolder_->FileSize(currentName_) : platform_.files().FileSize(currentPath_);
   const std::string size = SizeText(bytes.value_or(0));
+  // Found: gone after a quarantine, yet looked at, should another PATH name it.
+  if (memory_ && currentFolder_ != nullptr)
+    memory_->fingerprinted[currentFolder_->Identity()].insert(platform_.files().EntryNameKey(currentName_));
   for (uint32_t index : matches) {
     observer.OnDetection(Detection{store_.ThreatNameOf(index), currentPath_, when, size, index, currentFingerprint_,
                                    currentRoot_, currentFolder_});
@@ -78,6 +120,14 @@ void ModScanning::RunPasses(Walk& walk, ScanObserver& observer) {
     observer.OnUnreadable(std::string_view(walk.folderPath).substr(0, walk.folderPath.size() - 1), listing.error());
     return;
   }
+  if (memory_) memory_->walked.insert(frame.identity);
+  // Files named before in this run are passed over; names are looked up only in a
+  // folder that holds such a file.
+  const std::set<std::string>* named = nullptr;
+  if (memory_) {
+    const auto found = memory_->fingerprinted.find(frame.identity);
+    if (found != memory_->fingerprinted.end()) named = &found->second;
+  }
   // One listing serves both passes.
   for (const platform::DirectoryEntry& entry : *listing) {
     if (entry.IsDirectory() && !entry.IsLink()) {
@@ -89,6 +139,7 @@ void ModScanning::RunPasses(Walk& walk, ScanObserver& observer) {
   std::array<uint8_t, signatures::kFingerprintSpan> head;
   for (const platform::DirectoryEntry& entry : *listing) {
     if (observer.ShouldStop()) break;
+    if (named != nullptr && named->count(platform_.files().EntryNameKey(entry.name)) != 0) continue;
     ++objects_;
     currentPath_.assign(walk.folderPath).append(entry.name);
     observer.OnEntry(currentPath_);
@@ -149,6 +200,7 @@ void ModScanning::ScanFolder(std::string_view path, ScanObserver& observer) {
     return;
   }
   const platform::FileIdentity rootIdentity = (*root)->Identity();
+  if (memory_ && memory_->walked.count(rootIdentity) != 0) return;
   walk.stack.push_back(Frame{std::move(*root), rootIdentity, {}, walk.folderPath.size(), {}, 0, false});
   RunPasses(walk, observer);
   while (!walk.stack.empty()) {
@@ -169,6 +221,11 @@ void ModScanning::ScanFolder(std::string_view path, ScanObserver& observer) {
         continue;
       }
       const platform::FileIdentity identity = (*child)->Identity();
+      if (memory_ && memory_->walked.count(identity) != 0) {
+        walk.folderPath.resize(top.pathLength);
+        observer.Yield();
+        continue;
+      }
       walk.stack.push_back(Frame{std::move(*child), identity, name, walk.folderPath.size(), {}, 0, false});
       // The root stays open: a folder that cannot be reached back from below is
       // reached again from there.
@@ -190,20 +247,23 @@ void ModScanning::ScanFolder(std::string_view path, ScanObserver& observer) {
 void ModScanning::ScanFile(std::string_view path, ScanObserver& observer) {
   if (observer.ShouldStop()) return;
   platform::Files& files = platform_.files();
-  const char separator = files.Separator();
-  const size_t cut = path.find_last_of(separator == '/' ? std::string_view("/") : std::string_view("\\/"));
-  // A bare name is in the current folder.
-  std::string folderPath = cut == std::string_view::npos ? std::string(".") : std::string(path.substr(0, cut));
-  // The root keeps its separator: "C:" alone is the drive's current folder.
-  if (cut != std::string_view::npos && (folderPath.empty() || folderPath.back() == ':'))
-    folderPath.push_back(path[cut]);
-  const std::string name(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  const auto [folderPath, name] = SplitFilePath(path, files.Separator());
   auto folder = files.OpenFolder(folderPath);
   if (!folder) {
     observer.OnUnreadable(path, folder.error());
     return;
   }
-  ++objects_;
+  bool counted = false;
+  if (memory_) {
+    const platform::FileIdentity folderIdentity = (*folder)->Identity();
+    std::string key = files.EntryNameKey(name);
+    if (memory_->Fingerprinted(folderIdentity, key)) return;
+    // A walk of its folder counted it, and fingerprinted it when its type is scanned.
+    counted = memory_->walked.count(folderIdentity) != 0;
+    if (counted && IsScannedType(name)) return;
+    memory_->fingerprinted[folderIdentity].insert(std::move(key));
+  }
+  if (!counted) ++objects_;
   currentPath_.assign(path);
   observer.OnEntry(currentPath_);
   std::array<uint8_t, signatures::kFingerprintSpan> head;
@@ -216,6 +276,14 @@ void ModScanning::ScanFile(std::string_view path, ScanObserver& observer) {
   ListDetections(observer);
   currentFolder_ = nullptr;
   observer.OnEntryDone(objects_, folders_);
+}
+
+bool ModScanning::WasLookedAt(std::string_view path) {
+  if (!memory_) return false;
+  platform::Files& files = platform_.files();
+  const auto [folderPath, name] = SplitFilePath(path, files.Separator());
+  auto folder = files.OpenFolder(folderPath);
+  return folder && memory_->Fingerprinted((*folder)->Identity(), files.EntryNameKey(name));
 }
 
 }  // namespace scanner
