@@ -102,6 +102,11 @@ int RunScan(Context& context, std::span<const std::string> args) {
   LineObserver observer(context, quarantineFound ? &quarantineStore : nullptr);
   // Overlapping PATHs make one run: each file is looked at once.
   scanner::ModScanning scanning(platform, store, scanner::Overlap::LookOnce);
+  // A file named after a folder that holds it is noted by that folder's walk.
+  for (const std::string& given : paths) {
+    const std::string path = platform::FullPath(given);
+    if (!path.empty() && !platform.files().IsDirectory(path)) scanning.ExpectFile(path);
+  }
   uint64_t missing = 0;
   for (const std::string& given : paths) {
     // In full: the origin record of a file quarantined here must lead back to it from anywhere.

@@ -184,6 +184,7 @@ TEST_F(ModScanningTest, OverlappingPathsOfOneRunAreLookedAtOnce) {
       {{"C:\\S\\Sub", "C:\\S"}, Overlap::LookOnce, 6, 2, {"C:\\S\\Sub\\z.com", "C:\\S\\b.exe"}},
       {{"C:\\S", "C:\\ToSub"}, Overlap::LookOnce, 6, 2, whole},
       {{"C:\\S", "C:\\S\\Sub\\z.com"}, Overlap::LookOnce, 6, 2, whole},
+      {{"C:\\S", "C:\\S\\a.txt", "C:\\S\\A.TXT"}, Overlap::LookOnce, 6, 2, whole},
       {{"C:\\S\\Sub\\z.com", "C:\\S"}, Overlap::LookOnce, 6, 2, {"C:\\S\\Sub\\z.com", "C:\\S\\b.exe"}},
       {{"C:\\s\\SUB\\Z.COM", "C:\\S"}, Overlap::LookOnce, 6, 2, {"C:\\s\\SUB\\Z.COM", "C:\\S\\b.exe"}},
       {{"C:\\S\\b.exe", "C:\\S\\b.exe", "C:\\S\\B.EXE"}, Overlap::LookOnce, 1, 0, {"C:\\S\\b.exe"}},
@@ -209,6 +210,10 @@ TEST_F(ModScanningTest, OverlappingPathsOfOneRunAreLookedAtOnce) {
     SCOPED_TRACE(::testing::PrintToString(c.paths));
     ModScanning run(fake_, store_, c.overlap);
     fixture::RecordingObserver observer;
+    // As the command line does: the files among the paths are known before any walk.
+    for (const std::string& path : c.paths) {
+      if (!fake_.files().IsDirectory(path)) run.ExpectFile(path);
+    }
     for (const std::string& path : c.paths) {
       if (fake_.files().IsDirectory(path))
         run.ScanFolder(path, observer);
@@ -246,6 +251,24 @@ TEST_F(ModScanningTest, AFileFoundOrNamedStaysLookedAtAfterItIsGone) {
     EXPECT_FALSE(run.WasLookedAt("C:\\Missing\\b.exe"));
     AddFile("C:\\S\\b.exe", fixture::ContentA());
   }
+}
+
+// A file named after a folder that holds it, but made only after that folder's walk
+// passed: the walk never looked at it, so naming it scans it in full.
+TEST_F(ModScanningTest, AFileMadeAfterItsFolderWasWalkedIsScannedWhenNamed) {
+  AddFile("C:\\S\\old.txt", "clean");
+  AddRecord("Trojan.A", kFingerprintA);
+  ModScanning run(fake_, store_, Overlap::LookOnce);
+  fixture::RecordingObserver observer;
+  run.ExpectFile("C:\\S\\late.exe");
+  run.ExpectFile("C:\\S\\old.txt");
+  run.ScanFolder("C:\\S", observer);
+  AddFile("C:\\S\\late.exe", fixture::ContentA());
+  run.ScanFile("C:\\S\\late.exe", observer);
+  run.ScanFile("C:\\S\\old.txt", observer);
+  EXPECT_EQ(run.ScannedObjectCount(), 2u);
+  ASSERT_EQ(observer.detections.size(), 1u);
+  EXPECT_EQ(observer.detections[0].path, "C:\\S\\late.exe");
 }
 
 TEST_F(ModScanningTest, FilesThatChangeUnderTheWalkAreComparedAsTheyAreThen) {

@@ -35,23 +35,33 @@ std::pair<std::string, std::string> SplitFilePath(std::string_view path, char se
 }  // namespace
 
 // What a run of Overlap::LookOnce has looked at. Each folder walked is kept, a file only
-// when it was named or found: a walk of a large tree keeps one identity per folder,
-// never a name per file.
+// when it was named, expected or found: a walk of a large tree keeps one identity per
+// folder, never a name per file.
 struct ModScanning::RunMemory {
   struct IdentityOrder {
     bool operator()(const platform::FileIdentity& a, const platform::FileIdentity& b) const {
       return std::tie(a.volume, a.index) < std::tie(b.volume, b.index);
     }
   };
-  /// Folders whose every entry was counted (their listing was read).
-  std::set<platform::FileIdentity, IdentityOrder> walked;
-  /// By folder, the keys (Files::EntryNameKey) of the files fingerprinted because they
-  /// were named or found.
-  std::map<platform::FileIdentity, std::set<std::string>, IdentityOrder> fingerprinted;
+  /// By folder, keys of entries (Files::EntryNameKey).
+  using Names = std::map<platform::FileIdentity, std::set<std::string>, IdentityOrder>;
 
-  bool Fingerprinted(const platform::FileIdentity& folder, const std::string& key) const {
-    const auto found = fingerprinted.find(folder);
-    return found != fingerprinted.end() && found->second.count(key) != 0;
+  /// Folders whose listing was read and every entry counted.
+  std::set<platform::FileIdentity, IdentityOrder> walked;
+  /// Files a later call will be given (ExpectFile): a walk notes whether it met them.
+  Names expected;
+  /// Expected files a walk counted without fingerprinting them (their type is not scanned).
+  Names counted;
+  /// Files fingerprinted: named, found, or expected and fingerprinted by a walk.
+  Names fingerprinted;
+
+  static bool Holds(const Names& names, const platform::FileIdentity& folder, const std::string& key) {
+    const auto found = names.find(folder);
+    return found != names.end() && found->second.count(key) != 0;
+  }
+  static const std::set<std::string>* In(const Names& names, const platform::FileIdentity& folder) {
+    const auto found = names.find(folder);
+    return found == names.end() ? nullptr : &found->second;
   }
 };
 
@@ -120,13 +130,14 @@ void ModScanning::RunPasses(Walk& walk, ScanObserver& observer) {
     observer.OnUnreadable(std::string_view(walk.folderPath).substr(0, walk.folderPath.size() - 1), listing.error());
     return;
   }
-  if (memory_) memory_->walked.insert(frame.identity);
-  // Files named before in this run are passed over; names are looked up only in a
-  // folder that holds such a file.
+  // Files named before in this run are passed over, and files named later are noted
+  // as met; names are looked up only in a folder that holds such a file.
   const std::set<std::string>* named = nullptr;
+  const std::set<std::string>* expected = nullptr;
   if (memory_) {
-    const auto found = memory_->fingerprinted.find(frame.identity);
-    if (found != memory_->fingerprinted.end()) named = &found->second;
+    memory_->walked.insert(frame.identity);
+    named = RunMemory::In(memory_->fingerprinted, frame.identity);
+    expected = RunMemory::In(memory_->expected, frame.identity);
   }
   // One listing serves both passes.
   for (const platform::DirectoryEntry& entry : *listing) {
@@ -139,7 +150,12 @@ void ModScanning::RunPasses(Walk& walk, ScanObserver& observer) {
   std::array<uint8_t, signatures::kFingerprintSpan> head;
   for (const platform::DirectoryEntry& entry : *listing) {
     if (observer.ShouldStop()) break;
-    if (named != nullptr && named->count(platform_.files().EntryNameKey(entry.name)) != 0) continue;
+    if (named != nullptr || expected != nullptr) {
+      std::string key = platform_.files().EntryNameKey(entry.name);
+      if (named != nullptr && named->count(key) != 0) continue;
+      if (expected != nullptr && expected->count(key) != 0)
+        (IsScannedType(entry.name) ? memory_->fingerprinted : memory_->counted)[frame.identity].insert(std::move(key));
+    }
     ++objects_;
     currentPath_.assign(walk.folderPath).append(entry.name);
     observer.OnEntry(currentPath_);
@@ -257,10 +273,9 @@ void ModScanning::ScanFile(std::string_view path, ScanObserver& observer) {
   if (memory_) {
     const platform::FileIdentity folderIdentity = (*folder)->Identity();
     std::string key = files.EntryNameKey(name);
-    if (memory_->Fingerprinted(folderIdentity, key)) return;
-    // A walk of its folder counted it, and fingerprinted it when its type is scanned.
-    counted = memory_->walked.count(folderIdentity) != 0;
-    if (counted && IsScannedType(name)) return;
+    if (RunMemory::Holds(memory_->fingerprinted, folderIdentity, key)) return;
+    // A walk met it but left it unfingerprinted, by its type.
+    counted = RunMemory::Holds(memory_->counted, folderIdentity, key);
     memory_->fingerprinted[folderIdentity].insert(std::move(key));
   }
   if (!counted) ++objects_;
@@ -283,7 +298,15 @@ bool ModScanning::WasLookedAt(std::string_view path) {
   platform::Files& files = platform_.files();
   const auto [folderPath, name] = SplitFilePath(path, files.Separator());
   auto folder = files.OpenFolder(folderPath);
-  return folder && memory_->Fingerprinted((*folder)->Identity(), files.EntryNameKey(name));
+  return folder && RunMemory::Holds(memory_->fingerprinted, (*folder)->Identity(), files.EntryNameKey(name));
+}
+
+void ModScanning::ExpectFile(std::string_view path) {
+  if (!memory_) return;
+  platform::Files& files = platform_.files();
+  const auto [folderPath, name] = SplitFilePath(path, files.Separator());
+  if (auto folder = files.OpenFolder(folderPath))
+    memory_->expected[(*folder)->Identity()].insert(files.EntryNameKey(name));
 }
 
 }  // namespace scanner

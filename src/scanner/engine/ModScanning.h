@@ -109,10 +109,16 @@ class ModScanning {
   /// path and reports each match like the walk does. A file that cannot be read is told
   /// to the observer (whatever the reason: the user asked for this file) and compared
   /// as an unreadable file; a folder that cannot be opened is told and nothing counted.
-  /// With Overlap::LookOnce a file fingerprinted before in this run (named, or found by a
-  /// walk, or in a walked folder and of a scanned type) is passed over; one that a walk
-  /// counted without fingerprinting it is fingerprinted now but not counted again.
+  /// With Overlap::LookOnce a file fingerprinted before in this run (named, found, or
+  /// expected and fingerprinted by a walk) is passed over; one that a walk counted
+  /// without fingerprinting it is fingerprinted now but not counted again.
   void ScanFile(std::string_view path, ScanObserver& observer);
+
+  /// With Overlap::LookOnce: `path` will be given to ScanFile later in this run, so a
+  /// walk before then notes whether it meets that file and what it did with it. A
+  /// file the walk never met (made after the walk passed) is then scanned in full.
+  /// Does nothing with Overlap::ScanAgain or when the file's folder cannot be opened.
+  void ExpectFile(std::string_view path);
 
   /// With Overlap::LookOnce: true when the file at `path` was fingerprinted by this
   /// run because it was named or found, even when it is gone now (moved into
