@@ -120,9 +120,9 @@ class ModScanning {
   /// Does nothing with Overlap::ScanAgain or when the file's folder cannot be opened.
   void ExpectFile(std::string_view path);
 
-  /// With Overlap::LookOnce: true when the file at `path` was fingerprinted by this
-  /// run because it was named or found, even when it is gone now (moved into
-  /// quarantine). False for any path otherwise, and with Overlap::ScanAgain.
+  /// With Overlap::LookOnce: true when this run has fingerprinted the file at `path`
+  /// (named, found, or expected and met by a walk), even when it is gone now (moved
+  /// into quarantine). False for any other path, and with Overlap::ScanAgain.
   bool WasLookedAt(std::string_view path);
 
   /// Compares CurrentFingerprint with every record and reports each match for
