@@ -5,12 +5,14 @@
 #include <array>
 
 #include "cli/Commands.h"
+#include "cli/Printable.h"
 #include "signatures/engine/ModSignature.h"
 
 namespace cli {
 namespace {
 
 constexpr std::string_view kToolUsage = "usage: kestrix-cli [--app-dir DIR] [--db FILE] COMMAND [ARGS...]";
+constexpr std::string_view kHelpUsage = "usage: kestrix-cli help [COMMAND]";
 
 constexpr std::array kCommands = {
     Command{"fingerprint", "usage: kestrix-cli fingerprint FILE...",
@@ -34,6 +36,9 @@ constexpr std::array kCommands = {
             "it: every entry counts as an object, and each one whose type is scanned is\n"
             "fingerprinted and looked up in the signature database. A file named as PATH\n"
             "is always fingerprinted, whatever its type, and counts as one object.\n"
+            "Each folder and file is looked at once, however many PATHs reach it (the\n"
+            "same PATH twice, a file or folder inside another PATH, another name for it):\n"
+            "what an earlier PATH covered is neither counted nor reported again.\n"
             "Prints one line per detection, in the order found:\n"
             "  <path>: <ThreatName> FOUND\n"
             "then the counts of scanned objects, folders and infected files of all PATHs.\n"
@@ -111,15 +116,21 @@ constexpr std::array kCommands = {
             "Exit 0 at the end, 2 when the signature database cannot be loaded.\n",
             RunWatch},
     Command{"connections", "usage: kestrix-cli connections [--listing PROGRAM]",
-            "Prints the machine's TCP connections as the firewall window lists them, a\n"
-            "header line first, then one connection per line, separated by tabs:\n"
+            "Prints the machine's TCP connections from the listing the firewall window\n"
+            "captures, a header line first, then one connection per line, separated by\n"
+            "tabs:\n"
             "  TCP<tab>LOCAL<tab>REMOTE<tab>STATE<tab>PID<tab>OWNER\n"
             "OWNER is the full path of the owning program, empty when it cannot be read.\n"
+            "Unlike the firewall window, which shows \"未知\" as the program of a LISTENING\n"
+            "connection, OWNER names the program of listening connections too.\n"
             "The listing is the system's netstat -o on Windows (its first 10,240 bytes);\n"
             "on Linux the same text made from /proc/net/tcp and tcp6. Connections without\n"
             "an owning process (pid 0, TIME_WAIT) are left out.\n"
             "--listing PROGRAM  runs PROGRAM (a full path) for the listing instead.\n"
-            "Exit 0, or 2 when the listing could not be made or did not finish in 30 s.\n",
+            "The listing program has 30 s to print its list and close its output, with\n"
+            "every program it started. Then it is ended with all of them, the lines read\n"
+            "so far are printed and a message on standard error says the list is partial.\n"
+            "Exit 0, or 2 when the listing could not be made or is partial.\n",
             RunConnections},
     Command{"rules", "usage: kestrix-cli rules list | rules has KEY... [--rules FILE]",
             "list  prints every fldPort value of the table PortTable3, one per line, in\n"
@@ -171,22 +182,63 @@ void ToolHelp(Context& context) {
   context.Out("");
   context.Out("Commands:");
   for (const Command& command : kCommands) context.Out("  " + std::string(command.usage.substr(7)));
+  context.Out("  " + std::string(kHelpUsage.substr(7)));
   context.Out("");
-  context.Out("Run kestrix-cli COMMAND --help for a command's help. \"--\" ends the options:");
+  context.Out("Run kestrix-cli help COMMAND (or kestrix-cli COMMAND --help) for a command's help. \"--\" ends");
+  context.Out("the options:");
   context.Out("what follows it is taken as names, even when it starts with \"-\".");
   context.Out("Exit codes: 0 success (nothing found), 1 something found, 2 error.");
 }
 
+void CommandHelp(Context& context, const Command& command) {
+  context.Out(command.usage);
+  context.Out("");
+  context.console.Out(command.help);
+}
+
+// kestrix-cli help [COMMAND]: the tool's help, or the command's as COMMAND --help gives it.
+int RunHelp(Context& context, std::span<const std::string> args) {
+  const std::vector<std::string> operands = Operands(args);
+  if (operands.empty() || (operands.size() == 1 && IsHelp(operands[0]))) {
+    ToolHelp(context);
+    return kExitOk;
+  }
+  if (operands.size() == 1) {
+    for (const Command& command : kCommands) {
+      if (command.name != operands[0]) continue;
+      CommandHelp(context, command);
+      return kExitOk;
+    }
+    context.Err("kestrix-cli help: unknown command " + operands[0]);
+  } else {
+    context.Err("kestrix-cli help: one COMMAND at most");
+  }
+  context.Err(kHelpUsage);
+  return kExitError;
+}
+
 }  // namespace
 
+// Every line goes out with its control characters escaped: whatever name a line
+// carries, it stays one line and cannot drive the terminal.
 void Context::Out(std::string_view line) const {
-  std::string text(line);
+  std::string text = Printable(line);
+  text += '\n';
+  console.Out(text);
+}
+
+void Context::OutCells(const std::vector<std::string>& cells) const {
+  std::string text;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) text += '\t';
+    text += Printable(cells[i]);
+  }
   text += '\n';
   console.Out(text);
 }
 
 void Context::Err(std::string_view line) const {
-  std::string text(line);
+  std::string text = Printable(line);
   text += '\n';
   console.Err(text);
 }
@@ -211,8 +263,9 @@ int UsageError(Context& context, const Command& command, std::string_view proble
   return kExitError;
 }
 
-int RunCli(std::span<const std::string> args, platform::Platform& platform, platform::Console& console) {
-  Context context{platform, console, {}};
+int RunCli(std::span<const std::string> args, platform::Platform& platform, platform::Console& console,
+           const TestHooks& hooks) {
+  Context context{platform, console, {}, hooks};
   std::string dbOption;
   size_t i = 0;
   for (; i < args.size(); ++i) {
@@ -260,14 +313,13 @@ int RunCli(std::span<const std::string> args, platform::Platform& platform, plat
       // After "--" every argument is an operand, "-h" included.
       if (arg == "--") break;
       if (IsHelp(arg)) {
-        context.Out(command.usage);
-        context.Out("");
-        context.console.Out(command.help);
+        CommandHelp(context, command);
         return kExitOk;
       }
     }
     return command.run(context, rest);
   }
+  if (name == "help") return RunHelp(context, args.subspan(i + 1));
   context.Err("kestrix-cli: unknown command " + name);
   context.Err(kToolUsage);
   return kExitError;

@@ -72,8 +72,8 @@ int RunTweaks(Context& context, std::span<const std::string> arguments) {
     const std::vector<repair::BoxState> states = LoadedStates(registry);
     for (size_t i = 0; i < repair::kTweaks.size(); ++i) {
       const repair::TweakEntry& entry = repair::kTweaks[i];
-      context.Out(std::to_string(i) + "\t" + repair::TweakValueName(entry) + "\t" + std::string(entry.caption) + "\t" +
-                  std::to_string(static_cast<int>(states[i])));
+      context.OutCells({std::to_string(i), repair::TweakValueName(entry), std::string(entry.caption),
+                        std::to_string(static_cast<int>(states[i]))});
     }
     return kExitOk;
   }

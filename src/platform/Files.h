@@ -217,6 +217,12 @@ class Files {
   /// swapped folder from the one it opened.
   virtual base::Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view path);
 
+  /// The form in which this file system tells the names of one folder's entries apart:
+  /// two names reach the same entry exactly when their keys are equal. Linux compares
+  /// names byte for byte (the key is the name); Windows and the fake compare them
+  /// without case (each character upper-cased as the volume does).
+  virtual std::string EntryNameKey(std::string_view name) const { return std::string(name); }
+
   /// The name of a file as the shell shows it to the user, without its folder: on
   /// Windows GetFileTitle's answer (without the extension when the user hides known
   /// extensions); elsewhere the last part of the path. Never fails: when the system

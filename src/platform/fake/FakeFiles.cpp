@@ -651,6 +651,8 @@ uint64_t FakeFiles::UsedBytes(char letter) const {
   return drive == drives_.end() ? 0 : ContentBytes(*drive->second->root);
 }
 
+std::string FakeFiles::EntryNameKey(std::string_view name) const { return FoldName(name); }
+
 std::string FakeFiles::DisplayTitle(std::string_view path) const {
   std::string title = platform::Files::DisplayTitle(path);
   if (hideExtensions_) {
