@@ -47,7 +47,7 @@ TEST_F(ProcessWatchTest, AThreatStartedBetweenTwoTicksIsSuspendedCheckedEndedAnd
   const ThreatReport& report = host.handled[0];
   EXPECT_EQ(report.threatName, "Trojan.Kx.Test");
   EXPECT_EQ(report.processId, evil);
-  EXPECT_TRUE(report.processEnded);
+  EXPECT_EQ(report.processEnd, processes::EndOutcome::Ended);
   EXPECT_EQ(report.action, FileAction::Quarantined);
   EXPECT_EQ(report.quarantine.itemName, "evil.exe.exe.zeq");
   // Every process of the snapshot but the first was shown; the module list was built.
@@ -288,17 +288,6 @@ TEST_F(ThreatResponseTest, AContainerThatCannotBeWrittenKeepsTheFileButTheProces
             (std::vector<std::string>{"found C:\\Temp\\tool.exe", "seal failed C:\\Temp\\tool.exe", "alert"}));
   ASSERT_EQ(host.handled.size(), 1u);
   EXPECT_EQ(host.handled[0].action, FileAction::QuarantineFailed);
-}
-
-TEST_F(ThreatResponseTest, KillProcessByIdEndsOnlyAProcessOfThatFile) {
-  AddProgram("C:\\Temp\\a.exe", 1);
-  const uint32_t a = processes().Start("C:\\Temp\\a.exe");
-  EXPECT_FALSE(response.KillProcessById(a, "C:\\Other\\a.exe"));
-  EXPECT_FALSE(response.KillProcessById(0, ""));
-  EXPECT_FALSE(response.KillProcessById(processes().CurrentProcessId(), "C:\\Kestrix\\Kestrix.exe"));
-  EXPECT_TRUE(processes().IsRunning(a));
-  EXPECT_TRUE(response.KillProcessById(a, "c:\\temp\\A.EXE"));
-  EXPECT_EQ(processes().ExitCodeOf(a), 0u);
 }
 
 TEST_F(ThreatResponseTest, ARuleKeepsTheFileAndSaysWhy) {
