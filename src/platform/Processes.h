@@ -169,15 +169,18 @@ class Processes {
 
   /// Suspends a thread once more and gives its suspend count before the call. Fails
   /// (53) for an id that names no thread. A thread of the calling process is refused
-  /// (70): the program never freezes itself.
+  /// (70): the program never freezes itself. Where threads are not suspended (see
+  /// SuspendsThreads) every call fails (75) and changes nothing.
   virtual base::Expected<uint32_t> SuspendThread(uint32_t threadId) = 0;
   /// Resumes a thread once and gives its suspend count before the call (0: it was
-  /// not suspended and nothing changed).
+  /// not suspended and nothing changed). Fails (75) where threads are not suspended.
   virtual base::Expected<uint32_t> ResumeThread(uint32_t threadId) = 0;
-  /// True where the system keeps suspend counts (Windows, the fake). Linux has none:
-  /// a suspend stops the whole process (SIGSTOP), a resume lets it go on (SIGCONT),
-  /// a suspend gives 0 and a resume 1, and one resume undoes any number of suspends.
-  virtual bool KeepsSuspendCounts() const = 0;
+  /// True where threads are suspended, each with a count of its own (Windows, the
+  /// fake). Linux has no such counts: stopping a process there (SIGSTOP) stops all of
+  /// it, is seen by its parent (a shell reports the job as stopped), and a later
+  /// SIGCONT would also wake a process its owner had stopped; so no process is ever
+  /// stopped on Linux, and SuspendThread and ResumeThread refuse.
+  virtual bool SuspendsThreads() const = 0;
 
   /// Every process of the system with its owner's security id, in the system's order
   /// (on Windows the terminal-services process list; on Linux the owner of each

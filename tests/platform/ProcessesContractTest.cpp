@@ -258,16 +258,15 @@ TEST_P(ProcessesContractTest, ThreadsAreSuspendedAndResumedOnceEach) {
   ASSERT_FALSE(threads->empty());
   for (const ThreadEntry& thread : *threads) EXPECT_EQ(thread.ownerId, id);
   const uint32_t thread = threads->front().id;
-  const bool counts = processes().KeepsSuspendCounts();
-  auto first = processes().SuspendThread(thread);
-  auto second = processes().SuspendThread(thread);
-  ASSERT_TRUE(first.ok());
-  ASSERT_TRUE(second.ok());
-  auto firstResume = processes().ResumeThread(thread);
-  auto secondResume = processes().ResumeThread(thread);
-  ASSERT_TRUE(firstResume.ok());
-  ASSERT_TRUE(secondResume.ok());
-  if (counts) {
+  if (processes().SuspendsThreads()) {
+    auto first = processes().SuspendThread(thread);
+    auto second = processes().SuspendThread(thread);
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(second.ok());
+    auto firstResume = processes().ResumeThread(thread);
+    auto secondResume = processes().ResumeThread(thread);
+    ASSERT_TRUE(firstResume.ok());
+    ASSERT_TRUE(secondResume.ok());
     // Suspend counts add up and come down one by one.
     EXPECT_EQ(*first, 0u);
     EXPECT_EQ(*second, 1u);
@@ -277,8 +276,9 @@ TEST_P(ProcessesContractTest, ThreadsAreSuspendedAndResumedOnceEach) {
     ASSERT_TRUE(idle.ok());
     EXPECT_EQ(*idle, 0u);
   } else {
-    EXPECT_EQ(*first, 0u);
-    EXPECT_EQ(*firstResume, 1u);
+    // Where nothing is ever stopped, both are refused and change nothing.
+    EXPECT_EQ(ErrorOf(processes().SuspendThread(thread)), base::errc::PathFileAccessError);
+    EXPECT_EQ(ErrorOf(processes().ResumeThread(thread)), base::errc::PathFileAccessError);
   }
   // Running again, it can be ended as usual.
   ASSERT_TRUE(processes().Terminate(id, 0).ok());

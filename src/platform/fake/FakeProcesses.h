@@ -44,7 +44,7 @@ class FakeProcesses final : public platform::Processes {
   base::Expected<std::vector<ThreadEntry>> ThreadsOf(uint32_t processId) override;
   base::Expected<uint32_t> SuspendThread(uint32_t threadId) override;
   base::Expected<uint32_t> ResumeThread(uint32_t threadId) override;
-  bool KeepsSuspendCounts() const override { return true; }
+  bool SuspendsThreads() const override { return true; }
   base::Expected<std::vector<ProcessOwner>> ProcessOwners() override;
   base::Expected<AccountName> LookupAccount(std::string_view securityId) override;
 

@@ -1,4 +1,4 @@
-// Processes from /proc, held as pidfds, ended with SIGKILL, suspended with SIGSTOP.
+// Processes from /proc, held as pidfds, ended with SIGKILL, never stopped.
 #include "platform/posix/Processes.h"
 
 #include <algorithm>
@@ -408,17 +408,13 @@ bool IsOurThread(uint32_t threadId) {
   return ::stat(("/proc/self/task/" + std::to_string(threadId)).c_str(), &info) == 0;
 }
 
-Expected<uint32_t> SignalThread(uint32_t threadId, int signal) {
+// Nothing is ever stopped or continued here; the answers name only what the caller gave.
+Expected<uint32_t> RefuseSuspension(uint32_t threadId, bool suspend) {
   if (threadId == 0 || threadId > static_cast<uint32_t>(INT_MAX)) return Error::Runtime(errc::FileNotFound);
-  if (signal == SIGSTOP && IsOurThread(threadId)) return Error::Runtime(errc::PermissionDenied);
-  // kill() with a thread's id reaches its whole thread group, which is what SIGSTOP
-  // and SIGCONT act on anyway.
-  if (::kill(static_cast<pid_t>(threadId), signal) != 0) {
-    if (errno == ESRCH) return Error::Runtime(errc::FileNotFound);
-    if (errno == EPERM) return Error::Runtime(errc::PermissionDenied);
-    return Error::Runtime(errc::PathFileAccessError);
-  }
-  return signal == SIGSTOP ? 0u : 1u;
+  if (suspend && IsOurThread(threadId)) return Error::Runtime(errc::PermissionDenied);
+  // Any thread can be looked up under /proc by its id, listed or not.
+  if (IsZombieOrGone(threadId)) return Error::Runtime(errc::FileNotFound);
+  return Error::Runtime(errc::PathFileAccessError);
 }
 
 }  // namespace
@@ -455,9 +451,9 @@ Expected<std::vector<ThreadEntry>> Processes::ThreadsOf(uint32_t processId) {
   return threads;
 }
 
-Expected<uint32_t> Processes::SuspendThread(uint32_t threadId) { return SignalThread(threadId, SIGSTOP); }
+Expected<uint32_t> Processes::SuspendThread(uint32_t threadId) { return RefuseSuspension(threadId, true); }
 
-Expected<uint32_t> Processes::ResumeThread(uint32_t threadId) { return SignalThread(threadId, SIGCONT); }
+Expected<uint32_t> Processes::ResumeThread(uint32_t threadId) { return RefuseSuspension(threadId, false); }
 
 Expected<std::vector<ProcessEntry>> Processes::Snapshot() {
   DIR* proc = ::opendir("/proc");

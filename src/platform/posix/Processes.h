@@ -25,8 +25,9 @@ namespace platform::posix {
 /// /proc counts only when the process is still the one opened after the read. Modules
 /// are the executable and the files mapped into the process (those deleted or replaced
 /// since they were mapped left out). Threads are the entries
-/// of /proc/<id>/task; suspending one stops its whole process (SIGSTOP) and resuming
-/// continues it (SIGCONT): Linux keeps no suspend counts.
+/// of /proc/<id>/task. No thread is suspended: stopping one would stop its whole
+/// process (SIGSTOP), which its parent sees, and no count would tell a later SIGCONT
+/// from waking a process its owner had stopped.
 ///
 /// WatchSnapshot keeps what it read of each process between calls. A process is known
 /// by its id and the inode number that /proc's listing gives its folder: the kernel
@@ -56,7 +57,8 @@ class Processes final : public platform::Processes {
   base::Expected<std::vector<ThreadEntry>> ThreadsOf(uint32_t processId) override;
   base::Expected<uint32_t> SuspendThread(uint32_t threadId) override;
   base::Expected<uint32_t> ResumeThread(uint32_t threadId) override;
-  bool KeepsSuspendCounts() const override { return false; }
+  /// No process is ever stopped: SuspendThread and ResumeThread refuse (75).
+  bool SuspendsThreads() const override { return false; }
   /// Owners are uids, as decimal texts; an account's domain is the host's name.
   base::Expected<std::vector<ProcessOwner>> ProcessOwners() override;
   base::Expected<AccountName> LookupAccount(std::string_view securityId) override;

@@ -256,6 +256,36 @@ TEST_F(WatchOnThisMachineTest, AProgramThatRunsAListedOneOfTheSameNameIsEnded) {
       << watching_.out;
 }
 
+// On Linux the watch examines a new program while it runs: it never stops one (its
+// parent would see it stop), and never lets one go on that its owner had stopped.
+TEST_F(WatchOnThisMachineTest, NoProgramIsEverStoppedOrContinued) {
+  StartWatch(3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const pid_t running = StartRunning(Program("a/kxclean", UniqueProgram()));
+  const std::string stoppedProgram = Program("b/kxstopped", UniqueProgram());
+  const pid_t stopped = ::fork();
+  if (stopped == 0) {
+    ::raise(SIGSTOP);
+    ::execl(stoppedProgram.c_str(), stoppedProgram.c_str(), "60", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  children_.push_back(stopped);
+  int status = 0;
+  ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  // What the parent of each sees while the watch examines them: nothing at all.
+  const auto until = Clock::now() + std::chrono::milliseconds(1200);
+  while (Clock::now() < until) {
+    for (pid_t child : {running, stopped}) {
+      const pid_t seen = ::waitpid(child, &status, WNOHANG | WUNTRACED | WCONTINUED);
+      EXPECT_EQ(seen, 0) << child << (WIFSTOPPED(status) ? " was stopped" : " went on or ended");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(JoinWatch(), 0) << watching_.err;
+  EXPECT_EQ(watching_.out, "");
+}
+
 // Inside a pid namespace, its first process runs the listed program and ignores
 // SIGKILL sent from inside: the watch says it could not end it, and fails.
 TEST_F(WatchOnThisMachineTest, AThreatThatDoesNotEndIsReportedAndTheWatchFails) {

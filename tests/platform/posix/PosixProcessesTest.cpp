@@ -1,5 +1,5 @@
-// What the /proc processes add to the contract: a suspend stops the whole process and
-// a resume lets it go on (Linux keeps no counts); modules are the mapped files; the
+// What the /proc processes add to the contract: no process is ever stopped; a program
+// is known by the file it runs; modules are the mapped files; the
 // watch's walk, which reads again only what may have changed, still sees a program
 // that runs another one under its id, and no longer lists one that has ended.
 #include <chrono>
@@ -16,6 +16,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,10 +41,13 @@ bool WaitForState(pid_t id, bool stopped) {
   return false;
 }
 
-TEST(PosixProcessesTest, SuspendStopsTheProcessAndResumeContinuesIt) {
+// No process is ever stopped on Linux: a stop is seen by its parent (a shell reports
+// the job as stopped), and no count would tell our continue from waking a process its
+// owner had stopped. Suspending and resuming are refused and signal nothing.
+TEST(PosixProcessesTest, NoProcessIsEverStoppedOrContinued) {
   auto platform = CreateNativePlatform();
   Processes& processes = platform->processes();
-  EXPECT_FALSE(processes.KeepsSuspendCounts());
+  EXPECT_FALSE(processes.SuspendsThreads());
   const pid_t child = ::fork();
   if (child == 0) {
     ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
@@ -59,10 +63,16 @@ TEST(PosixProcessesTest, SuspendStopsTheProcessAndResumeContinuesIt) {
   auto threads = processes.ThreadsOf(static_cast<uint32_t>(child));
   ASSERT_TRUE(threads.ok());
   ASSERT_FALSE(threads->empty());
-  EXPECT_TRUE(processes.SuspendThread(threads->front().id).ok());
-  EXPECT_TRUE(WaitForState(child, true));
-  EXPECT_TRUE(processes.ResumeThread(threads->front().id).ok());
-  EXPECT_TRUE(WaitForState(child, false));
+  int status = 0;
+  EXPECT_FALSE(processes.SuspendThread(threads->front().id).ok());
+  EXPECT_EQ(::waitpid(child, &status, WNOHANG | WUNTRACED | WCONTINUED), 0) << "the parent saw a stop";
+  EXPECT_FALSE(WaitForState(child, true));
+  // Stopped by its owner, it stays stopped.
+  ASSERT_EQ(::kill(child, SIGSTOP), 0);
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  EXPECT_FALSE(processes.ResumeThread(threads->front().id).ok());
+  EXPECT_EQ(::waitpid(child, &status, WNOHANG | WCONTINUED), 0) << "the owner's stop was undone";
+  EXPECT_EQ(StateOf(child), 'T');
 
   // Modules: the executable first, then mapped files such as the C library.
   auto opened = processes.OpenProcess(static_cast<uint32_t>(child), ProcessAccess::Query | ProcessAccess::ReadModules);
@@ -87,12 +97,15 @@ std::optional<std::string> WatchedName(Processes& processes, pid_t id) {
 /// A copy of sleep(1) called `name` in a folder of the test's own.
 class SleepCopy {
  public:
-  explicit SleepCopy(const std::string& name) {
+  explicit SleepCopy(const std::string& name)
+      : SleepCopy(name, ::access("/bin/sleep", X_OK) == 0 ? "/bin/sleep" : "/usr/bin/sleep") {}
+  /// A copy of `program` in its stead.
+  SleepCopy(const std::string& name, const std::string& program) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kx-watch-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
     path_ = folder_ + "/" + name;
     std::error_code error;
-    std::filesystem::copy_file(::access("/bin/sleep", X_OK) == 0 ? "/bin/sleep" : "/usr/bin/sleep", path_, error);
+    std::filesystem::copy_file(program, path_, error);
   }
   ~SleepCopy() {
     std::error_code ignored;
@@ -195,6 +208,36 @@ bool WatchShows(Processes& processes, pid_t id, const std::function<bool(const P
     ::usleep(100000);
   }
   return false;
+}
+
+FileIdentity IdentityOfFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+// Running another program of the same name is running another file: the walk gives the
+// new file although the name stayed (a shell called kx-same runs sleep called kx-same).
+TEST(PosixProcessesTest, TheWatchWalkSeesAProgramThatRunsAnotherOfTheSameName) {
+  auto platform = CreateNativePlatform();
+  Processes& processes = platform->processes();
+  const SleepCopy first("kx-same", ::access("/bin/sh", X_OK) == 0 ? "/bin/sh" : "/usr/bin/sh");
+  const SleepCopy second("kx-same");
+  const std::string script = "sleep 1; exec '" + second.Path() + "' 30";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execl(first.Path().c_str(), "kx-same", "-c", script.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(WatchShows(processes, child, [&](const ProcessEntry& e) {
+    return e.exeName == "kx-same" && e.image == IdentityOfFile(first.Path());
+  }));
+  EXPECT_TRUE(WatchShows(processes, child, [&](const ProcessEntry& e) {
+    return e.exeName == "kx-same" && e.image == IdentityOfFile(second.Path());
+  }));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
 }
 
 // Runs in a pid namespace of its own, as its first process, where the next id can be
