@@ -180,18 +180,17 @@ bool ProcessWatch::CheckModules(std::string_view name, uint32_t& processId, Pass
   if (auto process = platform_.processes().OpenProcess(examined, platform::ProcessAccess::Query)) {
     if (auto image = (*process)->MainImagePath(); image && !image->empty()) checked.push_back(std::move(*image));
   }
-  // Its own executable first, read through the process.
+  // Its own executable first, read through the process: where nothing is stopped while
+  // it is checked (Linux), a listed program is ended before the dearer module walk.
   bool threat = false;
   ThreatReport report;
-  switch (response_.CheckRunningProcess(processId, keepGoing, &report)) {
-    case Verdict::Clean: return false;
-    case Verdict::Threat:
-      threat = true;
-      note(report);
-      break;
-    case Verdict::Unread: break;
+  const Verdict own = response_.CheckRunningProcess(processId, keepGoing, &report);
+  if (own == Verdict::Threat) {
+    threat = true;
+    note(report);
   }
   ListAllModules();
+  if (own == Verdict::Clean) return false;
   const std::string wanted = base::text::AsciiUpper(TrimSpaces(name));
   for (const std::string& line : moduleList_) {
     if (!Continuing(pass)) break;

@@ -59,11 +59,11 @@ class ProcessWatch {
   bool IsModuleListed(std::string_view path) const;
 
   /// Checks the files of a new process called `name`: its own executable first, read
-  /// through the process (CheckRunningProcess; when it is clean the check ends there),
-  /// then each line of a fresh module list whose file name equals `name` (ignoring
-  /// letter case; line 0 included), each file once; a line that names no existing file
-  /// (an indented module line) or a clean file ends the walk. True when a threat was
-  /// dealt with (`processId` is then 0).
+  /// through the process (CheckRunningProcess), then the module list is rebuilt; when
+  /// its own file was clean the check ends there, otherwise each line of the list whose
+  /// file name equals `name` (ignoring letter case; line 0 included) is checked, each
+  /// file once; a line that names no existing file (an indented module line) or a
+  /// clean file ends the walk. True when a threat was dealt with (`processId` is then 0).
   bool CheckModulesOfProcess(std::string_view name, uint32_t& processId);
 
   /// Forgets the names of earlier passes: the next pass only records.

@@ -52,14 +52,23 @@ Verdict ThreatResponse::CheckRunningProcess(uint32_t& processId, const std::func
   const signatures::SignatureRecord* match = Match(*path, fingerprint, going);
   if (match == nullptr) return Verdict::Clean;
 
-  auto runsPath = process.RunsFile(*path);
+  // Its file is quarantined only where its name still leads to that file, opened in a
+  // folder held from now on: a folder on the path swapped for a link afterwards cannot
+  // send the quarantine elsewhere.
+  platform::Files& files = platform_.files();
+  auto folder = files.OpenFolder(quarantine::PathPiece(*path, quarantine::PathPart::Folder, files.Separator()));
+  bool atPath = false;
+  if (folder) {
+    auto file = (*folder)->OpenFile(quarantine::PathPiece(*path, quarantine::PathPart::Last, files.Separator()));
+    atPath = file && (*file)->Identity() == *image;
+  }
   ThreatReport report;
   report.path = *path;
   report.threatName = match->ThreatName;
   report.processId = processId;
   host_.ThreatFound(report);
   report.processEnd = control_.End(process);
-  Respond(report, *image, fingerprint, nullptr, runsPath.ok() && *runsPath);
+  Respond(report, *image, fingerprint, atPath ? folder->get() : nullptr, atPath);
   processId = 0;
   if (handled != nullptr) *handled = report;
   return Verdict::Threat;
