@@ -106,14 +106,24 @@ constexpr std::array kCommands = {
             RunTweaks},
     Command{"watch", "usage: kestrix-cli watch [--seconds N]",
             "Runs real-time protection on this machine: checks every running program's\n"
-            "file, then every 100 ms examines each newly started program, until\n"
-            "interrupted (Ctrl+C, SIGINT, SIGTERM) or for N seconds. A program whose file\n"
-            "is listed is ended and its file put into quarantine; one line per threat:\n"
+            "file, then every 100 ms examines each newly started program (and one that\n"
+            "starts another program under its id), until interrupted (Ctrl+C, SIGINT,\n"
+            "SIGTERM) or for N seconds. A program's file is the file it runs, read through\n"
+            "the program. On Linux no program is ever stopped: it is examined while it\n"
+            "runs and ended when listed. A program whose file is listed is ended and its\n"
+            "file put into quarantine; one line per threat:\n"
             "  <path>: <ThreatName> STOPPED (pid <n>), quarantined as <item>\n"
-            "or \", quarantine failed: <reason>\". On Linux a file under the system's own\n"
-            "folders (/usr but /usr/local, /bin, /sbin, /lib*, /boot, /etc) is never\n"
-            "removed: its program is ended and the line ends \", file kept: system folder\".\n"
-            "Exit 0 at the end, 2 when the signature database cannot be loaded.\n",
+            "or \", quarantine failed: <reason>\". A program that could not be ended\n"
+            "reads \"FOUND, NOT ENDED (pid <n>: <reason>)\"; other programs of the same\n"
+            "file are counted (\", N other processes running it ended\" or \"could not be\n"
+            "ended\"). A program whose file was deleted, or replaced, since it started has\n"
+            "nothing to quarantine: \", its file no longer has a name: nothing to\n"
+            "quarantine\". On Linux a file under the system's own folders (/usr but\n"
+            "/usr/local, /bin, /sbin, /lib*, /boot, /etc) is never removed: its program is\n"
+            "ended and the line ends \", file kept: system folder\".\n"
+            "Exit 0 when nothing was found, 1 when threats were found and dealt with, 2\n"
+            "when an action failed (a program not ended, a file not quarantined) or the\n"
+            "signature database cannot be loaded.\n",
             RunWatch},
     Command{"connections", "usage: kestrix-cli connections [--listing PROGRAM]",
             "Prints the machine's TCP connections from the listing the firewall window\n"
@@ -165,9 +175,11 @@ constexpr std::array kCommands = {
     Command{"kill", "usage: kestrix-cli kill PID [--path P]",
             "Ends the process PID (exit code 0; on Linux SIGKILL) and waits until it has\n"
             "ended. Pid 0 and this program itself are never ended. With --path, PID is\n"
-            "ended only while it still runs the executable P (checked through the handle\n"
-            "that ends it), so a pid given to another program meanwhile is left alone.\n"
-            "Prints ended: PID. Exit 0, or 2 with the reason on standard error.\n",
+            "ended only while it still runs the file at P (the very file: a program whose\n"
+            "file was deleted or replaced since it started runs no path; checked through\n"
+            "the handle that ends it), so a pid given to another program meanwhile is left\n"
+            "alone. Prints ended: PID once it is gone. Exit 0, or 2 with the reason on\n"
+            "standard error (not ended: ...), also when it still runs after being ended.\n",
             RunKill},
 };
 

@@ -59,6 +59,9 @@ class FileHandle {
   /// them: a caller that lets its content decide where to write asks this first.
   /// False when the owner cannot be read.
   virtual bool OwnedByUsOrAdministrators() = 0;
+  /// The file that was opened, as FolderHandle::Identity names entries (and
+  /// ProcessHandle::ImageIdentity the file a program runs).
+  virtual FileIdentity Identity() const = 0;
 };
 
 /// An open folder. Every name given to it is one entry of this folder: a name that

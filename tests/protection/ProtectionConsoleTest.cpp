@@ -129,6 +129,32 @@ TEST_F(ConsoleTest, AQuarantineThatFailsShowsItsBoxAndKeepsTheFile) {
   EXPECT_EQ(Counters(f), (std::vector<std::string>{"3", "1", "1", "0"}));
 }
 
+// A threat whose end is refused is not let go on: it stays suspended, and the notice
+// says it could not be ended (the alert alone would read as if it had been).
+TEST_F(ConsoleTest, AThreatThatCannotBeEndedStaysSuspendedAndTheNoticeSaysSo) {
+  ListThreat(kEvil, "Trojan.Kx.Test");
+  FrmTest& f = Started();
+  AddProgram("C:\\Temp\\evil.exe", kEvil);
+  platform::fake::FakeProcesses::Options stubborn;
+  stubborn.ignoresTermination = true;
+  stubborn.threadCount = 2;
+  const uint32_t evil = platform.fakeProcesses().Start("C:\\Temp\\evil.exe", stubborn);
+  f.tmrProcRef.Tick();
+  EXPECT_TRUE(platform.fakeProcesses().IsRunning(evil));
+  EXPECT_TRUE(platform.fakeProcesses().IsSuspended(evil));
+  PesanQOR* notice = host.notice.IfLoaded();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->Visible());
+  EXPECT_EQ(notice->Label1.Caption(), "无法结束威胁 !");
+  EXPECT_EQ(notice->Label2.Caption(), "发现威胁，但无法结束其进程: C:\\Temp\\evil.exe");
+  // A threat that was ended says nothing more than the alert.
+  AddProgram("C:\\Temp\\evil2.exe", kEvil);
+  notice->Label2.SetCaption("");
+  platform.fakeProcesses().Start("C:\\Temp\\evil2.exe");
+  f.tmrProcRef.Tick();
+  EXPECT_EQ(notice->Label2.Caption(), "");
+}
+
 TEST_F(ConsoleTest, SwitchingOffDuringTheFullPassLeavesTheWatchStopped) {
   FrmTest& f = Started();
   f.Command4->Click();  // off

@@ -193,6 +193,10 @@ class FakeFileHandle final : public FileHandle {
   }
   Expected<uint64_t> Size() override { return static_cast<uint64_t>(node_->data.size()); }
   bool OwnedByUsOrAdministrators() override { return !node_->otherOwner; }
+  // The handle keeps its entry alive, so no other entry can have its address meanwhile.
+  FileIdentity Identity() const override {
+    return {0, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node_.get()))};
+  }
   const Node* node() const { return node_.get(); }
 
  private:

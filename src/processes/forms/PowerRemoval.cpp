@@ -3,7 +3,7 @@
 
 #include "gfx/RasterCanvas.h"
 #include "processes/engine/ModFilePath.h"
-#include "processes/engine/ProcessEnd.h"
+#include "processes/engine/ProcessControl.h"
 #include "views/Artwork.h"
 #include "views/Fonts.h"
 
@@ -183,7 +183,8 @@ void PowerRemoval::Abutton2_Click() {
       GetRuntime().MsgBox(TerminateWarning(name), ui::MsgBoxButtons::YesNo, ui::MsgBoxIcon::Exclamation,
                           std::string(kTerminateCaption), this);
   if (answer == ui::MsgBoxResult::Yes) {
-    for (const Target& target : targets) (void)EndListedProcess(platform_, target.id, target.path);
+    ProcessControl control(platform_);
+    for (const Target& target : targets) (void)control.EndRunning(target.id, target.path);
   }
   BuildProcessList();
 }

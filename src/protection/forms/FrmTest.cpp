@@ -193,6 +193,10 @@ void FrmTest::FileDeleted(const ThreatReport&) {
 
 void FrmTest::RaiseAlert() { host_.ShowAlert(); }
 
+void FrmTest::ThreatHandled(const ThreatReport& report) {
+  if (report.SomeProcessRuns()) ShowNotice("无法结束威胁 !", "发现威胁，但无法结束其进程: " + report.path, false);
+}
+
 void FrmTest::ShowProcessCount(size_t count) { lblProcRun.SetCaption(std::to_string(count)); }
 
 void FrmTest::ModuleListRebuilt(const std::vector<std::string>& lines) {
