@@ -59,6 +59,9 @@ void TextBox::SetMultiLine(bool on) {
 void TextBox::SetLocked(bool on) {
   if (Assign(locked_, on)) Notify(Property::Style);
 }
+void TextBox::SetBorder(BorderStyle b) {
+  if (Assign(border_, b)) Notify(Property::Style);
+}
 
 CheckBox::CheckBox(Container& parent, std::string name, std::string caption, int index)
     : Control(parent, std::move(name), index), caption_(std::move(caption)) {}

@@ -57,6 +57,10 @@ class TextBox : public Control {
   void SetMultiLine(bool on);
   bool Locked() const { return locked_; }
   void SetLocked(bool on);
+  /// FixedSingle (the default): the sunken edge of an input box. None: the text sits
+  /// on the form like a label's, for a box that only shows a value.
+  BorderStyle Border() const { return border_; }
+  void SetBorder(BorderStyle b);
 
   std::function<void()> onChange;
   /// The user typed: the text becomes `text` (the backend already shows it).
@@ -66,6 +70,7 @@ class TextBox : public Control {
   std::string text_;
   bool multiLine_ = false;
   bool locked_ = false;
+  BorderStyle border_ = BorderStyle::FixedSingle;
 };
 
 /// A check box's three states, with the numbers the registry and forms use.
