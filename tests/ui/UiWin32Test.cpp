@@ -276,14 +276,36 @@ TEST_F(Win32Ui, TypingInTheEditRaisesChangeAndCodeSetsTheText) {
   EXPECT_EQ(seen, (std::vector<std::string>{"C:\\病毒", "D:\\"}));
 }
 
+TEST_F(Win32Ui, ATextBoxWithoutBorderHasNoEdgeAlsoOnceMadeMultiLine) {
+  TestForm& f = form.Get();
+  HWND edit = WindowOf(f.Text1);
+  auto edged = [](HWND h) {
+    return (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0 || (GetWindowLongPtrW(h, GWL_STYLE) & WS_BORDER);
+  };
+  EXPECT_TRUE(edged(edit));  // an input box by default
+  f.Text1.SetBorder(BorderStyle::None);
+  EXPECT_FALSE(edged(WindowOf(f.Text1)));
+  // A multi-line box is a new window: it keeps the setting.
+  f.Text1.SetMultiLine(true);
+  EXPECT_TRUE(GetWindowLongPtrW(WindowOf(f.Text1), GWL_STYLE) & ES_MULTILINE);
+  EXPECT_FALSE(edged(WindowOf(f.Text1)));
+  f.Text1.SetBorder(BorderStyle::FixedSingle);
+  EXPECT_TRUE(edged(WindowOf(f.Text1)));
+  // Set before its window is made, it is there from the start.
+  TextBox shown{f, "TxShown"};
+  shown.SetBorder(BorderStyle::None);
+  shown.Realize();
+  EXPECT_FALSE(edged(WindowOf(shown)));
+}
+
 TEST_F(Win32Ui, ListViewShowsColumnsRowsChecksAndTheSortFlip) {
   TestForm& f = form.Get();
   ListView& lv = f.lv;
   lv.SetCheckBoxes(true);
   lv.AddColumn("威胁名称", 120);
   lv.AddColumn("大小", 60, Alignment::Right);
-  lv.AddItem(ListItem{"b.exe", {"10 KB"}, -1, true, false, "2"});
-  lv.AddItem(ListItem{"a.exe", {"9 KB"}, -1, false, false, "1"});
+  lv.AddItem(ListItem{"b.exe", {"10 KB"}, -1, true, false, "2", {}});
+  lv.AddItem(ListItem{"a.exe", {"9 KB"}, -1, false, false, "1", {}});
   HWND h = WindowOf(lv);
   HWND header = reinterpret_cast<HWND>(SendMessageW(h, LVM_GETHEADER, 0, 0));
   EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);
@@ -331,6 +353,43 @@ TEST_F(Win32Ui, ListViewShowsColumnsRowsChecksAndTheSortFlip) {
   // And the model's selection reaches the control.
   lv.SetSelected(0, true);
   EXPECT_EQ(SendMessageW(h, LVM_GETSELECTEDCOUNT, 0, 0), 2);
+}
+
+TEST_F(Win32Ui, AReleaseAfterRowsMovedUnderThePressKeepsThePressedRowSelected) {
+  TestForm& f = form.Get();
+  f.Show();
+  ListView& lv = f.lv;
+  lv.AddColumn("进程名称", 150);
+  for (const char* name : {"b.exe", "d.exe", "f.exe"}) lv.AddItem(ListItem{name, {}, -1, false, false, {}, name});
+  lv.SortBy(0, SortOrder::Ascending);
+  std::vector<int> clickedRows;
+  lv.onItemClick = [&](int row) { clickedRows.push_back(row); };
+  HWND h = WindowOf(lv);
+  RECT row{};
+  row.left = LVIR_LABEL;
+  ASSERT_TRUE(SendMessageW(h, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row)));
+  const LPARAM at = MAKELPARAM(row.left + 4, (row.top + row.bottom) / 2);
+  auto selected = [&] {
+    std::vector<std::string> names;
+    for (int i : lv.SelectedRows()) names.push_back(lv.Item(i).text);
+    return names;
+  };
+  // A first click chooses d.exe.
+  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(h, WM_LBUTTONUP, 0, at);
+  ASSERT_EQ(selected(), std::vector<std::string>{"d.exe"});
+  // The second press lands on d.exe; while the button is held a fill puts two rows
+  // above it, and the release comes over what is now another program's row.
+  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  lv.AddItem(ListItem{"a.exe", {}, -1, false, false, {}, "a.exe"});
+  lv.AddItem(ListItem{"c.exe", {}, -1, false, false, {}, "c.exe"});
+  clickedRows.clear();
+  SendMessageW(h, WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(selected(), std::vector<std::string>{"d.exe"});
+  EXPECT_EQ(SendMessageW(h, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 3);
+  // The click names no row: the one under the pointer is not the one pressed.
+  EXPECT_TRUE(clickedRows.empty());
 }
 
 TEST_F(Win32Ui, ListBoxRowsAndSelection) {
