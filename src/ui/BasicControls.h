@@ -55,6 +55,9 @@ class TextBox : public Control {
   void SetText(std::string text);
   bool MultiLine() const { return multiLine_; }
   void SetMultiLine(bool on);
+  /// A multi-line box's vertical scroll bar; none by default.
+  bool VerticalScrollBar() const { return verticalScrollBar_; }
+  void SetVerticalScrollBar(bool on);
   bool Locked() const { return locked_; }
   void SetLocked(bool on);
   /// FixedSingle (the default): the sunken edge of an input box. None: the text sits
@@ -69,6 +72,7 @@ class TextBox : public Control {
  private:
   std::string text_;
   bool multiLine_ = false;
+  bool verticalScrollBar_ = false;
   bool locked_ = false;
   BorderStyle border_ = BorderStyle::FixedSingle;
 };

@@ -23,6 +23,7 @@ TEST_F(ConsoleTest, StartUpEndsWithProtectionOnAndTheNoticeSlidingIn) {
   PesanQOR* notice = host.notice.IfLoaded();
   ASSERT_NE(notice, nullptr);
   EXPECT_TRUE(notice->Visible());
+  EXPECT_TRUE(notice->Topmost());
   EXPECT_EQ(notice->Label1.Caption(), "防御已激活！");
   EXPECT_EQ(notice->Label2.Caption(), "主动防御已激活. Kestrix 正在保护您的计算机不受病毒侵犯. ");
   EXPECT_FALSE(notice->Image2.Visible());
@@ -46,20 +47,35 @@ TEST_F(ConsoleTest, TheSwitchTurnsProtectionOverWithItsTextsAndNotices) {
        "主动防御已激活. Kestrix 正在保护您的计算机不受病毒侵犯. "},
   };
   FrmTest& f = Started();
-  for (const SwitchState& s : states) {
-    SCOPED_TRACE(s.state);
-    f.lblCountVir.SetCaption("41");
-    f.Command4->Click();
-    EXPECT_EQ(f.ProtectionIsOn(), s.on);
-    EXPECT_EQ(f.tmrProcRef.IsRunning(), s.on);
-    EXPECT_EQ(f.Command4->Caption(), s.command4);
-    EXPECT_EQ(f.lblMonme.Caption(), s.state);
-    EXPECT_EQ(f.lblMonme.ForeColor(), s.colour);
-    // Switching on runs a new full pass, which counts from 0 (one process to look at).
-    EXPECT_EQ(f.lblCountVir.Caption(), s.on ? "2" : "41");
-    ASSERT_TRUE(host.notice.IsLoaded());
-    EXPECT_EQ(host.notice->Label1.Caption(), s.noticeTitle);
-    EXPECT_EQ(host.notice->Label2.Caption(), s.noticeText);
+  // Each state twice: on the notice still up from the switch before, then on a notice
+  // that had closed.
+  for (bool noticeClosedFirst : {false, true}) {
+    for (const SwitchState& s : states) {
+      SCOPED_TRACE(std::string(s.state) + (noticeClosedFirst ? ", a new notice" : ", the notice still up"));
+      if (noticeClosedFirst) {
+        host.notice.Unload();
+        driver.Pump();
+      }
+      f.lblCountVir.SetCaption("41");
+      f.Command4->Click();
+      EXPECT_EQ(f.ProtectionIsOn(), s.on);
+      EXPECT_EQ(f.tmrProcRef.IsRunning(), s.on);
+      EXPECT_EQ(f.Command4->Caption(), s.command4);
+      EXPECT_EQ(f.lblMonme.Caption(), s.state);
+      EXPECT_EQ(f.lblMonme.ForeColor(), s.colour);
+      // Switching on runs a new full pass, which counts from 0 (one process to look at).
+      EXPECT_EQ(f.lblCountVir.Caption(), s.on ? "2" : "41");
+      ASSERT_TRUE(host.notice.IsLoaded());
+      EXPECT_TRUE(host.notice->Visible());
+      EXPECT_EQ(host.notice->Label1.Caption(), s.noticeTitle);
+      EXPECT_EQ(host.notice->Label2.Caption(), s.noticeText);
+      // Which shield shows: the warning one covers the other while protection is off.
+      EXPECT_TRUE(host.notice->Picture2.Visible());
+      EXPECT_FALSE(host.notice->Picture2.Picture().IsEmpty());
+      EXPECT_EQ(host.notice->Image2.Visible(), !s.on);
+      EXPECT_FALSE(host.notice->Image2.Picture().IsEmpty());
+      EXPECT_EQ(host.notice->Image2.Bounds(), host.notice->Picture2.Bounds());
+    }
   }
 }
 

@@ -131,7 +131,9 @@ void FrmTest::l3_Click() {
 
 void FrmTest::ShowNotice(const std::string& title, const std::string& text, bool protectionActive) {
   PesanQOR& notice = host_.NoticeWindow().Get();
-  if (protectionActive) notice.Image2.SetVisible(false);
+  // The warning shield covers the other one while protection is off, also on a notice
+  // that is still up from switching on.
+  notice.Image2.SetVisible(!protectionActive);
   notice.Show();
   notice.Label1.SetCaption(title);
   if (protectionActive) notice.Picture2.SetVisible(true);

@@ -84,12 +84,16 @@ void TextBoxPeer::ApplyOwn(const Change& change) {
 
 void TextBoxPeer::ApplyStyle() {
   HWND h = Window();
-  // Multi-line is fixed when an edit control is made: remake it.
-  bool isMulti = (GetWindowLongPtrW(h, GWL_STYLE) & ES_MULTILINE) != 0;
-  if (isMulti != box_.MultiLine()) {
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP |
-                  (box_.MultiLine() ? ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL : ES_AUTOHSCROLL) |
-                  (box_.Visible() ? WS_VISIBLE : 0);
+  // Multi-line and its scroll bar are fixed when an edit control is made: remake it.
+  const LONG_PTR current = GetWindowLongPtrW(h, GWL_STYLE);
+  const bool isMulti = (current & ES_MULTILINE) != 0;
+  const bool hasScrollBar = (current & WS_VSCROLL) != 0;
+  if (isMulti != box_.MultiLine() || (isMulti && hasScrollBar != box_.VerticalScrollBar())) {
+    DWORD style =
+        WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP |
+        (box_.MultiLine() ? ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | (box_.VerticalScrollBar() ? WS_VSCROLL : 0)
+                          : ES_AUTOHSCROLL) |
+        (box_.Visible() ? WS_VISIBLE : 0);
     HWND made = CreateWindowExW(EditEdge(box_), L"EDIT", Wide(box_.Text()).c_str(), style, box_.Left(), box_.Top(),
                                 box_.Width(), box_.Height(), GetParent(h),
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetDlgCtrlID(h))),
