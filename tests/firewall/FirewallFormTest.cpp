@@ -3,6 +3,8 @@
 // rule store's boxes, blocking, and the window's life.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -302,6 +304,82 @@ TEST_F(FirewallTest, AFillAskedForDuringAFillIsDropped) {
   platform.fakeNetwork().AddRow(TcpRow{});
   driver.Click(window->Abutton1);
   EXPECT_EQ(Fills(), 1u);
+}
+
+enum class FirstFill { Timer, ScanButton };
+
+struct PressDuringFill {
+  const char* name;
+  FirstFill first;
+  /// Buttons (1 "扫描监视", 2 "刷新") pressed while that fill lets events run.
+  std::vector<int> pressed;
+  /// Fills in all, the scans among them, and whether "刷新" rebuilt the columns.
+  size_t fills;
+  size_t scans;
+  bool columnsRebuilt;
+};
+
+void PrintTo(const PressDuringFill& press, std::ostream* out) { *out << press.name; }
+
+class FirewallPressTest : public FirewallTest, public ::testing::WithParamInterface<PressDuringFill> {};
+
+TEST_P(FirewallPressTest, AButtonPressedWhileTheListFillsRunsOnceWhenTheFillEnds) {
+  const PressDuringFill& press = GetParam();
+  listed = {browserKey};
+  bool waiting = false;
+  auto duringTheFill = [&] {
+    waiting = window->Pointer() == ui::MousePointer::Hourglass;
+    for (int button : press.pressed) ASSERT_TRUE(driver.Click(button == 1 ? window->Abutton1 : window->Abutton2));
+  };
+  if (press.first == FirstFill::Timer) {
+    // The clock's pump before the tick runs first; the fill's own pump comes after it.
+    backend.GetLoop().DuringNextPump([&] { backend.GetLoop().DuringNextPump(duringTheFill); });
+    driver.Advance(3000);
+  } else {
+    backend.GetLoop().DuringNextPump(duringTheFill);
+    ASSERT_TRUE(driver.Click(window->Abutton1));
+  }
+  EXPECT_TRUE(waiting);
+  EXPECT_EQ(window->Pointer(), ui::MousePointer::Default);
+  EXPECT_EQ(Fills(), press.fills);
+  EXPECT_EQ(lookups.size(), press.scans * 4);
+  EXPECT_EQ(alert.IsLoaded() && alert->Visible(), press.scans > 0);
+  EXPECT_EQ(window->ListView1.Columns()[0].width, press.columnsRebuilt ? 87 : 167);
+  EXPECT_EQ(window->ListView1.Count(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, FirewallPressTest,
+    ::testing::Values(PressDuringFill{"TheTimersFillAlone", FirstFill::Timer, {}, 1, 0, false},
+                      PressDuringFill{"ScanDuringTheTimersFill", FirstFill::Timer, {1}, 2, 1, false},
+                      PressDuringFill{"RefreshDuringTheTimersFill", FirstFill::Timer, {2}, 2, 0, true},
+                      // Each button's presses run once, together in one more fill.
+                      PressDuringFill{
+                          "ScanTwiceAndRefreshDuringTheTimersFill", FirstFill::Timer, {1, 1, 2}, 2, 1, true},
+                      PressDuringFill{"ScanDuringAScan", FirstFill::ScanButton, {1}, 2, 2, false}),
+    [](const ::testing::TestParamInfo<PressDuringFill>& param) { return std::string(param.param.name); });
+
+TEST_F(FirewallTest, AChosenConnectionIsChosenAgainAfterARefillAndOnlyIfItIsStillListed) {
+  driver.Advance(3000);
+  ASSERT_TRUE(driver.ClickRow(window->ListView1, 2));  // the editor's
+  // A new connection comes first in the listing: the chosen one moves down a row.
+  Print(ListingLine("10.0.0.5:1030", "10.0.0.7:22", "ESTABLISHED", browser) +
+        ListingLine("10.0.0.5:1025", "10.0.0.9:http", "ESTABLISHED", browser) +
+        ListingLine("10.0.0.5:1026", "10.0.0.9:https", "ESTABLISHED", browser) +
+        ListingLine("127.0.0.1:80", "127.0.0.1:80", "ESTABLISHED", editor));
+  driver.Click(window->Abutton2);
+  ASSERT_EQ(window->ListView1.SelectedRows(), std::vector<int>{3});
+  EXPECT_EQ(Row(3)[0], "editor.exe");
+  // Gone from the listing: nothing is chosen, least of all the row now in its place.
+  Print(ListingLine("10.0.0.5:1030", "10.0.0.7:22", "ESTABLISHED", browser) +
+        ListingLine("10.0.0.5:1025", "10.0.0.9:http", "ESTABLISHED", browser) +
+        ListingLine("10.0.0.5:1026", "10.0.0.9:https", "ESTABLISHED", browser) +
+        ListingLine("0.0.0.0:135", "0.0.0.0:0", "LISTENING", editor));
+  driver.Click(window->Abutton2);
+  EXPECT_TRUE(window->ListView1.SelectedRows().empty());
+  driver.Click(window->Abutton3);
+  EXPECT_TRUE(platform.fakeProcesses().IsRunning(editor));
+  EXPECT_TRUE(platform.fakeProcesses().IsRunning(browser));
 }
 
 TEST_F(FirewallTest, TheHiddenMenuSwitchesTheTimerAndTheCloseBoxUnloads) {

@@ -35,6 +35,9 @@ std::string ParentFolder(const std::string& path) {
   return path.substr(0, separator);
 }
 
+// A row's identity: its process, and the file that process runs.
+std::string RowKey(uint32_t processId, const std::string& path) { return std::to_string(processId) + "|" + path; }
+
 }  // namespace
 
 std::string TerminateWarning(const std::string& shortName) {
@@ -107,7 +110,7 @@ void PowerRemoval::Form_Load() {
 
 void PowerRemoval::BuildProcessList() {
   const uint64_t build = ++builds_;
-  lstView.Clear();
+  lstView.BeginRefill();
   ImageList3.Clear();
   (void)BuildProcessRows(
       platform_,
@@ -116,6 +119,10 @@ void PowerRemoval::BuildProcessList() {
         return build == builds_ && IsLoaded() && !GetRuntime().EndRequested();
       },
       [this](ProcessRow row) { AddRow(std::move(row)); });
+  // A newer build finishes the list.
+  if (build != builds_) return;
+  lstView.EndRefill();
+  if (!detailsKey_.empty() && lstView.FindKey(detailsKey_) < 0) ClearDetails();
 }
 
 void PowerRemoval::AddRow(ProcessRow row) {
@@ -127,6 +134,7 @@ void PowerRemoval::AddRow(ProcessRow row) {
   item.subItems.assign(row.cells.begin() + 1, row.cells.end());
   item.smallIcon = ImageList3.IndexOf(key);
   item.tag = std::to_string(row.id);
+  item.key = RowKey(row.id, row.path);
   lstView.AddItem(std::move(item));
 }
 
@@ -138,10 +146,16 @@ void PowerRemoval::AddProcessIcon(const std::string& path, const std::string& ke
   ImageList3.Add(std::move(icon), key);
 }
 
+void PowerRemoval::ClearDetails() {
+  detailsKey_.clear();
+  for (ui::Label* detail : {&Label8, &Label7, &lblDescription, &lblCompany, &lblFile, &lblPath}) detail->SetCaption({});
+}
+
 void PowerRemoval::lstView_Click() {
   const int row = lstView.FirstSelected();
   if (row < 0) return;
   PicIconP32.Cls();
+  detailsKey_ = lstView.Item(row).key;
   const std::string path = lstView.Item(row).Cell(kColPath);
   const VersionInfo info = GetFileVersionFields(platform_.files(), path);
   Label8.SetCaption("文件");
