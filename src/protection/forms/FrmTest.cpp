@@ -175,6 +175,8 @@ void FrmTest::ThreatHandled(const ThreatReport& report) {
   if (report.action == FileAction::Quarantined || report.action == FileAction::CopiedOriginalKept)
     lblZabl.SetCaption(base::IncrementCaption(lblZabl.Caption()));
   if (Shield* alert = host_.AlertWindow().IfLoaded()) alert->ShowFileAction(report.action);
+  // The alert alone would read as if the program had been ended.
+  if (report.SomeProcessRuns()) ShowNotice("无法结束威胁 !", "发现威胁，但无法结束其进程: " + report.path, false);
 }
 
 void FrmTest::QuarantineFailed(const ThreatReport&) {
@@ -186,10 +188,6 @@ void FrmTest::FileDeleted(const ThreatReport&) {
 }
 
 void FrmTest::RaiseAlert() { host_.ShowAlert(); }
-
-void FrmTest::ThreatHandled(const ThreatReport& report) {
-  if (report.SomeProcessRuns()) ShowNotice("无法结束威胁 !", "发现威胁，但无法结束其进程: " + report.path, false);
-}
 
 void FrmTest::ShowProcessCount(size_t count) { lblProcRun.SetCaption(std::to_string(count)); }
 

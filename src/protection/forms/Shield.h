@@ -18,6 +18,7 @@ inline constexpr const char* kCleanedAction = " CLEANED VIRUSES + QUARANTINE FIL
 inline constexpr const char* kCopiedKeptAction = "已隔离副本，但原文件未能删除";
 inline constexpr const char* kQuarantineFailedAction = "隔离失败，文件已保留";
 inline constexpr const char* kKeptAction = "文件已保留";
+inline constexpr const char* kFileGoneAction = "程序文件已不存在，无可隔离";
 
 /// What the action row says of `action`.
 std::string FileActionText(FileAction action);

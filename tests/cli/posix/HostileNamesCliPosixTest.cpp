@@ -23,7 +23,7 @@ namespace {
 const std::string kHostile = "evil\nCompanyName: forged\x1b[31m\tcell.txt";
 const std::string kEscaped = "evil\\nCompanyName: forged\\x1B[31m\\tcell.txt";
 
-std::vector<std::string> PrintedLines(const std::string& text) {
+std::vector<std::string> OutputLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -50,7 +50,7 @@ class HostileNamesCliPosixTest : public cli::testing::CliFixture {
   void ExpectNothingForged(const std::string& what) {
     for (const std::string* text : {&console_.out, &console_.err}) {
       EXPECT_EQ(text->find('\x1b'), std::string::npos) << what << ": " << *text;
-      for (const std::string& line : PrintedLines(*text)) {
+      for (const std::string& line : OutputLines(*text)) {
         EXPECT_NE(line.rfind("CompanyName: forged", 0), 0u) << what << ": " << *text;
         EXPECT_NE(line.rfind("Forged", 0), 0u) << what << ": " << *text;
       }
@@ -106,12 +106,12 @@ TEST_F(HostileNamesCliPosixTest, FileNamesAreEscapedInEveryCommandThatPrintsThem
     EXPECT_EQ(Run(c.args), c.exit) << what << console_.err;
     ExpectNothingForged(what);
     if (c.line.empty()) continue;
-    const auto lines = PrintedLines(console_.out);
+    const auto lines = OutputLines(console_.out);
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << what << ": " << console_.out;
   }
   // The long list's cells: the item, where it came from, when.
   ASSERT_EQ(Run({"quarantine", "list", "--long"}), 0);
-  const auto lines = PrintedLines(console_.out);
+  const auto lines = OutputLines(console_.out);
   ASSERT_EQ(lines.size(), 1u) << console_.out;
   EXPECT_EQ(lines[0].rfind(kEscaped.substr(0, kEscaped.size() - 4) + ".txt.txt.zeq\t" + shown + "\t20", 0), 0u)
       << lines[0];
@@ -129,7 +129,7 @@ TEST_F(HostileNamesCliPosixTest, ProgramNamesAndListingFieldsAreEscaped) {
   ASSERT_EQ(Run({"processes", "--tsv"}), 0) << console_.err;
   ExpectNothingForged("processes --tsv");
   bool listed = false;
-  for (const std::string& line : PrintedLines(console_.out)) {
+  for (const std::string& line : OutputLines(console_.out)) {
     EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 11) << line;
     listed = listed || line.rfind("kx\\nforged\\tprogram\t" + shown + "\t", 0) == 0;
   }
@@ -146,7 +146,7 @@ TEST_F(HostileNamesCliPosixTest, ProgramNamesAndListingFieldsAreEscaped) {
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   ASSERT_EQ(Run({"connections", "--listing", script}), 0) << console_.err;
   ExpectNothingForged("connections");
-  const auto lines = PrintedLines(console_.out);
+  const auto lines = OutputLines(console_.out);
   ASSERT_EQ(lines.size(), 2u) << console_.out;
   EXPECT_EQ(lines[1], "TCP\t10.0.0.5:1041\tev\\til\\x1B[2J\\rForged:80\tESTABLISHED\t" + pid + "\t" + shown);
 }
