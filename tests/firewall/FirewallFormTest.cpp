@@ -342,7 +342,8 @@ TEST_P(FirewallPressTest, AButtonPressedWhileTheListFillsRunsOnceWhenTheFillEnds
   EXPECT_TRUE(waiting);
   EXPECT_EQ(window->Pointer(), ui::MousePointer::Default);
   EXPECT_EQ(Fills(), press.fills);
-  EXPECT_EQ(lookups.size(), press.scans * 4);
+  // Each scan looks up the three connections whose owner can be read.
+  EXPECT_EQ(lookups.size(), press.scans * 3);
   EXPECT_EQ(alert.IsLoaded() && alert->Visible(), press.scans > 0);
   EXPECT_EQ(window->ListView1.Columns()[0].width, press.columnsRebuilt ? 87 : 167);
   EXPECT_EQ(window->ListView1.Count(), 4);

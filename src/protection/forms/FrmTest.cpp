@@ -175,6 +175,7 @@ void FrmTest::ThreatHandled(const ThreatReport& report) {
   if (report.action == FileAction::Quarantined || report.action == FileAction::CopiedOriginalKept)
     lblZabl.SetCaption(base::IncrementCaption(lblZabl.Caption()));
   if (Shield* alert = host_.AlertWindow().IfLoaded()) alert->ShowFileAction(report.action);
+  if (report.SomeProcessRuns()) ShowNotice("无法结束威胁 !", "发现威胁，但无法结束其进程: " + report.path, false);
 }
 
 void FrmTest::QuarantineFailed(const ThreatReport&) {
@@ -186,10 +187,6 @@ void FrmTest::FileDeleted(const ThreatReport&) {
 }
 
 void FrmTest::RaiseAlert() { host_.ShowAlert(); }
-
-void FrmTest::ThreatHandled(const ThreatReport& report) {
-  if (report.SomeProcessRuns()) ShowNotice("无法结束威胁 !", "发现威胁，但无法结束其进程: " + report.path, false);
-}
 
 void FrmTest::ShowProcessCount(size_t count) { lblProcRun.SetCaption(std::to_string(count)); }
 

@@ -12,6 +12,7 @@ std::string FileActionText(FileAction action) {
     case FileAction::Quarantined: return kCleanedAction;
     case FileAction::CopiedOriginalKept: return kCopiedKeptAction;
     case FileAction::QuarantineFailed: return kQuarantineFailedAction;
+    case FileAction::FileGone: return kFileGoneAction;
     case FileAction::KeptByRule: break;
   }
   return kKeptAction;
