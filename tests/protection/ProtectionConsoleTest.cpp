@@ -4,6 +4,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "ConsoleFixture.h"
 
@@ -148,6 +149,17 @@ struct FileOutcome {
   /// The failure box, or none.
   const char* box;
 };
+
+TEST(AlertActionTest, EachFileActionHasItsOwnText) {
+  const std::pair<FileAction, const char*> texts[] = {
+      {FileAction::Quarantined, " CLEANED VIRUSES + QUARANTINE FILE "},
+      {FileAction::CopiedOriginalKept, "已隔离副本，但原文件未能删除"},
+      {FileAction::QuarantineFailed, "隔离失败，文件已保留"},
+      {FileAction::KeptByRule, "文件已保留"},
+      {FileAction::FileGone, "文件已不在原处，无法隔离"},
+  };
+  for (const auto& [action, text] : texts) EXPECT_EQ(FileActionText(action), text);
+}
 
 void PrintTo(const FileOutcome& outcome, std::ostream* out) { *out << outcome.name; }
 

@@ -132,8 +132,9 @@ class FrmTest final : public ui::Form, private ProtectionHost {
   void QuarantineFailed(const ThreatReport& report) override;
   void FileDeleted(const ThreatReport& report) override;
   void RaiseAlert() override;
-  /// A threat whose program could not be ended (left suspended where the system
-  /// suspends) is told in the notice.
+  /// The file's outcome: "移动" counts a container written, the alert's action row
+  /// says what became of the file. A threat whose program could not be ended (left
+  /// suspended where the system suspends) is told in the notice.
   void ThreatHandled(const ThreatReport& report) override;
   void ShowProcessCount(size_t count) override;
   void ModuleListRebuilt(const std::vector<std::string>& lines) override;

@@ -13,12 +13,13 @@ namespace protection {
 
 /// The action texts of a detection: the file is in quarantine and gone from its place;
 /// a copy is in quarantine but the file stayed; nothing could be quarantined; the file
-/// was left where it is on purpose (a file of the system's own folders).
+/// was left where it is on purpose (a file of the system's own folders); the program's
+/// file no longer had a name to quarantine it by.
 inline constexpr const char* kCleanedAction = " CLEANED VIRUSES + QUARANTINE FILE ";
 inline constexpr const char* kCopiedKeptAction = "已隔离副本，但原文件未能删除";
 inline constexpr const char* kQuarantineFailedAction = "隔离失败，文件已保留";
 inline constexpr const char* kKeptAction = "文件已保留";
-inline constexpr const char* kFileGoneAction = "程序文件已不存在，无可隔离";
+inline constexpr const char* kFileGoneAction = "文件已不在原处，无法隔离";
 
 /// What the action row says of `action`.
 std::string FileActionText(FileAction action);
