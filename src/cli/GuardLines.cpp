@@ -32,7 +32,9 @@ std::string BlockLine(const protection::BlockReport& report) {
   const std::string by = AccessText(report.access) + " by pid " + std::to_string(report.processId);
   if (report.kind == GuardNote::Kind::FoundAfterAllowed) {
     line += " FOUND after its " + by + " was let go unchecked (" + std::to_string(report.processesEnded) +
-            " of its programs ended)";
+            " of its programs ended";
+    if (report.processesNotEnded > 0) line += ", " + std::to_string(report.processesNotEnded) + " NOT ENDED";
+    line += ")";
   } else {
     line += " BLOCKED (" + by + ")";
   }
@@ -45,12 +47,14 @@ std::string BlockLine(const protection::BlockReport& report) {
       break;
     case FileAction::QuarantineFailed: line += ", quarantine failed: " + report.quarantine.reason; break;
     case FileAction::KeptByRule: line += ", file kept: " + report.keptBecause; break;
+    case FileAction::FileGone: line += ", its file no longer has a name: nothing to quarantine"; break;
   }
   return line;
 }
 
 bool BlockFailed(const protection::BlockReport& report) {
-  return report.action == FileAction::QuarantineFailed || report.action == FileAction::CopiedOriginalKept;
+  return report.action == FileAction::QuarantineFailed || report.action == FileAction::CopiedOriginalKept ||
+         report.processesNotEnded > 0;
 }
 
 std::string NoteText(const GuardNote& note, std::chrono::milliseconds deadline) {

@@ -16,7 +16,8 @@ namespace cli {
 std::string BlockLine(const protection::BlockReport& report);
 
 /// True when something the guard should have done about the file failed (it could not
-/// be put into quarantine, or its original could not be removed).
+/// be put into quarantine, its original could not be removed, or a program running it
+/// after it was let go could not be ended).
 bool BlockFailed(const protection::BlockReport& report);
 
 /// The standard-error text of a note that is no block: a request let go unchecked and

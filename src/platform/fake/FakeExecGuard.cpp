@@ -62,6 +62,10 @@ class FakeExecGuard::Request final : public GuardRequest, public FileHandle {
     std::lock_guard lock(guard_.mutex_);
     return file_->onlyAdministratorsWrite;
   }
+  FileIdentity Identity() const override {
+    std::lock_guard lock(guard_.mutex_);
+    return file_->identity;
+  }
 
   uint64_t Number() const { return number_; }
   const FakeGuardFile& FileRecord() const { return *file_; }

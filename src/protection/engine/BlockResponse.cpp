@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "quarantine/engine/ModQuarantine.h"
+#include "processes/engine/ProcessControl.h"
 
 namespace protection {
 namespace {
@@ -27,7 +27,10 @@ BlockReport BlockResponse::Handle(const GuardNote& note) {
   auto earlier = std::find_if(handled_.begin(), handled_.end(),
                               [&](const Handled& entry) { return entry.identity == note.identity; });
   if (note.kind == GuardNote::Kind::FoundAfterAllowed) {
-    report.processesEnded = quarantine::KillProcessesByPath(platform_, note.path);
+    // By the file the request holds, whatever its name leads to now.
+    const processes::SweepOutcome swept = processes::ProcessControl(platform_).EndAllRunning(note.identity);
+    report.processesEnded = swept.ended;
+    report.processesNotEnded = swept.notEnded;
   }
   // A failed quarantine is tried again.
   if (earlier != handled_.end() && earlier->report.action != FileAction::QuarantineFailed) {
@@ -44,7 +47,10 @@ BlockReport BlockResponse::Handle(const GuardNote& note) {
   } else if (!note.request) {
     report.quarantine.reason = "the file was not held open";
   } else {
-    quarantine::MatchedFile file{note.path, note.fingerprint, {}, nullptr, &note.request->File()};
+    quarantine::MatchedFile file;
+    file.path = note.path;
+    file.fingerprint = note.fingerprint;
+    file.opened = &note.request->File();
     report.quarantine = store_.QuarantineMatch(file);
     switch (report.quarantine.status) {
       case quarantine::QuarantineStatus::Quarantined: report.action = FileAction::Quarantined; break;

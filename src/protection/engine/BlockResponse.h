@@ -30,8 +30,10 @@ struct BlockReport {
   /// An earlier note of the same file was handled (`action` and `quarantine` are its
   /// outcome); nothing was done about the file again.
   bool handledBefore = false;
-  /// FoundAfterAllowed: the programs running the file that were ended.
+  /// FoundAfterAllowed: the programs running the file that were ended, and those that
+  /// still run (the system refused, or they did not end).
   size_t processesEnded = 0;
+  size_t processesNotEnded = 0;
 };
 
 class BlockResponse {
