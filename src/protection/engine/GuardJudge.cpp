@@ -14,13 +14,13 @@ using platform::GuardAnswer;
 using platform::RememberUntil;
 using platform::WriterHold;
 
-struct Head {
+struct SampledHead {
   std::array<uint8_t, signatures::kFingerprintSpan> bytes;
   size_t size = 0;
 };
 
 // The bytes the fingerprint can look at, up to the file's end.
-base::Expected<void> ReadHead(platform::FileHandle& file, Head& head) {
+base::Expected<void> ReadHead(platform::FileHandle& file, SampledHead& head) {
   head.size = 0;
   while (head.size < head.bytes.size()) {
     auto read = file.ReadAt(head.size, std::span<uint8_t>(head.bytes).subspan(head.size));
@@ -31,7 +31,7 @@ base::Expected<void> ReadHead(platform::FileHandle& file, Head& head) {
   return {};
 }
 
-std::string FingerprintOf(const Head& head) {
+std::string FingerprintOf(const SampledHead& head) {
   return signatures::FingerprintOfHead(std::span<const uint8_t>(head.bytes.data(), head.size));
 }
 
@@ -83,7 +83,7 @@ GuardVerdict JudgeRequest(platform::ExecGuard& kernel, platform::GuardRequest& r
 
   const bool administratorsOnly = facts->onlyAdministratorsWrite;
   const WriterHold hold = administratorsOnly ? WriterHold::Unavailable : kernel.HoldWriters(request);
-  auto head = std::make_unique<Head>();
+  auto head = std::make_unique<SampledHead>();
   if (auto read = ReadHead(request.File(), *head); !read) {
     if (hold == WriterHold::Held) kernel.ReleaseWriters(request);
     return Unread(verdict, Unjudged::ContentUnreadable, read.error());
