@@ -82,11 +82,7 @@ class FakeExecGuard::Request final : public GuardRequest, public FileHandle {
 
 FakeExecGuard::~FakeExecGuard() = default;
 
-base::Expected<void> FakeExecGuard::Guard(std::string_view path, GuardScope scope) {
-  std::lock_guard lock(mutex_);
-  guarded_.emplace_back(std::string(path), scope);
-  return {};
-}
+base::Expected<void> FakeExecGuard::Guard(std::string_view, GuardScope) { return {}; }
 
 base::Expected<std::vector<std::shared_ptr<GuardRequest>>> FakeExecGuard::Wait(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
@@ -205,17 +201,6 @@ bool FakeExecGuard::Remembers(const FakeGuardFile& file) {
 size_t FakeExecGuard::HoldCount() {
   std::lock_guard lock(mutex_);
   return holds_.size();
-}
-
-std::vector<std::pair<std::string, GuardScope>> FakeExecGuard::Guarded() {
-  std::lock_guard lock(mutex_);
-  return guarded_;
-}
-
-size_t FakeExecGuard::AnsweredCount() {
-  std::lock_guard lock(mutex_);
-  return static_cast<size_t>(
-      std::count_if(answers_.begin(), answers_.end(), [](const auto& entry) { return entry.second.has_value(); }));
 }
 
 void FakeExecGuard::FailNextWait(base::Error error) {

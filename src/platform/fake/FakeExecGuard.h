@@ -50,6 +50,7 @@ class FakeExecGuard final : public platform::ExecGuard {
   FakeExecGuard() = default;
   ~FakeExecGuard() override;
 
+  /// Accepts every path: requests come from the test (Ask), whatever is guarded.
   base::Expected<void> Guard(std::string_view path, GuardScope scope) override;
   base::Expected<std::vector<std::shared_ptr<GuardRequest>>> Wait(std::chrono::milliseconds timeout) override;
   void Wake() override;
@@ -80,10 +81,6 @@ class FakeExecGuard final : public platform::ExecGuard {
   bool Remembers(const FakeGuardFile& file);
   /// Holds kept now (by verdicts or judgments in progress).
   size_t HoldCount();
-  /// The paths and scopes given to Guard, in order.
-  std::vector<std::pair<std::string, GuardScope>> Guarded();
-  /// Requests answered so far.
-  size_t AnsweredCount();
   /// While set, the next Wait fails with it (once).
   void FailNextWait(base::Error error);
 
@@ -100,7 +97,6 @@ class FakeExecGuard final : public platform::ExecGuard {
   std::map<std::pair<uint64_t, uint64_t>, Verdict> remembered_;
   // Requests whose hold is kept, by number; a hold that a writer broke is gone.
   std::map<uint64_t, FileIdentity> holds_;
-  std::vector<std::pair<std::string, GuardScope>> guarded_;
   std::optional<base::Error> waitFailure_;
   uint64_t lastNumber_ = 0;
   bool woken_ = false;

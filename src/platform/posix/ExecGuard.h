@@ -53,10 +53,6 @@ class ExecGuard final : public platform::ExecGuard {
   void Forget(GuardRequest& request) override;
   base::Expected<void> ForgetAll() override;
 
-  /// How many holds the guard keeps at most (0 where the kernel cannot hold writers).
-  size_t MaxHolds() const { return maxHolds_; }
-  /// How many verdicts it remembers before it forgets them all.
-  size_t MaxRemembered() const { return maxRemembered_; }
   /// Holds kept now, by remembered verdicts or judgments in progress.
   size_t HoldCountForTesting();
 
