@@ -21,19 +21,51 @@ constexpr std::array kCommands = {
             "DST is replaced only when the whole result is ready. Exit 0 on success,\n"
             "2 with the failure's text on standard error.\n",
             RunContainer},
-    Command{"sig", "usage: kestrix-cli sig list | sig add THREATNAME FINGERPRINT [AUXTEXT]",
+    Command{"sig",
+            "usage: kestrix-cli sig list [--hashes] | add THREATNAME FINGERPRINT [AUXTEXT] |\n"
+            "       import FILE... [--name-prefix P] | export --format hsb|hdb|sha256sum [FILE] |\n"
+            "       remove --hash HASH",
             "list  prints count=<records> date=<yyyy-mm-dd>, then each record's five\n"
             "      fields separated by tabs\n"
             "add   appends a record to the signature database and dates it today;\n"
             "      FINGERPRINT is 1 to 8 upper-case hexadecimal digits, no leading zero;\n"
             "      THREATNAME and AUXTEXT may hold no control characters (tabs, line\n"
-            "      breaks). A database whose last record is cut short is not rewritten.\n",
+            "      breaks). A database whose last record is cut short is not rewritten.\n"
+            "The hash store Hashes.kxh, beside the signature database, lists whole files by\n"
+            "their MD5, SHA-1 or SHA-256 digest and size:\n"
+            "list --hashes  prints hashes=<entries> store=<path>, then per kind its entries\n"
+            "      and how many of them name any size\n"
+            "import  adds the entries of each FILE. A line may be HASH:SIZE:NAME (.hdb,\n"
+            "      .hsb; SIZE * is any size; level fields after NAME are ignored),\n"
+            "      HASH  NAME as sha256sum, sha1sum and md5sum print it (any size),\n"
+            "      SHA256 (NAME) = HASH (their --tag form) or a HASH alone (any size,\n"
+            "      named after FILE); # comments, blank lines, CR LF and a UTF-8 byte\n"
+            "      order mark are allowed. The kind follows from the length: 32 digits\n"
+            "      MD5, 40 SHA-1, 64 SHA-256. --name-prefix P is put before every name.\n"
+            "      Prints what was added, already present, repeated in the input and\n"
+            "      rejected; each rejected line goes to standard error as\n"
+            "      FILE:LINE: rejected: <reason>. With entries of any size a scan hashes\n"
+            "      every file. Exit 0 when every line was taken, 1 when some were\n"
+            "      rejected (the others are added), 2 when nothing could be written (a\n"
+            "      FILE that cannot be read, or a store that is damaged or cannot be\n"
+            "      written); the store is then unchanged.\n"
+            "export  writes the entries as an .hsb (SHA-256 and SHA-1), an .hdb (MD5) or\n"
+            "      a sha256sum list (SHA-256, without sizes) into FILE, or on standard\n"
+            "      output; entries of other kinds are counted on standard error.\n"
+            "remove  removes every entry of HASH, of any size. Exit 1 when none had it.\n"
+            "A store that is cut short or damaged is never used: the command says so and\n"
+            "exits 2.\n",
             RunSig},
     Command{"scan", "usage: kestrix-cli scan [--quarantine] PATH...",
             "Scans each PATH in turn. A folder's tree is walked as the scan panel walks\n"
             "it: every entry counts as an object, and each one whose type is scanned is\n"
             "fingerprinted and looked up in the signature database. A file named as PATH\n"
             "is always fingerprinted, whatever its type, and counts as one object.\n"
+            "With a hash store (see sig import), every regular file whose size an entry\n"
+            "has, whatever its type, is read and its digests looked up; a file of\n"
+            "another size is not read for it. A file listed by hash is reported and\n"
+            "handled as one matched by fingerprint, with the entry's name. A damaged\n"
+            "hash store is not used: the scan runs by fingerprint and exits 2.\n"
             "Prints one line per detection, in the order found:\n"
             "  <path>: <ThreatName> FOUND\n"
             "then the counts of scanned objects, folders and infected files of all PATHs.\n"

@@ -7,6 +7,7 @@
 #include "quarantine/engine/QuarantineStore.h"
 #include "scanner/engine/DetectionTexts.h"
 #include "scanner/engine/ModScanning.h"
+#include "signatures/engine/HashStore.h"
 #include "signatures/engine/ModSignature.h"
 
 namespace cli {
@@ -27,8 +28,8 @@ class LineObserver final : public scanner::ScanObserver {
       // the same.
       auto done = quarantined_.find(detection.path);
       if (done == quarantined_.end()) {
-        const quarantine::QuarantineOutcome outcome = store_->QuarantineMatch(
-            quarantine::MatchedFile{detection.path, detection.fingerprint, detection.root, detection.folder});
+        const quarantine::QuarantineOutcome outcome = store_->QuarantineMatch(quarantine::MatchedFile{
+            detection.path, detection.fingerprint, detection.root, detection.folder, detection.digest});
         if (!outcome.Quarantined()) ++failures;
         if (outcome.originFailure) {
           context_.Err("warning: " + outcome.itemName + ": where it came from could not be recorded (" +
@@ -98,9 +99,16 @@ int RunScan(Context& context, std::span<const std::string> args) {
     return kExitError;
   }
 
+  // A damaged hash store is not used at all; the scan goes on by fingerprint and ends
+  // in an error, so that the missing half is never taken for a clean result.
+  signatures::HashStore hashes;
+  const std::string hashPath = signatures::HashStorePathBeside(platform.files(), context.databasePath);
+  const auto hashesLoaded = hashes.Load(platform.files(), hashPath);
+  if (!hashesLoaded) context.Err(signatures::HashStoreFailureText(hashPath, hashesLoaded.error()));
+
   quarantine::QuarantineStore quarantineStore(platform);
   LineObserver observer(context, quarantineFound ? &quarantineStore : nullptr);
-  scanner::ModScanning scanning(platform, store);
+  scanner::ModScanning scanning(platform, store, &hashes);
   uint64_t missing = 0;
   for (const std::string& given : paths) {
     // In full: the origin record of a file quarantined here must lead back to it from anywhere.
@@ -120,7 +128,7 @@ int RunScan(Context& context, std::span<const std::string> args) {
   context.Out("Infected files: " + std::to_string(observer.detections));
   // As clamscan does: an error wins over "found", so that a skipped folder or a file
   // left in place is never taken for a finished job.
-  if (missing != 0 || observer.unreadable != 0 || observer.failures != 0) return kExitError;
+  if (missing != 0 || observer.unreadable != 0 || observer.failures != 0 || !hashesLoaded) return kExitError;
   return observer.detections == 0 ? kExitOk : kExitFound;
 }
 

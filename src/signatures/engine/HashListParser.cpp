@@ -51,11 +51,7 @@ std::optional<LineProblem> ReadSize(std::string_view text, std::optional<uint64_
 
 std::optional<LineProblem> CheckName(std::string_view name) {
   if (name.empty()) return LineProblem::EmptyName;
-  const bool control = std::any_of(name.begin(), name.end(), [](char ch) {
-    const auto byte = static_cast<unsigned char>(ch);
-    return byte < 0x20 || byte == 0x7F;
-  });
-  if (control || !base::text::IsValidUtf8(name)) return LineProblem::NameNotText;
+  if (!IsThreatNameText(name)) return LineProblem::NameNotText;
   return std::nullopt;
 }
 
@@ -139,6 +135,14 @@ bool ReadTagged(std::string_view text, HashLine& line) {
 }
 
 }  // namespace
+
+bool IsThreatNameText(std::string_view name) {
+  const bool control = std::any_of(name.begin(), name.end(), [](char ch) {
+    const auto byte = static_cast<unsigned char>(ch);
+    return byte < 0x20 || byte == 0x7F;
+  });
+  return !control && base::text::IsValidUtf8(name);
+}
 
 std::string_view LineProblemText(LineProblem problem) {
   switch (problem) {

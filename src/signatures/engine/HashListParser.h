@@ -53,6 +53,10 @@ struct HashLine {
   bool IsEntry() const { return !problem && form != LineForm::Blank && form != LineForm::Comment; }
 };
 
+/// True when `name` may name a threat: UTF-8 without control characters (a tab or
+/// line break would split the lines the name is printed in).
+bool IsThreatNameText(std::string_view name);
+
 /// Reads one line (without its line end).
 HashLine ParseHashLine(std::string_view line);
 
