@@ -138,7 +138,10 @@ constexpr std::array kCommands = {
             "or \", quarantine failed: <reason>\". On Linux a file under the system's own\n"
             "folders (/usr but /usr/local, /bin, /sbin, /lib*, /boot, /etc) is never\n"
             "removed: its program is ended and the line ends \", file kept: system folder\".\n"
-            "Exit 0 at the end, 2 when the signature database cannot be loaded.\n",
+            "Programs are also checked by the hash store (see sig import), with the\n"
+            "entry's name as the threat name.\n"
+            "Exit 0 at the end, 2 when the signature database cannot be loaded, or the\n"
+            "hash store (which is then not used: the guard runs by fingerprint).\n",
             RunWatch},
     Command{"connections", "usage: kestrix-cli connections [--listing PROGRAM]",
             "Prints the machine's TCP connections as the firewall window lists them, a\n"

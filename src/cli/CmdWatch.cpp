@@ -9,6 +9,7 @@
 #include "platform/Interrupt.h"
 #include "protection/engine/ProcessWatch.h"
 #include "protection/engine/ThreatResponse.h"
+#include "signatures/engine/HashStore.h"
 #include "signatures/engine/ModSignature.h"
 
 namespace cli {
@@ -83,6 +84,12 @@ int RunWatch(Context& context, std::span<const std::string> args) {
     return kExitError;
   }
 
+  // A damaged hash store is never used: the guard runs by fingerprint, and says so.
+  signatures::HashStore hashes;
+  const std::string hashPath = signatures::HashStorePathBeside(platform.files(), context.databasePath);
+  const auto hashesLoaded = hashes.Load(platform.files(), hashPath);
+  if (!hashesLoaded) context.Err(signatures::HashStoreFailureText(hashPath, hashesLoaded.error()));
+
   platform::CatchInterrupts();
   LineHost host(context, deadline);
   protection::KeepFileRule keep;
@@ -92,6 +99,7 @@ int RunWatch(Context& context, std::span<const std::string> args) {
     };
   }
   protection::ThreatResponse response(platform, store, host, keep);
+  response.UseHashes(&hashes);
   protection::ProcessWatch watch(platform, host, response);
   // As the console starts it: the names recorded, the full pass, then the ticks.
   watch.Reset();
@@ -105,7 +113,7 @@ int RunWatch(Context& context, std::span<const std::string> args) {
     // Ticks that fell due during a long pass are dropped.
     next = std::max(next + kTick, Clock::now());
   }
-  return kExitOk;
+  return hashesLoaded ? kExitOk : kExitError;
 }
 
 }  // namespace cli

@@ -24,7 +24,7 @@ constexpr int kDetectionIcon = 2;
 }  // namespace
 
 ScanPanel::ScanPanel(ui::Form& form, Application& app)
-    : form_(form), app_(app), scanning_(app.Platform(), app.Signatures()), store_(app.Platform()) {
+    : form_(form), app_(app), scanning_(app.Platform(), app.Signatures(), &app.Hashes()), store_(app.Platform()) {
   Layout();
   Command2->onClick = [this] { Command2_Click(); };
   Command5->onClick = [this] { Command5_Click(); };
@@ -154,7 +154,7 @@ void ScanPanel::OnDetection(const scanner::Detection& detection) {
   row.subItems = {detection.path, std::string(kDetectedReport), detection.dateTime, detection.sizeText};
   row.smallIcon = kDetectionIcon;
   row.tag = std::to_string(++rowSerial_);
-  matches_[row.tag] = Match{detection.fingerprint, detection.root};
+  matches_[row.tag] = Match{detection.fingerprint, detection.root, detection.digest};
   ListView1.AddItem(std::move(row));
   // The count follows the rows at once; waiting for the next entry would leave the
   // last detection of a scan uncounted.
@@ -194,7 +194,8 @@ void ScanPanel::QuarantineCheckedDetections() {
     const auto match = matches_.find(item.tag);
     rows.push_back({item.Cell(1), item.selected, item.checked,
                     match != matches_.end() ? match->second.fingerprint : std::string(),
-                    match != matches_.end() ? match->second.root : std::string()});
+                    match != matches_.end() ? match->second.root : std::string(),
+                    match != matches_.end() ? match->second.digest : std::nullopt});
     tags.push_back(item.tag);
   }
   bool itemAdded = false;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "quarantine/engine/ModQuarantine.h"
+#include "signatures/engine/FileHashing.h"
 #include "signatures/engine/Fingerprint.h"
 
 namespace protection {
@@ -33,11 +34,23 @@ bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& process
       break;
     }
   }
-  if (match == nullptr) return false;
+  std::optional<platform::Digest> digest;
+  std::string threatName = match != nullptr ? match->ThreatName : std::string();
+  if (match == nullptr) {
+    if (hashes_ == nullptr || hashes_->Empty() || !going()) return false;
+    // The whole content, through one handle on the file itself (a link at the path is
+    // not followed), for the digests its size calls for.
+    auto file = platform::OpenFileAt(platform_.files(), path);
+    if (!file) return false;
+    signatures::HashCheck check = signatures::CheckByHash(*hashes_, **file);
+    if (check.matches.empty()) return false;
+    threatName = std::move(check.matches.front().threatName);
+    digest = check.matches.front().digest;
+  }
 
   ThreatReport report;
   report.path = path;
-  report.threatName = match->ThreatName;
+  report.threatName = threatName;
   report.processId = processId;
   host_.ThreatFound(report);
   report.processEnded = KillProcessById(processId, path);
@@ -50,7 +63,8 @@ bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& process
     report.keptBecause = std::move(kept);
   } else {
     report.quarantine =
-        store_.QuarantineMatch(quarantine::MatchedFile{path, fingerprint, {}, nullptr}, [this] { host_.PumpEvents(); });
+        store_.QuarantineMatch(quarantine::MatchedFile{path, digest ? std::string() : fingerprint, {}, nullptr, digest},
+                               [this] { host_.PumpEvents(); });
     switch (report.quarantine.status) {
       case quarantine::QuarantineStatus::Quarantined: report.action = FileAction::Quarantined; break;
       case quarantine::QuarantineStatus::CopiedOriginalKept: report.action = FileAction::CopiedOriginalKept; break;

@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "protection/engine/ProtectionHost.h"
 #include "quarantine/engine/QuarantineStore.h"
+#include "signatures/engine/HashStore.h"
 #include "signatures/engine/ModSignature.h"
 
 namespace protection {
@@ -32,6 +33,10 @@ class ThreatResponse {
   /// bytes (otherwise kept, with the failure reported), `processId` set to 0; true.
   bool CheckRunningFile(const std::string& path, uint32_t& processId, const std::function<bool()>& keepGoing = {});
 
+  /// Files no record matches are then checked by the hash store too (its entries' names
+  /// become the threat names; none: fingerprints alone). The store must outlive this.
+  void UseHashes(const signatures::HashStore* hashes) { hashes_ = hashes; }
+
   /// Ends the process with exit code 0 when its main executable is `path` (ignoring
   /// letter case on Windows); never pid 0 or the calling program. True when ended.
   bool KillProcessById(uint32_t processId, std::string_view path);
@@ -43,6 +48,7 @@ class ThreatResponse {
  private:
   platform::Platform& platform_;
   const signatures::ModSignature& signatures_;
+  const signatures::HashStore* hashes_ = nullptr;
   ProtectionHost& host_;
   KeepFileRule keepFile_;
   quarantine::QuarantineStore store_;

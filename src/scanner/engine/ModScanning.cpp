@@ -57,7 +57,7 @@ bool IsScannedType(std::string_view name) {
 
 ModScanning::ModScanning(platform::Platform& platform, const signatures::ModSignature& store,
                          const signatures::HashStore* hashes)
-    : platform_(platform), store_(store), hashes_(hashes != nullptr && !hashes->Empty() ? hashes : nullptr) {}
+    : platform_(platform), store_(store), hashes_(hashes) {}
 
 void ModScanning::ListDetections(ScanObserver& observer) { ReportDetections(observer, true); }
 
@@ -67,7 +67,7 @@ std::optional<size_t> ModScanning::CheckHashes(platform::FolderHandle& folder, s
   currentHashMatches_.clear();
   // The listing's size spares opening a file no entry can match; the handle's size,
   // taken again below, is the one that counts.
-  if (hashes_ == nullptr || hashes_->KindsForSize(listedSize) == 0) return std::nullopt;
+  if (!ByHash() || hashes_->KindsForSize(listedSize) == 0) return std::nullopt;
   auto file = folder.OpenFile(name);
   if (!file) {
     // Gone, or no longer a regular file: nothing to hash. A file that may not be read
@@ -110,7 +110,7 @@ void ModScanning::ReportDetections(ScanObserver& observer, bool fingerprinted) {
 void ModScanning::RunPasses(Walk& walk, ScanObserver& observer) {
   Frame& frame = walk.stack.back();
   // Sizes decide which files the hash store needs read.
-  auto listing = hashes_ != nullptr ? frame.folder->ListWithSizes() : frame.folder->ListKinds();
+  auto listing = ByHash() ? frame.folder->ListWithSizes() : frame.folder->ListKinds();
   if (!listing) {
     observer.OnUnreadable(std::string_view(walk.folderPath).substr(0, walk.folderPath.size() - 1), listing.error());
     return;
@@ -132,7 +132,7 @@ void ModScanning::RunPasses(Walk& walk, ScanObserver& observer) {
     const bool typed = IsScannedType(entry.name);
     currentHashMatches_.clear();
     std::optional<size_t> hashedHead;
-    if (hashes_ != nullptr && !entry.IsDirectory() && !entry.IsLink()) {
+    if (ByHash() && !entry.IsDirectory() && !entry.IsLink()) {
       hashedHead = CheckHashes(*frame.folder, entry.name, entry.size,
                                typed ? std::span<uint8_t>(head) : std::span<uint8_t>(), typed, observer);
     }
@@ -258,7 +258,7 @@ void ModScanning::ScanFile(std::string_view path, ScanObserver& observer) {
   std::array<uint8_t, signatures::kFingerprintSpan> head;
   currentHashMatches_.clear();
   std::optional<size_t> hashedHead;
-  if (hashes_ != nullptr) {
+  if (ByHash()) {
     // A link named here is fingerprinted through, but never hashed: CheckHashes opens
     // only a regular file.
     if (const auto size = (*folder)->FileSize(name))

@@ -91,7 +91,8 @@ class ScanObserver {
 /// the observer as unreadable and matches no entry.
 class ModScanning {
  public:
-  /// `hashes` may be none (fingerprints alone); both stores must outlive the scan.
+  /// `hashes` may be none (fingerprints alone); both stores must outlive this object,
+  /// and are read as they are when a walk runs.
   ModScanning(platform::Platform& platform, const signatures::ModSignature& store,
               const signatures::HashStore* hashes = nullptr);
 
@@ -144,6 +145,7 @@ class ModScanning {
   /// Reports the matches of the current entry: the records of its fingerprint when it
   /// was fingerprinted, then the hash entries.
   void ReportDetections(ScanObserver& observer, bool fingerprinted);
+  bool ByHash() const { return hashes_ != nullptr && !hashes_->Empty(); }
 
   platform::Platform& platform_;
   const signatures::ModSignature& store_;

@@ -18,7 +18,8 @@ base::Error ChangedWhileReadError() {
   return base::Error{base::errc::Custom, "its size changed while it was read", "HashFile"};
 }
 
-base::Expected<HashedFile> HashFile(platform::FileHandle& file, DigestKinds kinds, std::span<uint8_t> head) {
+base::Expected<HashedFile> HashFile(platform::FileHandle& file, uint64_t size, DigestKinds kinds,
+                                    std::span<uint8_t> head) {
   std::vector<std::unique_ptr<platform::Digester>> digesters;
   HashedFile hashed;
   for (platform::DigestKind kind : platform::kDigestKinds) {
@@ -27,9 +28,7 @@ base::Expected<HashedFile> HashFile(platform::FileHandle& file, DigestKinds kind
     if (!digester) return digester.error();
     digesters.push_back(std::move(*digester));
   }
-  auto before = file.Size();
-  if (!before) return before.error();
-  std::vector<uint8_t> chunk(static_cast<size_t>(std::clamp<uint64_t>(*before + 1, 1, kChunk)));
+  std::vector<uint8_t> chunk(static_cast<size_t>(std::clamp<uint64_t>(size + 1, 1, kChunk)));
   uint64_t offset = 0;
   for (;;) {
     auto got = file.ReadAt(offset, chunk);
@@ -44,11 +43,11 @@ base::Expected<HashedFile> HashFile(platform::FileHandle& file, DigestKinds kind
     }
     offset += *got;
     // More than the file held when the read began: it is growing; no need to read on.
-    if (offset > *before) return ChangedWhileReadError();
+    if (offset > size) return ChangedWhileReadError();
   }
   auto after = file.Size();
   if (!after) return after.error();
-  if (offset != *before || *after != *before) return ChangedWhileReadError();
+  if (offset != size || *after != size) return ChangedWhileReadError();
   hashed.size = offset;
   for (auto& digester : digesters) {
     auto digest = digester->Finish();
@@ -69,7 +68,7 @@ HashCheck CheckByHash(const HashStore& store, platform::FileHandle& file, std::s
   const DigestKinds kinds = store.KindsForSize(*size);
   if (kinds == 0) return check;
   check.read = true;
-  auto hashed = HashFile(file, kinds, head);
+  auto hashed = HashFile(file, *size, kinds, head);
   if (!hashed) {
     check.failure = hashed.error();
     return check;

@@ -29,11 +29,13 @@ base::Error ChangedWhileReadError();
 
 /// Reads `file` from its first byte to its last through the handle, once, feeding a
 /// digester of each kind in `kinds`, and copies its first head.size() bytes into
-/// `head` on the way. The size is taken before the read and again after it; unless
-/// both equal the bytes read, the file changed meanwhile and the result is
+/// `head` on the way. `size` is the file's size as the caller took it from the handle
+/// (and chose the kinds by); the size is taken again after the read, and unless both
+/// equal the bytes read, the file changed meanwhile and the result is
 /// ChangedWhileReadError, never digests of part of it. Fails with the read's error or
 /// the digest library's.
-base::Expected<HashedFile> HashFile(platform::FileHandle& file, DigestKinds kinds, std::span<uint8_t> head = {});
+base::Expected<HashedFile> HashFile(platform::FileHandle& file, uint64_t size, DigestKinds kinds,
+                                    std::span<uint8_t> head = {});
 
 /// What the hash store says of one open file.
 struct HashCheck {

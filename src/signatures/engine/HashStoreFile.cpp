@@ -123,6 +123,11 @@ LayoutOrDamage ReadHashStoreLayout(std::span<const uint8_t> header, uint64_t fil
   layout.checksumB = LoadU64(header.data() + 80);
   result.damage = StoreDamage::HeaderDamaged;
   if (LoadU32(header.data() + 12) != kHashStoreHeaderBytes || LoadU32(header.data() + 68) != 0) return result;
+  // The rest of the header is zero: no byte of the file goes unchecked.
+  if (std::any_of(header.begin() + 96, header.begin() + kHashStoreHeaderBytes,
+                  [](uint8_t byte) { return byte != 0; })) {
+    return result;
+  }
   for (const HashStoreLayout::Kind& kind : layout.kinds) {
     if (kind.large > kind.sized) return result;
   }
