@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const signatures::HashLine line = signatures::ParseHashLine(text);
     if (!line.IsEntry()) return;
     if (line.size && *line.size > signatures::kMaxListedSize) std::abort();
-    if (line.form != signatures::LineForm::BareHash && !signatures::IsThreatNameText(line.name)) std::abort();
+    if (line.form != signatures::LineForm::BareHash && !signatures::IsThreatNameText(signatures::LineName(line))) {
+      std::abort();
+    }
     if (line.form != signatures::LineForm::BareHash && line.name.empty()) std::abort();
   });
   return 0;

@@ -2,6 +2,7 @@
 #include "cli/CmdSigHashes.h"
 
 #include "cli/Commands.h"
+#include "platform/Files.h"
 #include "signatures/engine/HashExport.h"
 #include "signatures/engine/HashImport.h"
 #include "signatures/engine/HashStore.h"
@@ -53,22 +54,25 @@ int ImportHashes(Context& context, std::span<const std::string> args) {
 
   // Every list is read before the store is touched: one that cannot be read leaves
   // the store as it was.
+  // Each list is opened once, where a link at its name leads (the user named it), and
+  // mapped rather than copied: a feed's full list runs to a hundred megabytes.
   platform::Files& files = context.platform.files();
-  std::vector<std::vector<uint8_t>> contents;
+  std::vector<std::unique_ptr<platform::FileView>> contents;
   for (const std::string& path : paths) {
-    auto content = files.ReadAll(path);
+    auto file = platform::OpenFileAt(files, files.FinalTarget(path));
+    auto content = file ? (*file)->Map() : base::Expected<std::unique_ptr<platform::FileView>>(file.error());
     if (!content) {
       context.Err(path + ": cannot be read (" + content.error().text + "); nothing was imported");
       return kExitError;
     }
-    if (auto refused = signatures::ListRefusal(*content)) {
+    if (auto refused = signatures::ListRefusal((*content)->Bytes())) {
       context.Err(path + ": " + *refused + "; nothing was imported");
       return kExitError;
     }
     contents.push_back(std::move(*content));
   }
   std::vector<signatures::HashList> lists;
-  for (size_t i = 0; i < paths.size(); ++i) lists.push_back({paths[i], contents[i]});
+  for (size_t i = 0; i < paths.size(); ++i) lists.push_back({paths[i], contents[i]->Bytes()});
 
   const std::string store = StorePath(context);
   auto report = signatures::ImportHashLists(files, store, lists, prefix);

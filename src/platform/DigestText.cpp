@@ -2,17 +2,6 @@
 #include "platform/Digests.h"
 
 namespace platform {
-namespace {
-
-int HexValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::string_view DigestName(DigestKind kind) {
   switch (kind) {
     case DigestKind::Md5: return "MD5";
@@ -46,8 +35,8 @@ std::optional<Digest> DigestFromHex(std::string_view hex) {
   Digest digest;
   digest.kind = *kind;
   for (size_t i = 0; i < hex.size(); i += 2) {
-    const int high = HexValue(hex[i]);
-    const int low = HexValue(hex[i + 1]);
+    const int high = HexDigitValue(hex[i]);
+    const int low = HexDigitValue(hex[i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     digest.bytes[i / 2] = static_cast<uint8_t>(high << 4 | low);
   }

@@ -47,6 +47,14 @@ struct Digest {
   friend bool operator==(const Digest&, const Digest&) = default;
 };
 
+/// The value of one hexadecimal digit (either letter case), or -1 for any other character.
+inline int HexDigitValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
 /// The digest in lower-case hexadecimal, as sha256sum writes it.
 std::string ToHex(const Digest& digest);
 

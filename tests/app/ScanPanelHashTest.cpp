@@ -25,8 +25,10 @@ class ScanPanelHashTest : public PanelTest {
     ASSERT_TRUE(platform.fakeFiles().AddFile("C:\\Kestrix\\Hashes.kxh", {bytes.data(), bytes.size()}).ok());
   }
   std::vector<uint8_t> StoreListingPhoto() {
-    return *signatures::EncodeHashStore(
-        {{*platform::DigestOf(platform::DigestKind::Sha256, BytesOf(photo_)), photo_.size(), "Hash.Photo"}});
+    const std::vector<signatures::HashEntry> entries = {
+        {*platform::DigestOf(platform::DigestKind::Sha256, BytesOf(photo_)), photo_.size(), "Hash.Photo"}};
+    const base::LargeBuffer bytes = signatures::EncodeHashStore(entries).value();
+    return {bytes.bytes().begin(), bytes.bytes().end()};
   }
   void Scan(const std::string& folder) {
     ASSERT_TRUE(driver.Type(z->scanPanel.Text1, folder));

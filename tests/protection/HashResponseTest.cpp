@@ -17,7 +17,7 @@ class HashResponseTest : public ProtectionFixture {
         *platform::DigestOf(platform::DigestKind::Sha256,
                             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     entries_.push_back({digest, size, name});
-    ASSERT_TRUE(hashes_.Adopt(signatures::ViewOfBytes(*signatures::EncodeHashStore(entries_))).ok());
+    ASSERT_TRUE(hashes_.Adopt(signatures::ViewOfBytes(signatures::EncodeHashStore(entries_).value())).ok());
     response.UseHashes(&hashes_);
   }
 
@@ -53,7 +53,7 @@ TEST_F(HashResponseTest, OtherBytesOtherSizesAndLinksAreNotMatchesByHash) {
   EXPECT_TRUE(host.handled.empty());
 
   entries_.pop_back();
-  ASSERT_TRUE(hashes_.Adopt(signatures::ViewOfBytes(*signatures::EncodeHashStore(entries_))).ok());
+  ASSERT_TRUE(hashes_.Adopt(signatures::ViewOfBytes(signatures::EncodeHashStore(entries_).value())).ok());
   EXPECT_FALSE(response.CheckRunningFile("C:\\Temp\\tool.exe", id));
   EXPECT_EQ(id, 4321u);
   EXPECT_TRUE(Exists("C:\\Temp\\tool.exe"));

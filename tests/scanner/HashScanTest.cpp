@@ -31,7 +31,7 @@ class HashScanTest : public ::testing::Test, protected fixture::ScanFixture {
       if (!entry.anySize) size = entry.content.size();
       entries.push_back({*platform::DigestOf(entry.kind, BytesOf(entry.content)), size, entry.name});
     }
-    ASSERT_TRUE(hashes_.Adopt(signatures::ViewOfBytes(*signatures::EncodeHashStore(entries))).ok());
+    ASSERT_TRUE(hashes_.Adopt(signatures::ViewOfBytes(signatures::EncodeHashStore(entries).value())).ok());
   }
   std::vector<std::string> Found() const {
     std::vector<std::string> found;

@@ -110,7 +110,7 @@ TEST(HashListParserTest, EveryFormAndEveryRefusedLine) {
     if (line.size) {
       EXPECT_EQ(static_cast<int64_t>(*line.size), c.size) << c.line;
     }
-    EXPECT_EQ(line.name, c.name) << c.line;
+    EXPECT_EQ(signatures::LineName(line), c.name) << c.line;
   }
 }
 

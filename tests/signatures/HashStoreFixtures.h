@@ -22,8 +22,8 @@ inline platform::Digest RandomDigest(platform::DigestKind kind, std::mt19937_64&
 
 /// The store file of `entries`, encoded; the test fails on an encoding failure.
 inline std::vector<uint8_t> StoreBytes(std::vector<HashEntry> entries) {
-  auto bytes = EncodeHashStore(std::move(entries));
-  return bytes ? std::move(*bytes) : std::vector<uint8_t>();
+  auto bytes = EncodeHashStore(entries);
+  return bytes ? std::vector<uint8_t>(bytes->bytes().begin(), bytes->bytes().end()) : std::vector<uint8_t>();
 }
 
 /// A store holding `entries`.

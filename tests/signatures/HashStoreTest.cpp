@@ -91,7 +91,8 @@ TEST(HashStoreTest, LookupsAgreeWithAPlainSearchOfEveryEntry) {
 
   // What it holds, entry for entry.
   std::vector<HashEntry> sorted = entries;
-  std::sort(sorted.begin(), sorted.end(), signatures::ListingBefore);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const HashEntry& a, const HashEntry& b) { return signatures::ListingBefore(a, b); });
   const std::vector<HashEntry> held = store->Entries();
   ASSERT_EQ(held.size(), sorted.size());
   for (size_t i = 0; i < held.size(); ++i) {

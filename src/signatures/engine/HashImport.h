@@ -73,9 +73,10 @@ base::Expected<uint64_t> RemoveHash(platform::Files& files, std::string_view pat
 
 /// The lock and read-modify-write that both use: loads the store at `path` under the
 /// lock beside it ("<path>.lock"), asks `change` for the entries to write (none:
-/// nothing to write), and replaces the file atomically.
+/// nothing to write; the entries stay the caller's, and must not point into
+/// `current`, which is let go first), and replaces the file atomically.
 base::Expected<void> ChangeHashStore(
     platform::Files& files, std::string_view path,
-    const std::function<std::optional<std::vector<HashEntry>>(const HashStore& current)>& change);
+    const std::function<std::optional<std::vector<HashEntryView>>(const HashStore& current)>& change);
 
 }  // namespace signatures

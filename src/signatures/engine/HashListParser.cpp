@@ -2,6 +2,7 @@
 #include "signatures/engine/HashListParser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -13,8 +14,6 @@ namespace {
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 
-bool IsHexDigit(char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'); }
-
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (IsBlank(text.front()))) text.remove_prefix(1);
   while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
@@ -24,10 +23,24 @@ std::string_view Trim(std::string_view text) {
 // The digest written in `hex`, or why it is none; `wanted` the kind a tag named.
 std::optional<LineProblem> ReadDigest(std::string_view hex, platform::Digest& digest,
                                       std::optional<platform::DigestKind> wanted = std::nullopt) {
-  if (hex.empty() || !std::all_of(hex.begin(), hex.end(), IsHexDigit)) return LineProblem::NotHex;
+  if (hex.empty()) return LineProblem::NotHex;
+  // One pass: the digits are read into the digest's bytes as they are checked.
+  std::array<uint8_t, 32> bytes{};
+  static const std::array<int8_t, 256> kValues = [] {
+    std::array<int8_t, 256> values{};
+    for (int ch = 0; ch < 256; ++ch)
+      values[static_cast<size_t>(ch)] = static_cast<int8_t>(platform::HexDigitValue(static_cast<char>(ch)));
+    return values;
+  }();
+  for (size_t i = 0; i < hex.size(); ++i) {
+    const int value = kValues[static_cast<unsigned char>(hex[i])];
+    if (value < 0) return LineProblem::NotHex;
+    if (i < 64) bytes[i / 2] = static_cast<uint8_t>(bytes[i / 2] << 4 | value);
+  }
   const auto kind = platform::DigestKindOfHexLength(hex.size());
   if (!kind || (wanted && *kind != *wanted)) return LineProblem::WrongLength;
-  digest = *platform::DigestFromHex(hex);
+  digest.kind = *kind;
+  digest.bytes = bytes;
   return std::nullopt;
 }
 
@@ -71,7 +84,7 @@ void ReadHashSizeName(std::string_view text, HashLine& line) {
   }
   if ((line.problem = ReadDigest(fields[0], line.digest))) return;
   if ((line.problem = ReadSize(fields.size() > 1 ? fields[1] : std::string_view(), line.size))) return;
-  line.name = fields.size() > 2 ? std::string(fields[2]) : std::string();
+  line.name = fields.size() > 2 ? fields[2] : std::string_view();
   if ((line.problem = CheckName(line.name))) return;
   // The scanner's functionality levels, which say nothing about the files listed.
   if (fields.size() > 5 || !std::all_of(fields.begin() + 3, fields.end(), IsLevel)) {
@@ -108,8 +121,9 @@ void ReadChecksum(std::string_view text, HashLine& line) {
   } else {
     while (!name.empty() && IsBlank(name.front())) name.remove_prefix(1);
   }
-  line.name = escaped ? Unescape(name) : std::string(name);
-  line.problem = CheckName(line.name);
+  line.name = name;
+  line.escaped = escaped;
+  line.problem = escaped ? CheckName(Unescape(name)) : CheckName(name);
 }
 
 // "SHA256 (NAME) = HASH"; false when the line is not of that form.
@@ -127,7 +141,7 @@ bool ReadTagged(std::string_view text, HashLine& line) {
     if (close == std::string_view::npos || close < tag.text.size()) return false;
     line.form = LineForm::Tagged;
     if ((line.problem = ReadDigest(text.substr(close + 4), line.digest, tag.kind))) return true;
-    line.name = std::string(text.substr(tag.text.size(), close - tag.text.size()));
+    line.name = text.substr(tag.text.size(), close - tag.text.size());
     line.problem = CheckName(line.name);
     return true;
   }
@@ -135,6 +149,8 @@ bool ReadTagged(std::string_view text, HashLine& line) {
 }
 
 }  // namespace
+
+std::string LineName(const HashLine& line) { return line.escaped ? Unescape(line.name) : std::string(line.name); }
 
 bool IsThreatNameText(std::string_view name) {
   const bool control = std::any_of(name.begin(), name.end(), [](char ch) {

@@ -45,8 +45,11 @@ struct HashLine {
   platform::Digest digest;
   /// None: any size (a `*`, or a form that gives none).
   std::optional<uint64_t> size;
-  /// The name the line gives, unescaped; empty for a bare hash.
-  std::string name;
+  /// The name as the line writes it (a view into the line); empty for a bare hash.
+  std::string_view name;
+  /// The name is written escaped, as sha256sum writes a name that holds a backslash
+  /// or a line break: LineName gives it unescaped.
+  bool escaped = false;
   std::optional<LineProblem> problem;
 
   /// The line gives an entry (it is neither blank, a comment, nor rejected).
@@ -57,7 +60,11 @@ struct HashLine {
 /// line break would split the lines the name is printed in).
 bool IsThreatNameText(std::string_view name);
 
-/// Reads one line (without its line end).
+/// The name a line gives, unescaped.
+std::string LineName(const HashLine& line);
+
+/// Reads one line (without its line end). The line's text must outlive the result,
+/// whose name is a view into it.
 HashLine ParseHashLine(std::string_view line);
 
 /// Calls onLine(number, text) for each line of a list, numbered from 1: split at LF,

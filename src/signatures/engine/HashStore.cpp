@@ -37,10 +37,23 @@ class BufferView final : public platform::FileView {
   std::vector<uint8_t> bytes_;
 };
 
+class LargeBufferView final : public platform::FileView {
+ public:
+  explicit LargeBufferView(base::LargeBuffer bytes) : bytes_(std::move(bytes)) {}
+  std::span<const uint8_t> Bytes() const override { return bytes_.bytes(); }
+
+ private:
+  base::LargeBuffer bytes_;
+};
+
 }  // namespace
 
 std::unique_ptr<platform::FileView> ViewOfBytes(std::vector<uint8_t> bytes) {
   return std::make_unique<BufferView>(std::move(bytes));
+}
+
+std::unique_ptr<platform::FileView> ViewOfBytes(base::LargeBuffer bytes) {
+  return std::make_unique<LargeBufferView>(std::move(bytes));
 }
 
 std::string HashStorePathBeside(platform::Files& files, std::string_view databasePath) {

@@ -104,6 +104,7 @@ class HashStore {
 
 /// Bytes in memory as a file's view (for HashStore::Adopt).
 std::unique_ptr<platform::FileView> ViewOfBytes(std::vector<uint8_t> bytes);
+std::unique_ptr<platform::FileView> ViewOfBytes(base::LargeBuffer bytes);
 
 /// The text of a failure of Load: the path, then why ("…/Hashes.kxh: its content is
 /// damaged; it is not used. Import the lists again or remove the file.").

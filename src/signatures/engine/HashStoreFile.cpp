@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
 
 namespace signatures {
 namespace {
@@ -69,15 +69,6 @@ Offsets PlaceSections(const std::array<HashStoreLayout::Kind, 3>& kinds, uint32_
 }
 
 }  // namespace
-
-bool SameListing(const HashEntry& a, const HashEntry& b) { return a.digest == b.digest && a.size == b.size; }
-
-bool ListingBefore(const HashEntry& a, const HashEntry& b) {
-  if (a.digest.kind != b.digest.kind) return a.digest.kind < b.digest.kind;
-  if (a.size.has_value() != b.size.has_value()) return a.size.has_value();
-  if (a.size != b.size) return *a.size < *b.size;
-  return a.digest.bytes < b.digest.bytes;
-}
 
 std::string_view StoreDamageText(StoreDamage damage) {
   switch (damage) {
@@ -195,27 +186,46 @@ uint64_t StoreChecksum::Value() const {
   return value;
 }
 
-base::Expected<std::vector<uint8_t>> EncodeHashStore(std::vector<HashEntry> entries) {
-  std::sort(entries.begin(), entries.end(), ListingBefore);
+base::Expected<base::LargeBuffer> EncodeHashStore(const std::vector<HashEntry>& entries) {
+  std::vector<HashEntryView> views;
+  views.reserve(entries.size());
+  for (const HashEntry& entry : entries) views.push_back(ViewOf(entry));
+  return EncodeHashStore(std::move(views));
+}
+
+base::Expected<base::LargeBuffer> EncodeHashStore(std::vector<HashEntryView> entries) {
+  auto before = [](const HashEntryView& a, const HashEntryView& b) { return ListingBefore(a, b); };
+  // A change merges entries already in order; only others need the sort.
+  if (!std::is_sorted(entries.begin(), entries.end(), before)) std::sort(entries.begin(), entries.end(), before);
   if (entries.size() > UINT32_MAX) return base::Error::Runtime(base::errc::Overflow);
 
-  // Each name once: lists often give one name to many entries.
-  std::unordered_map<std::string_view, uint32_t> numbers;
+  // Each name once: lists often give one name to many entries. An open-addressing
+  // table of entry numbers (+1; 0 is free) keeps a million names' lookups to a probe or
+  // two in one block of memory.
+  size_t slotCount = 16;
+  while (slotCount < entries.size() * 2) slotCount *= 2;
+  std::vector<uint32_t> slots(slotCount);
   std::vector<std::string_view> names;
   std::vector<uint32_t> numberOf(entries.size());
   uint64_t nameBytes = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const auto [found, added] = numbers.try_emplace(entries[i].name, static_cast<uint32_t>(names.size()));
-    if (added) {
-      names.push_back(entries[i].name);
-      nameBytes += entries[i].name.size();
+    const std::string_view name = entries[i].name;
+    size_t slot = std::hash<std::string_view>{}(name) & (slotCount - 1);
+    while (slots[slot] != 0 && entries[slots[slot] - 1].name != name) slot = (slot + 1) & (slotCount - 1);
+    if (slots[slot] == 0) {
+      slots[slot] = static_cast<uint32_t>(i + 1);
+      numberOf[i] = static_cast<uint32_t>(names.size());
+      names.push_back(name);
+      nameBytes += name.size();
+    } else {
+      numberOf[i] = numberOf[slots[slot] - 1];
     }
-    numberOf[i] = found->second;
   }
+  slots = {};
   if (nameBytes > UINT32_MAX) return base::Error::Runtime(base::errc::Overflow);
 
   std::array<HashStoreLayout::Kind, 3> kinds{};
-  for (const HashEntry& entry : entries) {
+  for (const HashEntryView& entry : entries) {
     HashStoreLayout::Kind& kind = kinds[static_cast<size_t>(KindIndex(entry.digest.kind))];
     if (!entry.size) {
       ++kind.any;
@@ -226,7 +236,9 @@ base::Expected<std::vector<uint8_t>> EncodeHashStore(std::vector<HashEntry> entr
   }
   const Offsets at = PlaceSections(kinds, static_cast<uint32_t>(names.size()), static_cast<uint32_t>(nameBytes));
   if (static_cast<uint64_t>(static_cast<size_t>(at.end)) != at.end) return base::Error::Runtime(base::errc::Overflow);
-  std::vector<uint8_t> file(static_cast<size_t>(at.end));
+  // Zero-filled, in huge pages where the system has them: a store of a million entries
+  // is written without touching its pages one by one.
+  base::LargeBuffer file(static_cast<size_t>(at.end));
   uint8_t* const out = file.data();
 
   size_t next = 0;
@@ -235,7 +247,7 @@ base::Expected<std::vector<uint8_t>> EncodeHashStore(std::vector<HashEntry> entr
     const Offsets::Kind& place = at.kinds[k];
     const size_t length = platform::DigestLength(static_cast<platform::DigestKind>(k));
     for (uint32_t i = 0; i < kind.sized; ++i, ++next) {
-      const HashEntry& entry = entries[next];
+      const HashEntryView& entry = entries[next];
       if (i < kind.sized - kind.large) {
         Store32(out + place.smallSizes + i * 4, static_cast<uint32_t>(*entry.size));
       } else {
@@ -269,14 +281,13 @@ base::Expected<std::vector<uint8_t>> EncodeHashStore(std::vector<HashEntry> entr
     Store32(out + 40 + k * 12, kinds[k].any);
   }
   StoreChecksum partA(kPartASeed);
-  partA.Add(std::span<const uint8_t>(file).subspan(kHashStoreHeaderBytes,
-                                                   static_cast<size_t>(at.partB) - kHashStoreHeaderBytes));
+  partA.Add(file.bytes().subspan(kHashStoreHeaderBytes, static_cast<size_t>(at.partB) - kHashStoreHeaderBytes));
   StoreChecksum partB(kPartBSeed);
-  partB.Add(std::span<const uint8_t>(file).subspan(static_cast<size_t>(at.partB)));
+  partB.Add(file.bytes().subspan(static_cast<size_t>(at.partB)));
   Store64(out + 72, partA.Value());
   Store64(out + 80, partB.Value());
   StoreChecksum header(kHeaderSeed);
-  header.Add(std::span<const uint8_t>(file).subspan(0, kCheckedHeaderBytes));
+  header.Add(file.bytes().subspan(0, kCheckedHeaderBytes));
   Store64(out + 88, header.Value());
   return file;
 }

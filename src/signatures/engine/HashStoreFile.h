@@ -30,9 +30,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Error.h"
+#include "base/LargeBuffer.h"
 #include "platform/Digests.h"
 
 namespace signatures {
@@ -68,11 +70,30 @@ struct HashEntry {
   std::string name;
 };
 
+/// An entry whose name lives elsewhere (a HashEntry, a list's bytes): a million of them
+/// are written without a copy of each name.
+struct HashEntryView {
+  platform::Digest digest;
+  std::optional<uint64_t> size;
+  std::string_view name;
+};
+
+inline HashEntryView ViewOf(const HashEntry& entry) { return {entry.digest, entry.size, entry.name}; }
+
 /// True when both name the same files: the same digest and the same size (or both any size).
-bool SameListing(const HashEntry& a, const HashEntry& b);
+template <class A, class B>
+bool SameListing(const A& a, const B& b) {
+  return a.digest == b.digest && a.size == b.size;
+}
 
 /// The order of the file: by kind, then sized before any size, then size, then digest.
-bool ListingBefore(const HashEntry& a, const HashEntry& b);
+template <class A, class B>
+bool ListingBefore(const A& a, const B& b) {
+  if (a.digest.kind != b.digest.kind) return a.digest.kind < b.digest.kind;
+  if (a.size.has_value() != b.size.has_value()) return a.size.has_value();
+  if (a.size != b.size) return *a.size < *b.size;
+  return a.digest.bytes < b.digest.bytes;
+}
 
 /// Where each section of a store file lies, from its header.
 struct HashStoreLayout {
@@ -140,6 +161,7 @@ inline constexpr uint64_t kPartBSeed = 0x4B58482D42ULL;
 /// The store file holding `entries` (in any order; entries that SameListing calls
 /// equal must not repeat). Fails (6) when the counts or the names do not fit the
 /// format's 32-bit fields.
-base::Expected<std::vector<uint8_t>> EncodeHashStore(std::vector<HashEntry> entries);
+base::Expected<base::LargeBuffer> EncodeHashStore(std::vector<HashEntryView> entries);
+base::Expected<base::LargeBuffer> EncodeHashStore(const std::vector<HashEntry>& entries);
 
 }  // namespace signatures
