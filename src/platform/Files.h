@@ -49,6 +49,13 @@ class FileView {
  public:
   virtual ~FileView() = default;
   virtual std::span<const uint8_t> Bytes() const = 0;
+  /// A hint that the bytes from `offset` on, `length` of them, are all about to be read:
+  /// a mapping asks for them in one call rather than a fault at a time. Nothing
+  /// changes where the bytes are in memory already.
+  virtual void WillReadAll(size_t offset, size_t length) const {
+    (void)offset;
+    (void)length;
+  }
 };
 
 /// A regular file opened for reading. Reads reach the file that was opened, whatever

@@ -1,5 +1,6 @@
 // Folder and file handles over descriptors: every name is opened relative to the
 // folder's descriptor with O_NOFOLLOW, so no link and no swapped folder is followed.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -31,8 +32,22 @@ class MappedView final : public FileView {
   MappedView(const MappedView&) = delete;
   MappedView& operator=(const MappedView&) = delete;
   std::span<const uint8_t> Bytes() const override { return {static_cast<const uint8_t*>(address_), size_}; }
+  void WillReadAll(size_t offset, size_t length) const override {
+#ifdef MADV_POPULATE_READ
+    // Page-aligned from below; a kernel without it says EINVAL, and faults serve.
+    const size_t start = offset / kPageSize * kPageSize;
+    if (start >= size_) return;
+    (void)::madvise(static_cast<uint8_t*>(address_) + start, std::min(size_ - start, length + (offset - start)),
+                    MADV_POPULATE_READ);
+#else
+    (void)offset;
+    (void)length;
+#endif
+  }
 
  private:
+  // The smallest page: an offset rounded down to it is page-aligned on every machine.
+  static constexpr size_t kPageSize = 4096;
   void* address_;
   size_t size_;
 };

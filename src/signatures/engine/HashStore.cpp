@@ -118,6 +118,8 @@ base::Expected<void> HashStore::Check(platform::FileHandle* file) {
   if (!read.layout) return refuse(read.damage);
   const HashStoreLayout& layout = *read.layout;
 
+  // Part A is read whole now, and by every lookup after.
+  view_->WillReadAll(kHashStoreHeaderBytes, layout.partB - kHashStoreHeaderBytes);
   StoreChecksum partA(kPartASeed);
   partA.Add(bytes.subspan(kHashStoreHeaderBytes, layout.partB - kHashStoreHeaderBytes));
   if (partA.Value() != layout.checksumA) return refuse(StoreDamage::Damaged);
