@@ -277,23 +277,16 @@ Expected<void> Files::Delete(std::string_view path) {
 Expected<void> Files::ForceDelete(std::string_view path) {
   auto wide = ToWidePath(path);
   if (!wide) return wide.error();
-  const DWORD attributes = GetFileAttributesW(wide->c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return LastError(*wide);
-  if (IsFolder(attributes)) return Runtime(errc::PathFileAccessError);
-  const bool clearedReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  if (clearedReadOnly && !SetFileAttributesW(wide->c_str(), SettableOrNormal(attributes & ~FILE_ATTRIBUTE_READONLY))) {
-    return LastError(*wide);
-  }
-  // A link to a folder is removed as a folder entry; its target is left alone.
-  const bool removed =
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(wide->c_str()) : DeleteFileW(wide->c_str());
-  if (!removed) {
-    const DWORD code = GetLastError();
-    // A file that survives keeps the protection it had.
-    if (clearedReadOnly) SetFileAttributesW(wide->c_str(), SettableOrNormal(attributes));
-    return FromWin32Error(code, *wide);
-  }
-  return {};
+  // One handle of the entry itself (a link, never what it names): the attributes
+  // cleared and the file deleted are this entry's, whatever takes its name meanwhile.
+  OwnedHandle entry(CreateFileW(wide->c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                nullptr));
+  if (!entry) return LastError(*wide);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(entry.Get(), &info)) return LastError(*wide);
+  if (IsFolder(info.dwFileAttributes)) return Runtime(errc::PathFileAccessError);
+  return DeleteThroughHandle(entry.Get());
 }
 
 Expected<void> Files::Rename(std::string_view from, std::string_view to) {

@@ -41,7 +41,8 @@ bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& process
   report.processId = processId;
   host_.ThreatFound(report);
   report.processEnded = KillProcessById(processId, path);
-  (void)platform_.files().SetAttributes(path, platform::attr::Normal);
+  // The file's attributes are not reset here: a file that is kept keeps them, and
+  // the quarantine clears a read-only mark through the handle that removes the file.
   host_.PumpEvents();
   report.othersEnded = quarantine::KillProcessesByPath(platform_, path);
 

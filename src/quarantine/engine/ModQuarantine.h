@@ -33,8 +33,10 @@ std::unique_ptr<platform::ProcessHandle> OpenProcessRunning(platform::Platform& 
 /// ended is skipped. Returns how many were ended.
 size_t KillProcessesByPath(platform::Platform& platform, std::string_view path);
 
-/// Clears the file's attributes, ends the programs running it, and deletes it
-/// (read-only or not). True when no file is there afterwards.
+/// Ends the programs running the file and deletes it, read-only or not (see
+/// platform::Files::ForceDelete: the entry itself, a link never followed). For the
+/// quarantine's own items; a file found by a scan is removed through its folder's
+/// handle instead. True when no file is there afterwards.
 bool ForceDeleteFile(platform::Platform& platform, std::string_view path);
 
 /// The quarantine folder: ApplicationFolder, "Quarantine".
