@@ -113,7 +113,9 @@ class FolderHandle {
   /// reported (75), never taken for this one.
   virtual base::Expected<void> RenameFile(std::string_view from, std::string_view to, FileHandle& file) = 0;
   /// The folder's full path as the system names it now, wherever it was moved since it
-  /// was opened; 76 when it has none (it was removed).
+  /// was opened; 76 when it has none (it was removed) or the system cannot tell (Wine
+  /// keeps the name a folder was opened with): a path is given only when it leads to
+  /// this very folder.
   virtual base::Expected<std::string> CurrentPath() = 0;
 };
 
@@ -161,7 +163,7 @@ class Files {
   /// refused (75) and left alone. A read-only target is a failure (70), and so is a
   /// file this program may not write (on Linux, whatever its folder allows); a
   /// missing folder is 76. The new file keeps the marks of the one it replaces
-  /// (attributes on Windows, permissions on Linux).
+  /// (attributes on Windows, permissions on Linux but for setuid and setgid).
   virtual base::Expected<void> WriteAllAtomic(std::string_view path, std::span<const uint8_t> content) = 0;
 
   /// Appends bytes at the end of a file, creating it when missing. A read-only file is

@@ -157,7 +157,7 @@ TEST_P(FolderHandleContract, RemoveFileRemovesOnlyTheFileThatWasOpened) {
   EXPECT_EQ(ErrorOf(again), errc::FileNotFound);
 }
 
-TEST_P(FolderHandleContract, FoldersAndFilesAreMadeAndRenamedInsideTheFolderNeverThroughALink) {
+TEST_P(FolderHandleContract, FoldersAndFilesAreMadeAndRenamedInsideTheFolder) {
   auto tree = Open(At("tree"));
   ASSERT_TRUE(tree);
   Put(At("tree/plain.txt"), "a plain file");
@@ -203,8 +203,11 @@ TEST_P(FolderHandleContract, FoldersAndFilesAreMadeAndRenamedInsideTheFolderNeve
   EXPECT_EQ(ErrorOf((*made)->RemoveFile("renamed.bin", **created)), 0);
   created->reset();
   EXPECT_FALSE(files().Exists(At("tree/made/renamed.bin")));
+}
 
-  // A link where a folder or a new file would go leads nowhere.
+TEST_P(FolderHandleContract, ALinkWhereAFolderOrANewFileWouldGoLeadsNowhere) {
+  auto tree = Open(At("tree"));
+  ASSERT_TRUE(tree);
   const bool folderLink = target_->MakeFolderLink(At("tree/linked"), At("outside"));
   const bool fileLink = target_->MakeFileLink(At("tree/dangling"), At("outside/new.bin"));
   if (!folderLink && !fileLink) GTEST_SKIP() << "cannot make a link here";
@@ -233,7 +236,11 @@ TEST_P(FolderHandleContract, AFolderNamesItsPathEvenAfterItWasMoved) {
   if (moved == errc::PermissionDenied) GTEST_SKIP() << "a folder held open cannot be moved here";
   ASSERT_EQ(moved, 0);
   auto now = (*sub)->CurrentPath();
-  ASSERT_TRUE(now.ok());
+  if (!now.ok()) {
+    // Never a path that leads elsewhere: none, where the system cannot tell.
+    EXPECT_EQ(ErrorOf(now), errc::PathNotFound);
+    GTEST_SKIP() << "this system does not name a folder moved while it is held";
+  }
   EXPECT_TRUE(now->ends_with("moved")) << *now;
   auto there = files().OpenFolder(*now);
   ASSERT_TRUE(there.ok()) << *now;

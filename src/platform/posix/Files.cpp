@@ -284,8 +284,9 @@ Expected<void> Files::WriteAllAtomic(std::string_view path, std::span<const uint
     return Expected<void>(FromErrno(err, *cpath));
   };
   if (!WriteFully(fd.get(), content)) return fail(errno);
-  // The replacement keeps the permissions of the file it replaces.
-  if (exists && S_ISREG(target.st_mode)) (void)::fchmod(fd.get(), target.st_mode & 07777);
+  // The replacement keeps the permissions of the file it replaces, but is no program
+  // to run with its owner's rights: setuid and setgid are not carried over.
+  if (exists && S_ISREG(target.st_mode)) (void)::fchmod(fd.get(), target.st_mode & 01777);
   // Without fsync a crash after the rename can leave an empty file in place of both.
   if (::fsync(fd.get()) != 0) return fail(errno);
   if (!fd.Close()) return fail(errno);

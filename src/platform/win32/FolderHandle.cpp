@@ -30,13 +30,22 @@ constexpr ULONG kDirectoryFile = 0x00000001;     // FILE_DIRECTORY_FILE
 constexpr ULONG kNonDirectoryFile = 0x00000040;  // FILE_NON_DIRECTORY_FILE
 constexpr ULONG kOpenForBackupIntent = 0x00004000;
 
-// NtCreateFile opens a name relative to a folder's handle, which no W function does.
+// NtCreateFile opens a name relative to a folder's handle, which no W function does;
+// NtSetInformationFile renames a file of a handle relative to one.
 using NtCreateFileFunction = decltype(&NtCreateFile);
+using NtSetInformationFileFunction = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, ULONG);
 using RtlNtStatusToDosErrorFunction = decltype(&RtlNtStatusToDosError);
+constexpr ULONG kFileRenameInformation = 10;
 
 NtCreateFileFunction NtCreate() {
   static const auto function = reinterpret_cast<NtCreateFileFunction>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+  return function;
+}
+
+NtSetInformationFileFunction NtSetInformation() {
+  static const auto function = reinterpret_cast<NtSetInformationFileFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile")));
   return function;
 }
 
@@ -333,6 +342,7 @@ class Win32FolderHandle final : public FolderHandle {
     if (!entry) return entry.error();
     OwnedHandle handle(*entry);
     // The file of this handle is renamed, relative to this folder, never over another.
+    // FILE_RENAME_INFORMATION has FILE_RENAME_INFO's layout.
     const size_t nameBytes = utf16->size() * sizeof(wchar_t);
     std::vector<uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -340,15 +350,22 @@ class Win32FolderHandle final : public FolderHandle {
     rename->RootDirectory = handle_.Get();
     rename->FileNameLength = static_cast<DWORD>(nameBytes);
     std::copy(utf16->begin(), utf16->end(), reinterpret_cast<char16_t*>(rename->FileName));
-    if (!SetFileInformationByHandle(handle.Get(), FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
-      return FromWin32Error(GetLastError());
-    }
+    const auto setInformation = NtSetInformation();
+    if (setInformation == nullptr) return Error::Runtime(errc::PathFileAccessError);
+    IO_STATUS_BLOCK status{};
+    const NTSTATUS result =
+        setInformation(handle.Get(), &status, rename, static_cast<ULONG>(buffer.size()), kFileRenameInformation);
+    if (result < 0) return FromWin32Error(DosErrorOf(result));
     return {};
   }
 
   Expected<std::string> CurrentPath() override {
     const std::wstring path = FinalPathOf(handle_.Get());
     if (path.empty()) return Error::Runtime(errc::PathNotFound);
+    // Only a path that leads to this very folder now is its path (Wine keeps the name
+    // a handle was opened with, even after the folder was moved).
+    auto there = OpenFolderAt(path);
+    if (!there || (*there)->Identity() != identity_) return Error::Runtime(errc::PathNotFound);
     return FromWide(path);
   }
 

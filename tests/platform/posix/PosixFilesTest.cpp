@@ -103,6 +103,10 @@ TEST_F(PosixFilesTest, AtomicReplaceKeepsThePermissionsOfTheReplacedFile) {
   ASSERT_EQ(::chmod(At("db").c_str(), 0640), 0);
   ASSERT_EQ(ErrorOf(files().WriteAllAtomic(At("db"), Bytes("new"))), 0);
   EXPECT_EQ(ModeOf(At("db")), 0640u);
+  // But not setuid or setgid: the new file is this program's, whoever's the old one was.
+  ASSERT_EQ(::chmod(At("db").c_str(), 06755), 0);
+  ASSERT_EQ(ErrorOf(files().WriteAllAtomic(At("db"), Bytes("newer"))), 0);
+  EXPECT_EQ(ModeOf(At("db")), 0755u);
 }
 
 TEST_F(PosixFilesTest, FifoIsRefusedRatherThanWaitedOn) {
