@@ -235,14 +235,23 @@ std::optional<uint32_t> Files::GetAttributes(std::string_view path) {
 Expected<void> Files::SetAttributes(std::string_view path, uint32_t attributes) {
   auto wide = ToWidePath(path);
   if (!wide) return wide.error();
-  const DWORD current = GetFileAttributesW(wide->c_str());
-  if (current == INVALID_FILE_ATTRIBUTES) return LastError(*wide);
+  // One handle of the entry itself (a link, never what it names): the attributes read
+  // and the attributes set are this entry's.
+  OwnedHandle entry(CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!entry) return LastError(*wide);
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(entry.Get(), FileBasicInfo, &basic, sizeof basic)) return LastError(*wide);
   constexpr DWORD kAsked =
       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-  const DWORD wanted = (attributes & kAsked) | (current & kSettable & ~kAsked);
-  if (!SetFileAttributesW(wide->c_str(), wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted)) {
-    return LastError(*wide);
-  }
+  const DWORD wanted = (attributes & kAsked) | (basic.FileAttributes & kSettable & ~kAsked);
+  basic.FileAttributes = wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted;
+  // Times of 0 are left as they are.
+  basic.CreationTime.QuadPart = 0;
+  basic.LastAccessTime.QuadPart = 0;
+  basic.LastWriteTime.QuadPart = 0;
+  basic.ChangeTime.QuadPart = 0;
+  if (!SetFileInformationByHandle(entry.Get(), FileBasicInfo, &basic, sizeof basic)) return LastError(*wide);
   return {};
 }
 
