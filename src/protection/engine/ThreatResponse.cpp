@@ -3,36 +3,94 @@
 
 #include <array>
 
-#include "quarantine/engine/ModQuarantine.h"
+#include "quarantine/engine/ActivityLog.h"
 #include "signatures/engine/Fingerprint.h"
 
 namespace protection {
+namespace {
+
+using Head = std::array<uint8_t, signatures::kFingerprintSpan>;
+
+}  // namespace
 
 ThreatResponse::ThreatResponse(platform::Platform& platform, const signatures::ModSignature& signatures,
                                ProtectionHost& host, KeepFileRule keepFile)
-    : platform_(platform), signatures_(signatures), host_(host), keepFile_(std::move(keepFile)), store_(platform) {}
+    : platform_(platform),
+      signatures_(signatures),
+      host_(host),
+      keepFile_(std::move(keepFile)),
+      store_(platform),
+      control_(platform) {}
+
+const signatures::SignatureRecord* ThreatResponse::Match(const std::string& path, const std::string& fingerprint,
+                                                         const std::function<bool()>& going) {
+  for (const signatures::SignatureRecord& record : signatures_.Records()) {
+    if (!going()) return nullptr;
+    host_.PumpEvents();
+    if (!going()) return nullptr;
+    host_.ShowCheckedPath(path);
+    if (record.Fingerprint == fingerprint) return &record;
+  }
+  return nullptr;
+}
+
+Verdict ThreatResponse::CheckRunningProcess(uint32_t& processId, const std::function<bool()>& keepGoing,
+                                            ThreatReport* handled) {
+  auto going = [&] { return host_.ProtectionOn() && (!keepGoing || keepGoing()); };
+  processes::OpenedProcess opened = control_.OpenToExamine(processId);
+  if (!opened) return Verdict::Unread;
+  platform::ProcessHandle& process = *opened.handle;
+  auto path = process.MainImagePath();
+  auto image = process.ImageIdentity();
+  if (!path || path->empty() || !image) return Verdict::Unread;
+  // Read through the process: the file it runs, whatever its name leads to now.
+  Head head;
+  auto read = process.ReadImageAt(0, head);
+  if (!read) return Verdict::Unread;
+  host_.CountLookedAt();
+  const std::string fingerprint = signatures::FingerprintOfHead(std::span<const uint8_t>(head.data(), *read));
+  const signatures::SignatureRecord* match = Match(*path, fingerprint, going);
+  if (match == nullptr) return Verdict::Clean;
+
+  // Its file is quarantined only where its name still leads to that file, opened in a
+  // folder held from now on: a folder on the path swapped for a link afterwards cannot
+  // send the quarantine elsewhere.
+  platform::Files& files = platform_.files();
+  auto folder = files.OpenFolder(quarantine::PathPiece(*path, quarantine::PathPart::Folder, files.Separator()));
+  bool atPath = false;
+  if (folder) {
+    auto file = (*folder)->OpenFile(quarantine::PathPiece(*path, quarantine::PathPart::Last, files.Separator()));
+    atPath = file && (*file)->Identity() == *image;
+  }
+  ThreatReport report;
+  report.path = *path;
+  report.threatName = match->ThreatName;
+  report.processId = processId;
+  host_.ThreatFound(report);
+  report.processEnd = control_.End(process);
+  Respond(report, *image, fingerprint, atPath ? folder->get() : nullptr, atPath);
+  processId = 0;
+  if (handled != nullptr) *handled = report;
+  return Verdict::Threat;
+}
 
 bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& processId,
-                                      const std::function<bool()>& keepGoing) {
+                                      const std::function<bool()>& keepGoing, ThreatReport* handled) {
   host_.CountLookedAt();
   auto going = [&] { return host_.ProtectionOn() && (!keepGoing || keepGoing()); };
-  std::array<uint8_t, signatures::kFingerprintSpan> head;
-  auto read = platform_.files().ReadAt(path, 0, head);
+  platform::Files& files = platform_.files();
+  // Opened once, a link at its name not followed: what is matched, whose programs are
+  // ended and what is quarantined is this one file.
+  auto folder = files.OpenFolder(quarantine::PathPiece(path, quarantine::PathPart::Folder, files.Separator()));
+  if (!folder) return false;
+  auto file = (*folder)->OpenFile(quarantine::PathPiece(path, quarantine::PathPart::Last, files.Separator()));
+  if (!file) return false;
+  Head head;
+  auto read = (*file)->ReadAt(0, head);
   // What cannot be read would share the fingerprint of every short file.
   if (!read) return false;
   const std::string fingerprint = signatures::FingerprintOfHead(std::span<const uint8_t>(head.data(), *read));
-
-  const signatures::SignatureRecord* match = nullptr;
-  for (const signatures::SignatureRecord& record : signatures_.Records()) {
-    if (!going()) return false;
-    host_.PumpEvents();
-    if (!going()) return false;
-    host_.ShowCheckedPath(path);
-    if (record.Fingerprint == fingerprint) {
-      match = &record;
-      break;
-    }
-  }
+  const signatures::SignatureRecord* match = Match(path, fingerprint, going);
   if (match == nullptr) return false;
 
   ThreatReport report;
@@ -40,18 +98,35 @@ bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& process
   report.threatName = match->ThreatName;
   report.processId = processId;
   host_.ThreatFound(report);
-  report.processEnded = KillProcessById(processId, path);
-  // The file's attributes are not reset here: a file that is kept keeps them, and
-  // the quarantine clears a read-only mark through the handle that removes the file.
-  host_.PumpEvents();
-  report.othersEnded = quarantine::KillProcessesByPath(platform_, path);
+  const platform::FileIdentity image = (*file)->Identity();
+  if (processId != 0) {
+    processes::OpenedProcess examined = control_.OpenRunning(processId, image);
+    report.processEnd = examined ? control_.End(*examined.handle) : examined.refusal;
+  }
+  Respond(report, image, fingerprint, folder->get(), true);
+  processId = 0;
+  if (handled != nullptr) *handled = report;
+  return true;
+}
 
-  if (std::string kept = keepFile_ ? keepFile_(path) : std::string(); !kept.empty()) {
+void ThreatResponse::Respond(ThreatReport& report, const platform::FileIdentity& image, const std::string& fingerprint,
+                             platform::FolderHandle* folder, bool fileAtPath) {
+  // The file's attributes are not reset here: a file that is kept keeps them, and the
+  // quarantine clears a read-only mark through the handle that removes the file.
+  host_.PumpEvents();
+  const processes::SweepOutcome others = control_.EndAllRunning(image, report.processId);
+  report.othersEnded = others.ended;
+  report.othersNotEnded = others.notEnded;
+
+  if (!fileAtPath) {
+    report.action = FileAction::FileGone;
+  } else if (std::string kept = keepFile_ ? keepFile_(report.path) : std::string(); !kept.empty()) {
     report.action = FileAction::KeptByRule;
     report.keptBecause = std::move(kept);
   } else {
-    report.quarantine =
-        store_.QuarantineMatch(quarantine::MatchedFile{path, fingerprint, {}, nullptr}, [this] { host_.PumpEvents(); });
+    quarantine::MatchedFile matched{report.path, fingerprint, {}, folder};
+    matched.programsEnded = true;
+    report.quarantine = store_.QuarantineMatch(matched, [this] { host_.PumpEvents(); });
     switch (report.quarantine.status) {
       case quarantine::QuarantineStatus::Quarantined: report.action = FileAction::Quarantined; break;
       case quarantine::QuarantineStatus::CopiedOriginalKept: report.action = FileAction::CopiedOriginalKept; break;
@@ -60,14 +135,7 @@ bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& process
     if (report.action == FileAction::QuarantineFailed) host_.QuarantineFailed(report);
   }
   DeleteDetectedFile(report);
-  processId = 0;
   host_.ThreatHandled(report);
-  return true;
-}
-
-bool ThreatResponse::KillProcessById(uint32_t processId, std::string_view path) {
-  const auto process = quarantine::OpenProcessRunning(platform_, processId, path);
-  return process && process->Terminate(0).ok();
 }
 
 void ThreatResponse::DeleteDetectedFile(const ThreatReport& report) {

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "base/Text.h"
+#include "processes/engine/ProcessControl.h"
 #include "quarantine/engine/ActivityLog.h"
 #include "quarantine/engine/ModQuarantine.h"
 #include "quarantine/engine/OriginRecords.h"
@@ -147,7 +148,6 @@ QuarantineOutcome QuarantineStore::QuarantineMatch(const MatchedFile& file, cons
   };
   const std::string title = FileTitleOf(platform_, file.path);
   if (yield) yield();
-  KillProcessesByPath(platform_, file.path);
 
   std::unique_ptr<platform::FolderHandle> ownedFolder;
   auto folder = OpenMatchedFolder(files, file, ownedFolder);
@@ -174,6 +174,8 @@ QuarantineOutcome QuarantineStore::QuarantineMatch(const MatchedFile& file, cons
   if (!file.fingerprint.empty() && signatures::FingerprintOfHead(*content) != file.fingerprint) {
     return failed(QuarantineStatus::NotTheMatchedFile, kContentChangedText);
   }
+  // By the file opened, not by its name: what a swapped name leads to is left running.
+  if (!file.programsEnded) (void)processes::ProcessControl(platform_).EndAllRunning(handle.Identity());
 
   (void)files.CreateFolder(Folder());
   RemoveStrayFiles();
