@@ -111,7 +111,8 @@ bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& process
 
 void ThreatResponse::Respond(ThreatReport& report, const platform::FileIdentity& image, const std::string& fingerprint,
                              platform::FolderHandle* folder, bool fileAtPath) {
-  if (fileAtPath) (void)platform_.files().SetAttributes(report.path, platform::attr::Normal);
+  // The file's attributes are not reset here: a file that is kept keeps them, and the
+  // quarantine clears a read-only mark through the handle that removes the file.
   host_.PumpEvents();
   const processes::SweepOutcome others = control_.EndAllRunning(image, report.processId);
   report.othersEnded = others.ended;
