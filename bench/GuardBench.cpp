@@ -274,22 +274,29 @@ int main(int argc, char** argv) {
 
   // 3. Every file under /usr/lib, read once and then again (the first KiB given).
   (void)ReadTree(mounts.UsrLib(), readLimit);  // the page cache, warm for both
-  std::vector<double> treeOff, treeFirst, treeSecond;
+  std::vector<double> treeOff, treeFirst, treeSecond, treeAfter;
   long files = 0;
   for (int round = 0; round < 3; ++round) {
     auto [seconds, count] = ReadTree(mounts.UsrLib(), readLimit);
     treeOff.push_back(seconds);
     files = count;
-    auto guard = StartGuard(*native, mounts, listed);
-    if (!guard) return 1;
-    treeFirst.push_back(ReadTree(mounts.UsrLib(), readLimit).first);
-    treeSecond.push_back(ReadTree(mounts.UsrLib(), readLimit).first);
+    {
+      auto guard = StartGuard(*native, mounts, listed);
+      if (!guard) return 1;
+      treeFirst.push_back(ReadTree(mounts.UsrLib(), readLimit).first);
+      treeSecond.push_back(ReadTree(mounts.UsrLib(), readLimit).first);
+    }
+    // The same read once the guard is gone: what the guarded first pass left behind
+    // (caches, the machine's other work) weighs on this one as on the second pass.
+    treeAfter.push_back(ReadTree(mounts.UsrLib(), readLimit).first);
   }
   std::printf(
       "reading %ld files under /usr/lib (up to %zu bytes each), 3 rounds: median %.3f s without the guard; "
       "with it %.3f s the first time (%+.1f %%), %.3f s the second (%+.1f %%)\n",
       files, readLimit, Median(treeOff), Median(treeFirst), (Median(treeFirst) / Median(treeOff) - 1) * 100,
       Median(treeSecond), (Median(treeSecond) / Median(treeOff) - 1) * 100);
+  std::printf("the same read right after each guarded second pass, the guard gone: median %.3f s (%+.1f %%)\n",
+              Median(treeAfter), (Median(treeAfter) / Median(treeOff) - 1) * 100);
 
   // 4. From a listed program's exec to its refusal.
   std::vector<double> refusals;
