@@ -1,7 +1,7 @@
 // The Linux guard's cost and reaction (root only): the median time of an exec of a
 // small clean program with the guard off and on (2,000 each), the first exec of unseen
-// 1 MiB programs, an open-heavy workload (every file under /usr/lib read once, then
-// again), and the time from a listed program's exec to its refusal.
+// 1 MiB programs, an open-heavy workload (every file under /usr/lib read three times with
+// the guard, then once without it), and the time from a listed program's exec to its refusal.
 //
 // The guard runs in this process, as `kestrix-cli watch` runs it, and marks only what
 // the bench uses, so that the other users of the machine are not slowed: a tmpfs for
@@ -274,7 +274,7 @@ int main(int argc, char** argv) {
 
   // 3. Every file under /usr/lib, read once and then again (the first KiB given).
   (void)ReadTree(mounts.UsrLib(), readLimit);  // the page cache, warm for both
-  std::vector<double> treeOff, treeFirst, treeSecond, treeAfter;
+  std::vector<double> treeOff, treeFirst, treeSecond, treeThird, treeAfter;
   long files = 0;
   for (int round = 0; round < 3; ++round) {
     auto [seconds, count] = ReadTree(mounts.UsrLib(), readLimit);
@@ -285,6 +285,7 @@ int main(int argc, char** argv) {
       if (!guard) return 1;
       treeFirst.push_back(ReadTree(mounts.UsrLib(), readLimit).first);
       treeSecond.push_back(ReadTree(mounts.UsrLib(), readLimit).first);
+      treeThird.push_back(ReadTree(mounts.UsrLib(), readLimit).first);
     }
     // The same read once the guard is gone: what the guarded first pass left behind
     // (caches, the machine's other work) weighs on this one as on the second pass.
@@ -295,7 +296,9 @@ int main(int argc, char** argv) {
       "with it %.3f s the first time (%+.1f %%), %.3f s the second (%+.1f %%)\n",
       files, readLimit, Median(treeOff), Median(treeFirst), (Median(treeFirst) / Median(treeOff) - 1) * 100,
       Median(treeSecond), (Median(treeSecond) / Median(treeOff) - 1) * 100);
-  std::printf("the same read right after each guarded second pass, the guard gone: median %.3f s (%+.1f %%)\n",
+  std::printf("a third pass with the guard: median %.3f s (%+.1f %%)\n", Median(treeThird),
+              (Median(treeThird) / Median(treeOff) - 1) * 100);
+  std::printf("the same read right after each guarded round, the guard gone: median %.3f s (%+.1f %%)\n",
               Median(treeAfter), (Median(treeAfter) / Median(treeOff) - 1) * 100);
 
   // 4. From a listed program's exec to its refusal.
