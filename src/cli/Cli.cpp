@@ -312,7 +312,7 @@ void Context::OutJson(const events::JsonObject& object) const {
 }
 
 void Context::Report(const events::SecurityEvent& event) const {
-  if (systemLog) platform.eventLog().Write(events::ToLogEntry(event));
+  if (systemLog) events::WriteToLog(platform.eventLog(), event);
 }
 
 void Context::Err(std::string_view line) const {

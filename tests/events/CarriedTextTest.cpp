@@ -43,7 +43,7 @@ TEST(CarriedTextTest, EveryByteOutsideAValidSequenceIsEscapedAndTheBytesComeBack
 }
 
 TEST(CarriedTextTest, UnescapeRefusesTextsNotInTheEscapedForm) {
-  for (const std::string& text : {"a\\", "a\\x", "a\\xF", "a\\xfg", "a\\n", "C:\\Temp"}) {
+  for (const char* text : {"a\\", "a\\x", "a\\xF", "a\\xfg", "a\\n", "C:\\Temp"}) {
     EXPECT_EQ(UnescapeCarried(text), std::nullopt) << text;
   }
 }

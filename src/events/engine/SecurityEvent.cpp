@@ -116,4 +116,6 @@ platform::LogEntry ToLogEntry(const SecurityEvent& event) {
   return entry;
 }
 
+void WriteToLog(platform::EventLog& log, const SecurityEvent& event) { (void)log.Write(ToLogEntry(event)); }
+
 }  // namespace events

@@ -83,4 +83,8 @@ std::string Rfc3339Utc(std::chrono::system_clock::time_point time);
 /// strings (%1 event … %14 escaped, see the README), texts carried as UTF-8.
 platform::LogEntry ToLogEntry(const SecurityEvent& event);
 
+/// Hands the event to the system's log; a log that does not take it is passed over
+/// (the program's own windows and output say what happened).
+void WriteToLog(platform::EventLog& log, const SecurityEvent& event);
+
 }  // namespace events
