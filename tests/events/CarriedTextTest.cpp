@@ -42,6 +42,31 @@ TEST(CarriedTextTest, EveryByteOutsideAValidSequenceIsEscapedAndTheBytesComeBack
   }
 }
 
+// For the logs, read as lines, a control character makes the text escaped too, so that
+// a line break in a name cannot forge an entry; the bytes still come back.
+TEST(CarriedTextTest, ForTheLogsControlCharactersAreEscapedAsWell) {
+  const struct {
+    std::string bytes;
+    std::string carried;
+  } cases[] = {
+      {"a\nb", "a\\x0Ab"},
+      {"C:\\a\tb\x7F", "C:\\\\a\\x09b\\x7F"},
+      // C1 controls (U+0085 NEL, U+009B CSI) both of their bytes.
+      {"x\xC2\x85y\xC2\x9B", "x\\xC2\\x85y\\xC2\\x9B"},
+      {"\xFF\r", "\\xFF\\x0D"},
+  };
+  for (const auto& c : cases) {
+    const CarriedText carried = CarryAsUtf8(c.bytes, Controls::Escape);
+    EXPECT_TRUE(carried.escaped) << c.carried;
+    EXPECT_EQ(carried.text, c.carried);
+    EXPECT_EQ(UnescapeCarried(carried.text), c.bytes) << c.carried;
+    // Kept for JSON, which quotes them itself.
+    EXPECT_EQ(CarryAsUtf8(c.bytes).escaped, !IsValidUtf8(c.bytes)) << c.carried;
+  }
+  // U+00A0 and other characters past the C1 block stay as they are.
+  EXPECT_EQ(CarryAsUtf8("C:\\a\xC2\xA0\xE4\xB8\xAD", Controls::Escape).text, "C:\\a\xC2\xA0\xE4\xB8\xAD");
+}
+
 TEST(CarriedTextTest, UnescapeRefusesTextsNotInTheEscapedForm) {
   for (const char* text : {"a\\", "a\\x", "a\\xF", "a\\xfg", "a\\n", "C:\\Temp"}) {
     EXPECT_EQ(UnescapeCarried(text), std::nullopt) << text;

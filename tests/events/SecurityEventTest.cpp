@@ -99,7 +99,7 @@ TEST(SecurityEventTest, LogEntryHasEveryFieldInTheInsertionStringOrder) {
   const std::vector<std::pair<std::string, std::string>> fields = {
       {"event", "quarantined"},
       {"event_id", "1001"},
-      {"path", "/tmp/a\n\"b\"\x1B\\xFF"},
+      {"path", "/tmp/a\\x0A\"b\"\\x1B\\xFF"},
       {"threat", "Kestrix.TestFile.A"},
       {"signature", "fingerprint"},
       {"fingerprint", "5A3C2B1"},
@@ -114,7 +114,7 @@ TEST(SecurityEventTest, LogEntryHasEveryFieldInTheInsertionStringOrder) {
   };
   EXPECT_EQ(entry.fields, fields);
   // The line for people holds no control character, whatever the name.
-  EXPECT_EQ(entry.text, "Threat Kestrix.TestFile.A quarantined as a.zeq: /tmp/a?\"b\"?\\xFF");
+  EXPECT_EQ(entry.text, "Threat Kestrix.TestFile.A quarantined as a.zeq: /tmp/a\\x0A\"b\"\\x1B\\xFF");
   for (const EventKind kind : {EventKind::Found, EventKind::Deleted, EventKind::ProtectionOff}) {
     SecurityEvent other;
     other.kind = kind;

@@ -1,6 +1,8 @@
 // How a text that is not UTF-8 is carried in the JSON output and the logs.
 #include "events/engine/CarriedText.h"
 
+#include <algorithm>
+
 namespace events {
 namespace {
 
@@ -33,6 +35,22 @@ size_t SequenceLength(std::string_view bytes, size_t at) {
   return length;
 }
 
+// A C0 control or DEL (one byte), or a C1 control (U+0080 to U+009F: C2 80 to C2 9F).
+bool IsControlAt(std::string_view bytes, size_t at, size_t length) {
+  const auto lead = static_cast<unsigned char>(bytes[at]);
+  if (length == 1) return lead < 0x20 || lead == 0x7F;
+  return length == 2 && lead == 0xC2 && static_cast<unsigned char>(bytes[at + 1]) <= 0x9F;
+}
+
+bool HasControl(std::string_view bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t length = std::max<size_t>(SequenceLength(bytes, at), 1);
+    if (IsControlAt(bytes, at, length)) return true;
+    at += length;
+  }
+  return false;
+}
+
 int HexValue(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
   if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
@@ -50,19 +68,22 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-CarriedText CarryAsUtf8(std::string_view bytes) {
-  if (IsValidUtf8(bytes)) return {std::string(bytes), false};
+CarriedText CarryAsUtf8(std::string_view bytes, Controls controls) {
+  const bool escapeControls = controls == Controls::Escape;
+  if (IsValidUtf8(bytes) && !(escapeControls && HasControl(bytes))) return {std::string(bytes), false};
   static constexpr char kHex[] = "0123456789ABCDEF";
   CarriedText carried{{}, true};
   carried.text.reserve(bytes.size() + 16);
   for (size_t at = 0; at < bytes.size();) {
-    const size_t length = SequenceLength(bytes, at);
-    if (length == 0) {
-      const auto byte = static_cast<unsigned char>(bytes[at]);
-      carried.text += "\\x";
-      carried.text += kHex[byte >> 4];
-      carried.text += kHex[byte & 0x0F];
-      ++at;
+    size_t length = SequenceLength(bytes, at);
+    if (length == 0 || (escapeControls && IsControlAt(bytes, at, length))) {
+      for (size_t i = 0; i < std::max<size_t>(length, 1); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[at + i]);
+        carried.text += "\\x";
+        carried.text += kHex[byte >> 4];
+        carried.text += kHex[byte & 0x0F];
+      }
+      at += std::max<size_t>(length, 1);
     } else if (bytes[at] == '\\') {
       carried.text += "\\\\";
       ++at;

@@ -15,12 +15,21 @@ struct CarriedText {
   bool escaped = false;
 };
 
-/// A valid UTF-8 text is carried unchanged. Any other (a Linux file name is any bytes)
-/// is escaped as a whole: each byte that is not part of a valid UTF-8 sequence
-/// (overlong forms and surrogates included) becomes "\xNN" with two upper-case hex
-/// digits, and each backslash becomes "\\"; everything else stays. Control characters
-/// are left to the output's own quoting (JSON's \n, \u001b).
-CarriedText CarryAsUtf8(std::string_view bytes);
+/// What becomes of control characters (C0, DEL and the C1 controls U+0080 to U+009F).
+enum class Controls {
+  /// Left to the output's own quoting (JSON's \n, \u001b).
+  Keep,
+  /// Escaped like stray bytes, each of their bytes as "\xNN": for outputs read as lines
+  /// (the system logs), where a line break in a name could forge an entry.
+  Escape,
+};
+
+/// A valid UTF-8 text (without controls, when they are escaped) is carried unchanged.
+/// Any other (a Linux file name is any bytes) is escaped as a whole: each byte that is
+/// not part of a valid UTF-8 sequence (overlong forms and surrogates included), and
+/// each byte of an escaped control character, becomes "\xNN" with two upper-case hex
+/// digits, and each backslash becomes "\\"; everything else stays.
+CarriedText CarryAsUtf8(std::string_view bytes, Controls controls = Controls::Keep);
 
 /// The bytes of an escaped text; nullopt when it is not in the escaped form (a "\"
 /// followed by neither "\" nor "x" and two hex digits).

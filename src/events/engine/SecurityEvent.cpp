@@ -32,16 +32,8 @@ constexpr std::array<KindFacts, 10> kKinds = {{
 
 const KindFacts& Facts(EventKind kind) { return kKinds[static_cast<size_t>(kind)]; }
 
-// The line for people: readable on one line whatever a name holds. The exact name is
-// in the fields.
-std::string OneLine(std::string_view text) {
-  std::string line = CarryAsUtf8(text).text;
-  for (char& ch : line) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || byte == 0x7F) ch = '?';
-  }
-  return line;
-}
+// The line for people: one line whatever a name holds, as the fields carry it.
+std::string OneLine(std::string_view text) { return CarryAsUtf8(text, Controls::Escape).text; }
 
 std::string Sentence(const SecurityEvent& event) {
   const std::string path = OneLine(event.path);
@@ -95,7 +87,7 @@ platform::LogEntry ToLogEntry(const SecurityEvent& event) {
   entry.time = Rfc3339Utc(event.time);
   std::string escaped;
   const auto carry = [&](std::string_view name, std::string_view value) {
-    CarriedText carried = CarryAsUtf8(value);
+    CarriedText carried = CarryAsUtf8(value, Controls::Escape);
     if (carried.escaped) escaped += (escaped.empty() ? "" : ",") + std::string(name);
     entry.fields.emplace_back(std::string(name), std::move(carried.text));
   };

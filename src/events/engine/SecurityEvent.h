@@ -80,7 +80,8 @@ std::string Rfc3339Utc(std::chrono::system_clock::time_point time);
 
 /// The event as a log entry: its kind's name, id and severity, a line of text for
 /// people, and the fields in the order of the Windows message table's insertion
-/// strings (%1 event … %14 escaped, see the README), texts carried as UTF-8.
+/// strings (%1 event … %14 escaped, see the README), texts carried as UTF-8 with their
+/// control characters escaped (Controls::Escape), so that no name breaks a log's line.
 platform::LogEntry ToLogEntry(const SecurityEvent& event);
 
 /// Hands the event to the system's log; a log that does not take it is passed over

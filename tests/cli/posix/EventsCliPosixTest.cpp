@@ -304,9 +304,12 @@ TEST_F(EventsCliPosixTest, HostileNamesComeBackWholeFromTheJsonAndTheLog) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(DataValue(messages[0], "escaped"), "path,item");
   EXPECT_EQ(Uncarried(*DataValue(messages[0], "path"), true), path);
-  // The line for people after the structured data holds no control character.
-  const std::string text = messages[0].substr(messages[0].find("\xEF\xBB\xBF"));
-  EXPECT_EQ(std::count_if(text.begin(), text.end(), [](char ch) { return ch >= 0 && ch < 0x20; }), 0) << text;
+  // No control character anywhere in the message: a log that writes lines gets one line,
+  // and the name's line break cannot forge an entry of its own.
+  EXPECT_EQ(std::count_if(messages[0].begin(), messages[0].end(),
+                          [](char ch) { return (ch >= 0 && ch < 0x20) || ch == 0x7F; }),
+            0)
+      << messages[0];
 }
 
 // Whatever is at the log's name, the scan does its work and prints what it prints
