@@ -1,6 +1,8 @@
 // The message table both programs carry for the event source "Kestrix", read back with
 // FormatMessageW as Event Viewer reads it, and the Application log writer.
 #include <windows.h>
+// winbase.h's old Yield() macro would rename the scanner observer's Yield.
+#undef Yield
 
 #include <string>
 #include <vector>
