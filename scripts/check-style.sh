@@ -5,8 +5,9 @@
 #   windows  <windows.h> is included only by platform code in a */win32/ folder, by
 #            the Windows-only end-to-end test code (tests/e2e/) and by Windows-only
 #            test files (tests/**/*Win32Test.cpp, built only for Windows).
-#   engine   no file inside an engine/ folder includes anything from ui/: engines are
-#            plain logic that the CLI and the tests use without a user interface.
+#   layers   every include of src/ follows the layer order (scripts/check-layers.sh):
+#            engines are plain logic that the CLI and the tests use without a user
+#            interface, and nothing includes a layer above it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,13 +41,8 @@ for file in "${sources[@]}"; do
   grep -qiE "$includesWindows" "$file" && fail "windows: $file includes windows.h outside a win32/ folder"
 done
 
-# --- engine
-includesUi='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](\.\./)*ui/'
-for file in "${sources[@]}"; do
-  case "/$file" in
-    */engine/*) grep -nE "$includesUi" "$file" | sed "s|^|check-style: engine: $file:|" | grep . && status=1 ;;
-  esac
-done
+# --- layers
+./scripts/check-layers.sh || status=1
 
-[ "$status" -eq 0 ] && echo "check-style: windows.h and engine layering clean (${#sources[@]} files)"
+[ "$status" -eq 0 ] && echo "check-style: format, windows.h and layers clean (${#sources[@]} files)"
 exit "$status"
