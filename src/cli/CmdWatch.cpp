@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/SystemFolders.h"
 #include "cli/WatchLines.h"
+#include "events/engine/OutcomeEvents.h"
 #include "platform/Interrupt.h"
 #include "protection/engine/ProcessWatch.h"
 #include "protection/engine/ThreatResponse.h"
@@ -43,7 +44,20 @@ class LineHost final : public protection::ProtectionHost {
   void ThreatHandled(const protection::ThreatReport& report) override {
     found_ = true;
     failed_ = failed_ || ActionFailed(report);
-    context_.Out(ThreatLine(report));
+    const events::SecurityEvent event = events::ThreatEvent(report);
+    context_.Report(event);
+    if (context_.json) {
+      context_.OutJson(events::ToJson(event));
+    } else {
+      context_.Out(ThreatLine(report));
+    }
+  }
+
+  /// Protection switched on or off: to the system's log, and a line of its own in JSON.
+  void Switched(bool on) {
+    const events::SecurityEvent event = events::ProtectionEvent(on);
+    context_.Report(event);
+    if (context_.json) context_.OutJson(events::ToJson(event));
   }
 
   /// As scan's: 0 nothing found, 1 found and dealt with, 2 an action failed.
@@ -91,6 +105,7 @@ int RunWatch(Context& context, std::span<const std::string> args) {
   }
   protection::ThreatResponse response(platform, store, host, keep);
   protection::ProcessWatch watch(platform, host, response);
+  host.Switched(true);
   // As the console starts it: the names recorded, the full pass, then the ticks.
   watch.Reset();
   watch.WatchProcesses();
@@ -103,6 +118,7 @@ int RunWatch(Context& context, std::span<const std::string> args) {
     // Ticks that fell due during a long pass are dropped.
     next = std::max(next + kTick, Clock::now());
   }
+  host.Switched(false);
   return host.ExitCode();
 }
 

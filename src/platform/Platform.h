@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Desktop.h"
+#include "platform/EventLog.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/Network.h"
@@ -35,6 +36,9 @@ class Platform {
   /// The settings-change broadcast and the desktop's drawing lock; a platform
   /// without windows offers UnavailableDesktop().
   virtual Desktop& desktop() { return UnavailableDesktop(); }
+  /// The system's log of security events; a platform without one offers
+  /// UnavailableEventLog().
+  virtual EventLog& eventLog() { return UnavailableEventLog(); }
 };
 
 /// The implementation for the platform the program was built for.

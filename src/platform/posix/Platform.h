@@ -9,6 +9,7 @@
 #include "platform/posix/Processes.h"
 #include "platform/posix/Shell.h"
 #include "platform/posix/System.h"
+#include "platform/posix/SystemLog.h"
 
 namespace platform::posix {
 
@@ -22,6 +23,7 @@ class Platform final : public platform::Platform {
   platform::Network& network() override { return network_; }
   /// Linux has no registry: an empty store in memory that mends nothing.
   platform::Registry& registry() override { return registry_; }
+  platform::EventLog& eventLog() override { return eventLog_; }
 
  private:
   Files files_;
@@ -30,6 +32,7 @@ class Platform final : public platform::Platform {
   Shell shell_;
   Machine machine_;
   Network network_;
+  SystemLog eventLog_;
   fake::FakeRegistry registry_{false};
 };
 
