@@ -23,6 +23,8 @@ ManifestDPIAware true
 !define PRODUCT "Kestrix"
 !define PUBLISHER "Kestrix"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrix"
+; The Application log's event source "Kestrix" of both programs' events.
+!define EVENTLOG_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\Kestrix"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -122,6 +124,10 @@ Section "Kestrix" SecMain
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$0"
+  ; Event Viewer takes the events' texts from the message table Kestrix.exe carries;
+  ; the source writes errors, warnings and information (1 | 2 | 4).
+  WriteRegExpandStr HKLM "${EVENTLOG_KEY}" "EventMessageFile" "$INSTDIR\Kestrix.exe"
+  WriteRegDWORD HKLM "${EVENTLOG_KEY}" "TypesSupported" 7
 SectionEnd
 
 Section "un.Kestrix" SecUninstall
@@ -143,6 +149,7 @@ Section "un.Kestrix" SecUninstall
   Delete "$DataDir\readme.txt"
   RMDir "$DataDir"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegKey HKLM "${EVENTLOG_KEY}"
 SectionEnd
 
 Section /o "un.同时删除隔离区中的文件和日志" SecPurge

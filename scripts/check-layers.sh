@@ -28,6 +28,7 @@ processes/engine 6
 firewall/engine 6
 firewall/jet 6
 repair/engine 6
+events/engine 6
 firewall/forms 7
 processes/forms 7
 protection/forms 7
@@ -37,6 +38,9 @@ cli 8
 
 # Engines that use another engine, by name: FROM TO (an area's engine parts are one area).
 sideways='
+events protection
+events quarantine
+events scanner
 firewall processes
 firewall protection
 processes signatures

@@ -13,6 +13,7 @@ packages=(
   xvfb x11-utils imagemagick
   libfreetype-dev libpng-dev zlib1g-dev
   gzip mdbtools
+  nlohmann-json3-dev                  # JSON Lines output (header-only)
   nsis zip unzip                      # the installers and the portable zips
 )
 if [ "${1:-}" = bench ]; then

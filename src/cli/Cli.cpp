@@ -23,15 +23,17 @@ constexpr std::array kCommands = {
             "DST is replaced only when the whole result is ready. Exit 0 on success,\n"
             "2 with the failure's text on standard error.\n",
             RunContainer},
-    Command{"sig", "usage: kestrix-cli sig list | sig add THREATNAME FINGERPRINT [AUXTEXT]",
+    Command{"sig", "usage: kestrix-cli sig list [--json] | sig add THREATNAME FINGERPRINT [AUXTEXT]",
             "list  prints count=<records> date=<yyyy-mm-dd>, then each record's five\n"
             "      fields separated by tabs\n"
             "add   appends a record to the signature database and dates it today;\n"
             "      FINGERPRINT is 1 to 8 upper-case hexadecimal digits, no leading zero;\n"
             "      THREATNAME and AUXTEXT may hold no control characters (tabs, line\n"
-            "      breaks). A database whose last record is cut short is not rewritten.\n",
+            "      breaks). A database whose last record is cut short is not rewritten.\n"
+            "--json  list: one object per record (threat, signature, fingerprint, aux1,\n"
+            "        aux2, aux3), then {\"summary\":\"sig\",\"count\":N,\"date\":...}\n",
             RunSig},
-    Command{"scan", "usage: kestrix-cli scan [--quarantine] PATH...",
+    Command{"scan", "usage: kestrix-cli scan [--quarantine] [--json] [--no-syslog] PATH...",
             "Scans each PATH in turn. A folder's tree is walked as the scan panel walks\n"
             "it: every entry counts as an object, and each one whose type is scanned is\n"
             "fingerprinted and looked up in the signature database. A file named as PATH\n"
@@ -56,10 +58,16 @@ constexpr std::array kCommands = {
             "  <path>: cannot be read (<reason>)\n"
             "Exit 0 when nothing was found, 1 when something was, 2 on an error (a PATH\n"
             "that names nothing, a folder or file that could not be read, a file that\n"
-            "could not be quarantined), even when something was found.\n",
+            "could not be quarantined), even when something was found.\n"
+            "--json  one object per detection (the event, see the README), then the\n"
+            "        counts: {\"summary\":\"scan\",\"scanned_objects\":N,...}\n"
+            "Each detection, and what became of it, also goes to the system's log (on\n"
+            "Linux /dev/log, facility authpriv; on Windows the Application log, source\n"
+            "Kestrix) unless --no-syslog is given; a missing log is passed over in silence.\n",
             RunScan},
     Command{"quarantine",
-            "usage: kestrix-cli quarantine list [--long] | restore ITEM [--to-origin] | delete ITEM | delete-all",
+            "usage: kestrix-cli quarantine list [--long] [--json] | restore ITEM [--to-origin] | delete ITEM | "
+            "delete-all",
             "list        prints the items of the quarantine folder, one per line\n"
             "  --long    prints each item, the path it came from and the date it was\n"
             "            quarantined (yyyy-mm-dd hh:mm:ss), separated by tabs; both are\n"
@@ -74,7 +82,9 @@ constexpr std::array kCommands = {
             "delete-all  deletes every item\n"
             "The records of where items came from are kept in Quarantine\\Origins and go\n"
             "with their items. Restore and delete are written to Log\\ZEQ_log.txt as the\n"
-            "panel writes them.\n",
+            "panel writes them, and to the system's log unless --no-syslog is given.\n"
+            "--json  list: one object per item, {\"item\":...,\"path\":...,\"quarantined\":...}\n"
+            "        (path and quarantined empty when not recorded).\n",
             RunQuarantine},
     Command{"testfile", "usage: kestrix-cli testfile DIR",
             "Writes the harmless Kestrix test files into DIR (created, with its parents,\n"
@@ -104,7 +114,7 @@ constexpr std::array kCommands = {
             "      anything is written. Windows only.\n"
             "Exit 0 when every write was made, 1 when some were refused, 2 on an error.\n",
             RunTweaks},
-    Command{"watch", "usage: kestrix-cli watch [--seconds N] [--path DIR]...",
+    Command{"watch", "usage: kestrix-cli watch [--seconds N] [--path DIR]... [--json] [--no-syslog]",
             "Runs real-time protection on this machine: checks every running program's\n"
             "file, then every 100 ms examines each newly started program (and one that\n"
             "starts another program under its id), until interrupted (Ctrl+C, SIGINT,\n"
@@ -134,9 +144,13 @@ constexpr std::array kCommands = {
             "is used within a second.\n"
             "Exit 0 when nothing was found, 1 when threats were found and dealt with, 2\n"
             "when an action failed (a program not ended, a file not quarantined) or the\n"
-            "signature database cannot be loaded.\n",
+            "signature database cannot be loaded.\n"
+            "--json  one object per threat (the event, see the README), and one when\n"
+            "        protection is switched on and off.\n"
+            "Threats, what became of them and the switches also go to the system's log\n"
+            "unless --no-syslog is given (see scan).\n",
             RunWatch},
-    Command{"connections", "usage: kestrix-cli connections [--listing PROGRAM]",
+    Command{"connections", "usage: kestrix-cli connections [--listing PROGRAM] [--json]",
             "Prints the machine's TCP connections from the listing the firewall window\n"
             "captures, a header line first, then one connection per line, separated by\n"
             "tabs:\n"
@@ -151,28 +165,35 @@ constexpr std::array kCommands = {
             "The listing program has 30 s to print its list and close its output, with\n"
             "every program it started. Then it is ended with all of them, the lines read\n"
             "so far are printed and a message on standard error says the list is partial.\n"
+            "--json  one object per connection (protocol, local, remote, state, pid, path)\n"
+            "        and no header.\n"
             "Exit 0, or 2 when the listing could not be made or is partial.\n",
             RunConnections},
-    Command{"rules", "usage: kestrix-cli rules list | rules has KEY... [--rules FILE]",
+    Command{"rules", "usage: kestrix-cli rules list | rules has KEY... [--rules FILE] [--json]",
             "list  prints every fldPort value of the table PortTable3, one per line, in\n"
             "      row order (an empty line for NULL)\n"
             "has   prints <KEY><tab>yes or no for each KEY, looked up as the firewall\n"
             "      looks up a program's fingerprint: the KEY without leading and trailing\n"
             "      spaces, ASCII letters in any case\n"
             "--rules FILE  the rule database (default: Datnet.mdb in the data folder)\n"
+            "--json  {\"rule\":...} per value (null for NULL), {\"key\":...,\"found\":true}\n"
+            "        per KEY\n"
             "Exit 0 when every KEY was found, 1 when some were not, 2 on an error, with\n"
             "the error's text (its description followed by its number) on standard error.\n",
             RunRules},
-    Command{"processes", "usage: kestrix-cli processes [--tsv]",
+    Command{"processes", "usage: kestrix-cli processes [--tsv] [--json]",
             "Lists the running programs as the process manager does, one per line in the\n"
             "order of the system's process walk, under a header of the twelve columns:\n"
             "name, folder and file, owner (domain\\account), description, file size,\n"
             "process id, base priority, threads, attributes, priority class, fingerprint\n"
             "and working set. A process whose executable cannot be read is not listed.\n"
             "--tsv  the same lines with the cells separated by tabs, for scripts.\n"
+            "--json one object per process (name, path, owner, description, size, pid,\n"
+            "       base_priority, threads, attributes, priority_class, fingerprint,\n"
+            "       working_set), no header.\n"
             "Exit 0, or 2 when the system gives no process list.\n",
             RunProcesses},
-    Command{"fileinfo", "usage: kestrix-cli fileinfo FILE...",
+    Command{"fileinfo", "usage: kestrix-cli fileinfo [--json] FILE...",
             "Prints for each FILE, as key: value lines with a blank line between files:\n"
             "File (its full path), Translation (the version resource's first language\n"
             "and code page, 080404B0 for Chinese with Unicode; N/A when it has none), the\n"
@@ -180,6 +201,8 @@ constexpr std::array kCommands = {
             "absent or blank), Attributes (R read-only, H hidden, S system, A archive,\n"
             "Normal; N/A otherwise), ShortPath (the 8.3 form; on Linux the path itself)\n"
             "and Fingerprint. Windows programs are described on Linux too.\n"
+            "--json  one object per FILE: path, found, translation, the twelve keys,\n"
+            "        attributes, short_path, fingerprint.\n"
             "Exit 0; 2 when a FILE is missing (its lines are still printed, each version\n"
             "text reading: The file \"\" N/A).\n",
             RunFileInfo},
@@ -196,12 +219,45 @@ constexpr std::array kCommands = {
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
+// The commands that print their results as JSON Lines with --json, and those whose
+// events go to the system's log unless --no-syslog.
+constexpr std::array<std::string_view, 8> kJsonCommands = {"scan",      "watch",       "quarantine", "sig",
+                                                           "processes", "connections", "rules",      "fileinfo"};
+constexpr std::array<std::string_view, 3> kLoggingCommands = {"scan", "watch", "quarantine"};
+
+bool Takes(std::span<const std::string_view> commands, std::string_view name) {
+  return std::find(commands.begin(), commands.end(), name) != commands.end();
+}
+
+// Takes --json and --no-syslog out of a command's arguments (before "--") where the
+// command knows them; the command sees the rest.
+std::vector<std::string> TakeOutputOptions(Context& context, std::string_view name, std::span<const std::string> args) {
+  std::vector<std::string> rest;
+  bool options = true;
+  for (const std::string& arg : args) {
+    if (options && arg == "--") options = false;
+    if (options && arg == "--json" && Takes(kJsonCommands, name)) {
+      context.json = true;
+    } else if (options && arg == "--no-syslog" && Takes(kLoggingCommands, name)) {
+      context.systemLog = false;
+    } else {
+      rest.push_back(arg);
+    }
+  }
+  return rest;
+}
+
 void ToolHelp(Context& context) {
   context.Out(kToolUsage);
   context.Out("");
   context.Out("Options:");
   context.Out("  --app-dir DIR  the program's data folder (default: the executable's folder)");
   context.Out("  --db FILE      the signature database (default: Signature.ZEQGuard in the data folder)");
+  context.Out("Options of some commands (see their help):");
+  context.Out("  --json         results as JSON Lines, one object per line (scan, watch, quarantine list,");
+  context.Out("                 sig list, processes, connections, rules, fileinfo)");
+  context.Out("  --no-syslog    detections, actions, restores and deletes are not sent to the system's");
+  context.Out("                 log (scan, watch, quarantine)");
   context.Out("");
   context.Out("Commands:");
   for (const Command& command : kCommands) context.Out("  " + std::string(command.usage.substr(7)));
@@ -258,6 +314,16 @@ void Context::OutCells(const std::vector<std::string>& cells) const {
   }
   text += '\n';
   console.Out(text);
+}
+
+void Context::OutJson(const events::JsonObject& object) const {
+  std::string text = events::JsonLine(object);
+  text += '\n';
+  console.Out(text);
+}
+
+void Context::Report(const events::SecurityEvent& event) const {
+  if (systemLog) events::WriteToLog(platform.eventLog(), event);
 }
 
 void Context::Err(std::string_view line) const {
@@ -340,7 +406,8 @@ int RunCli(std::span<const std::string> args, platform::Platform& platform, plat
         return kExitOk;
       }
     }
-    return command.run(context, rest);
+    const std::vector<std::string> own = TakeOutputOptions(context, name, rest);
+    return command.run(context, own);
   }
   if (name == "help") return RunHelp(context, args.subspan(i + 1));
   context.Err("kestrix-cli: unknown command " + name);

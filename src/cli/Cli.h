@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "events/engine/EventJson.h"
+#include "events/engine/SecurityEvent.h"
 #include "platform/Console.h"
 #include "platform/Platform.h"
 
@@ -28,6 +30,10 @@ struct Context {
   platform::Console& console;
   std::string databasePath;  ///< --db, or the ApplicationFolder's database
   TestHooks hooks;
+  /// --json: results as JSON Lines on standard output.
+  bool json = false;
+  /// Events go to the system's log unless --no-syslog.
+  bool systemLog = true;
 
   /// One line on standard output. Its control characters are escaped (Printable), so
   /// that whatever name it carries it stays one line.
@@ -36,6 +42,11 @@ struct Context {
   void OutCells(const std::vector<std::string>& cells) const;
   /// One line on standard error, escaped like Out.
   void Err(std::string_view line) const;
+  /// One JSON Lines object on standard output.
+  void OutJson(const events::JsonObject& object) const;
+  /// Sends the event to the system's log (unless --no-syslog). A log that is missing
+  /// or refuses is passed over in silence: the command's own output says what happened.
+  void Report(const events::SecurityEvent& event) const;
 };
 
 /// Runs the tool with its arguments (without the program name); returns the exit code.

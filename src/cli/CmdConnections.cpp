@@ -24,9 +24,20 @@ int RunConnections(Context& context, std::span<const std::string> args) {
     context.Err("kestrix-cli connections: the connection listing could not be made");
     return kExitError;
   }
-  context.OutCells({"protocol", "local", "remote", "state", "pid", "owner"});
+  if (!context.json) context.OutCells({"protocol", "local", "remote", "state", "pid", "owner"});
   for (size_t i = 0; i < table.Count(); ++i) {
     const firewall::ConnectionRecord& r = table[i];
+    if (context.json) {
+      events::JsonObject object;
+      object["protocol"] = "TCP";
+      events::PutText(object, "local", r.localAddress + ":" + r.localPort);
+      events::PutText(object, "remote", r.remoteHost + ":" + r.remotePort);
+      events::PutText(object, "state", r.state);
+      object["pid"] = r.processId;
+      events::PutText(object, "path", r.ownerPath);
+      context.OutJson(object);
+      continue;
+    }
     context.OutCells({"TCP", r.localAddress + ":" + r.localPort, r.remoteHost + ":" + r.remotePort, r.state,
                       std::to_string(r.processId), r.ownerPath});
   }

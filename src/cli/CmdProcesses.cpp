@@ -30,6 +30,34 @@ size_t DisplayWidth(std::string_view text) {
   return width;
 }
 
+// The names of the columns in JSON, in kProcessColumns' order.
+constexpr std::array<std::string_view, processes::kColumnCount> kJsonNames = {
+    "name",          "path",    "owner",      "description",    "size",        "pid",
+    "base_priority", "threads", "attributes", "priority_class", "fingerprint", "working_set"};
+
+int ListJson(Context& context) {
+  std::vector<events::JsonObject> objects;
+  const bool listed = processes::BuildProcessRows(context.platform, {}, [&objects](const processes::ProcessRow& row) {
+    events::JsonObject object;
+    for (size_t i = 0; i < row.cells.size(); ++i) {
+      if (kJsonNames[i] == "pid") {
+        object["pid"] = row.id;
+      } else if (kJsonNames[i] == "path") {
+        events::PutText(object, "path", row.path);
+      } else {
+        events::PutText(object, kJsonNames[i], row.cells[i]);
+      }
+    }
+    objects.push_back(std::move(object));
+  });
+  if (!listed) {
+    context.Err("kestrix-cli processes: the system gives no process list");
+    return kExitError;
+  }
+  for (const events::JsonObject& object : objects) context.OutJson(object);
+  return kExitOk;
+}
+
 }  // namespace
 
 int RunProcesses(Context& context, std::span<const std::string> args) {
@@ -41,6 +69,7 @@ int RunProcesses(Context& context, std::span<const std::string> args) {
       return UsageError(context, CommandNamed("processes"), "unexpected argument " + arg);
     }
   }
+  if (context.json) return ListJson(context);
   std::vector<std::array<std::string, processes::kColumnCount>> lines;
   std::array<std::string, processes::kColumnCount> header;
   for (size_t i = 0; i < header.size(); ++i) header[i] = std::string(processes::kProcessColumns[i].header);

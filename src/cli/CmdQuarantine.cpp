@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "events/engine/OutcomeEvents.h"
 #include "quarantine/engine/OriginRecords.h"
 #include "quarantine/engine/OriginRestore.h"
 #include "quarantine/engine/QuarantineStore.h"
@@ -33,14 +34,16 @@ int ReportRestore(Context& context, const std::string& item, const quarantine::Q
                   const quarantine::RestoreOutcome& outcome) {
   using quarantine::RestoreStatus;
   switch (outcome.status) {
-    case RestoreStatus::Restored:
+    case RestoreStatus::Restored: {
+      const std::string restored = platform::JoinPath(context.platform.files(), store.Folder(), outcome.restoredName);
+      context.Report(events::RestoreEvent(item, restored, false));
       // The line names the file, so a free name taken needs no word of its own.
-      context.Out(item + ": restored as " +
-                  platform::JoinPath(context.platform.files(), store.Folder(), outcome.restoredName));
+      context.Out(item + ": restored as " + restored);
       WarnIfNotLogged(context, outcome.logFailure);
       if (!outcome.itemKept) return kExitOk;
       context.Err(kItemKeptText);
       return kExitError;
+    }
     case RestoreStatus::NotAnItem: context.Err("无法还原: 这不是隔离文件。"); return kExitError;
     case RestoreStatus::ContainerMissing: context.Err("病毒标识错误 !"); return kExitError;
     case RestoreStatus::Failed: break;
@@ -53,6 +56,7 @@ int ReportOriginRestore(Context& context, const std::string& item, const quarant
   using quarantine::OriginRestoreStatus;
   switch (outcome.status) {
     case OriginRestoreStatus::Restored:
+      context.Report(events::RestoreEvent(item, outcome.restoredPath, true));
       context.Out(item + ": restored as " + outcome.restoredPath);
       WarnIfNotLogged(context, outcome.logFailure);
       if (outcome.recordKept) context.Err("warning: " + item + ": its origin record could not be removed");
@@ -83,6 +87,15 @@ int ReportOriginRestore(Context& context, const std::string& item, const quarant
   return kExitError;
 }
 
+// An item in JSON: its name, and where it came from and when, empty when not recorded.
+events::JsonObject ItemObject(const std::string& item, const quarantine::OriginRecord& origin) {
+  events::JsonObject object;
+  events::PutText(object, "item", item);
+  events::PutText(object, "path", origin.originalPath);
+  object["quarantined"] = origin.quarantinedAt;
+  return object;
+}
+
 // One line per item: the item, then the origin and date, tab separated.
 int ListLong(Context& context, const std::vector<std::string>& items) {
   bool unreadable = false;
@@ -93,7 +106,11 @@ int ListLong(Context& context, const std::vector<std::string>& items) {
       context.Err(item + ": its origin record cannot be read (" + record.error().text + ")");
     }
     const quarantine::OriginRecord known = record && *record ? **record : quarantine::OriginRecord{};
-    context.OutCells({item, known.originalPath, known.quarantinedAt});
+    if (context.json) {
+      context.OutJson(ItemObject(item, known));
+    } else {
+      context.OutCells({item, known.originalPath, known.quarantinedAt});
+    }
   }
   return unreadable ? kExitError : kExitOk;
 }
@@ -120,19 +137,21 @@ int RunQuarantine(Context& context, std::span<const std::string> arguments) {
   }
   quarantine::QuarantineStore store(context.platform);
   const std::string mode = args.empty() ? std::string() : args[0];
-  if ((longList && mode != "list") || (toOrigin && mode != "restore"))
+  if ((longList && mode != "list") || (toOrigin && mode != "restore") || (context.json && mode != "list"))
     return UsageError(context, command, "option not valid for " + (mode.empty() ? std::string("no mode") : mode));
 
   if (mode == "list" && args.size() == 1) {
     auto items = store.ReadItems();
     if (!items) return ListFailure(context, store, items.error());
-    if (longList) return ListLong(context, *items);
+    // JSON objects carry the origin always: the fields stay the same.
+    if (longList || context.json) return ListLong(context, *items);
     for (const std::string& item : *items) context.Out(item);
     return kExitOk;
   }
   if (mode == "delete-all" && args.size() == 1) {
     const quarantine::DeleteAllOutcome outcome = store.DeleteAll();
     if (outcome.listFailure) return ListFailure(context, store, *outcome.listFailure);
+    for (const std::string& item : outcome.deleted) context.Report(events::DeleteEvent(item));
     if (outcome.survivors == 0) {
       context.Out(kAllDeletedText);
       return kExitOk;
@@ -153,6 +172,7 @@ int RunQuarantine(Context& context, std::span<const std::string> arguments) {
     const quarantine::DeleteOutcome deleted = store.DeleteItem(item);
     switch (deleted.status) {
       case quarantine::DeleteStatus::Deleted:
+        context.Report(events::DeleteEvent(item));
         context.Out(item + ": deleted");
         WarnIfNotLogged(context, deleted.logFailure);
         return kExitOk;

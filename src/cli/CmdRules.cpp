@@ -12,7 +12,20 @@ int List(Context& context, const std::string& path) {
     context.Err(list.error->BoxText());
     return kExitError;
   }
-  for (const auto& value : list.values) context.Out(value.value_or(std::string()));
+  for (const auto& value : list.values) {
+    if (!context.json) {
+      context.Out(value.value_or(std::string()));
+      continue;
+    }
+    // NULL stays null, apart from an empty text.
+    events::JsonObject object;
+    if (value) {
+      events::PutText(object, "rule", *value);
+    } else {
+      object["rule"] = nullptr;
+    }
+    context.OutJson(object);
+  }
   return kExitOk;
 }
 
@@ -24,7 +37,14 @@ int Has(Context& context, const std::string& path, std::span<const std::string> 
       context.Err(lookup.error->BoxText());
       return kExitError;
     }
-    context.OutCells({key, lookup.found ? "yes" : "no"});
+    if (context.json) {
+      events::JsonObject object;
+      events::PutText(object, "key", key);
+      object["found"] = lookup.found;
+      context.OutJson(object);
+    } else {
+      context.OutCells({key, lookup.found ? "yes" : "no"});
+    }
     all = all && lookup.found;
   }
   return all ? kExitOk : kExitFound;

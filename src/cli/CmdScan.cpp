@@ -3,6 +3,7 @@
 #include <map>
 
 #include "cli/Commands.h"
+#include "events/engine/OutcomeEvents.h"
 #include "platform/FullPath.h"
 #include "quarantine/engine/QuarantineStore.h"
 #include "scanner/engine/DetectionTexts.h"
@@ -22,23 +23,31 @@ class LineObserver final : public scanner::ScanObserver {
   void OnDetection(const scanner::Detection& detection) override {
     ++detections;
     std::string line = detection.path + ": " + detection.threatName + " FOUND";
+    const quarantine::QuarantineOutcome* outcome = nullptr;
     if (store_ != nullptr) {
       // A file that matches several records is quarantined once; its later lines say
       // the same.
       auto done = quarantined_.find(detection.path);
       if (done == quarantined_.end()) {
-        const quarantine::QuarantineOutcome outcome = store_->QuarantineMatch(
+        const quarantine::QuarantineOutcome result = store_->QuarantineMatch(
             quarantine::MatchedFile{detection.path, detection.fingerprint, detection.root, detection.folder});
-        if (!outcome.Quarantined()) ++failures;
-        if (outcome.originFailure) {
-          context_.Err("warning: " + outcome.itemName + ": where it came from could not be recorded (" +
-                       outcome.originFailure->text + ")");
+        if (!result.Quarantined()) ++failures;
+        if (result.originFailure) {
+          context_.Err("warning: " + result.itemName + ": where it came from could not be recorded (" +
+                       result.originFailure->text + ")");
         }
-        done = quarantined_.emplace(detection.path, OutcomeText(outcome)).first;
+        done = quarantined_.emplace(detection.path, result).first;
       }
-      line += done->second;
+      outcome = &done->second;
+      line += OutcomeText(*outcome);
     }
-    context_.Out(line);
+    const events::SecurityEvent event = events::DetectionEvent(detection, outcome);
+    context_.Report(event);
+    if (context_.json) {
+      context_.OutJson(events::ToJson(event));
+    } else {
+      context_.Out(line);
+    }
   }
 
   void OnUnreadable(std::string_view path, const base::Error& error) override {
@@ -67,7 +76,7 @@ class LineObserver final : public scanner::ScanObserver {
 
   Context& context_;
   quarantine::QuarantineStore* store_;
-  std::map<std::string, std::string> quarantined_;
+  std::map<std::string, quarantine::QuarantineOutcome> quarantined_;
 };
 
 }  // namespace
@@ -123,9 +132,22 @@ int RunScan(Context& context, std::span<const std::string> args) {
     }
   }
 
-  context.Out("Scanned objects: " + std::to_string(scanning.ScannedObjectCount()));
-  context.Out("Scanned folders: " + std::to_string(scanning.ScannedFolderCount()));
-  context.Out("Infected files: " + std::to_string(observer.detections));
+  if (context.json) {
+    events::JsonObject summary;
+    summary["summary"] = "scan";
+    summary["time"] = events::Rfc3339Utc(std::chrono::system_clock::now());
+    summary["scanned_objects"] = scanning.ScannedObjectCount();
+    summary["scanned_folders"] = scanning.ScannedFolderCount();
+    summary["infected_files"] = observer.detections;
+    summary["quarantine_failures"] = observer.failures;
+    summary["unreadable"] = observer.unreadable;
+    summary["missing"] = missing;
+    context.OutJson(summary);
+  } else {
+    context.Out("Scanned objects: " + std::to_string(scanning.ScannedObjectCount()));
+    context.Out("Scanned folders: " + std::to_string(scanning.ScannedFolderCount()));
+    context.Out("Infected files: " + std::to_string(observer.detections));
+  }
   // As clamscan does: an error wins over "found", so that a skipped folder or a file
   // left in place is never taken for a finished job.
   if (missing != 0 || observer.unreadable != 0 || observer.failures != 0) return kExitError;

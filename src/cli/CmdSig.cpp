@@ -31,6 +31,25 @@ int List(Context& context, signatures::ModSignature& store) {
     return kExitError;
   }
   const signatures::SignatureHeader& header = store.Header();
+  if (context.json) {
+    // The records, then the database's count and date, as scan ends with its counts.
+    for (const signatures::SignatureRecord& r : store.Records()) {
+      events::JsonObject object;
+      events::PutText(object, "threat", r.ThreatName);
+      object["signature"] = "fingerprint";
+      events::PutText(object, "fingerprint", r.Fingerprint);
+      events::PutText(object, "aux1", r.AuxText1);
+      events::PutText(object, "aux2", r.AuxText2);
+      events::PutText(object, "aux3", r.AuxText3);
+      context.OutJson(object);
+    }
+    events::JsonObject summary;
+    summary["summary"] = "sig";
+    summary["count"] = header.RecordCount;
+    summary["date"] = IsoDate(header.ReleaseDate);
+    context.OutJson(summary);
+    return kExitOk;
+  }
   context.Out("count=" + std::to_string(header.RecordCount) + " date=" + IsoDate(header.ReleaseDate));
   for (const signatures::SignatureRecord& r : store.Records()) {
     // A database made elsewhere may hold tabs and line breaks in its texts.
@@ -77,7 +96,7 @@ int RunSig(Context& context, std::span<const std::string> args) {
   const std::vector<std::string> operands = Operands(args);
   const std::span<const std::string> rest(operands);
   if (!rest.empty() && rest[0] == "list" && rest.size() == 1) return List(context, store);
-  if (!rest.empty() && rest[0] == "add") return Add(context, store, rest.subspan(1));
+  if (!rest.empty() && rest[0] == "add" && !context.json) return Add(context, store, rest.subspan(1));
   return UsageError(context, command, args.empty() ? "expected list or add" : "bad arguments");
 }
 

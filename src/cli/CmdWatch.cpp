@@ -12,6 +12,7 @@
 #include "cli/SystemFolders.h"
 #include "cli/WatchGuard.h"
 #include "cli/WatchLines.h"
+#include "events/engine/OutcomeEvents.h"
 #include "platform/Interrupt.h"
 #include "protection/engine/ProcessWatch.h"
 #include "protection/engine/ThreatResponse.h"
@@ -48,7 +49,20 @@ class LineHost final : public protection::ProtectionHost {
   void ThreatHandled(const protection::ThreatReport& report) override {
     found_ = true;
     failed_ = failed_ || ActionFailed(report);
-    context_.Out(ThreatLine(report));
+    const events::SecurityEvent event = events::ThreatEvent(report);
+    context_.Report(event);
+    if (context_.json) {
+      context_.OutJson(events::ToJson(event));
+    } else {
+      context_.Out(ThreatLine(report));
+    }
+  }
+
+  /// Protection switched on or off: to the system's log, and a line of its own in JSON.
+  void Switched(bool on) {
+    const events::SecurityEvent event = events::ProtectionEvent(on);
+    context_.Report(event);
+    if (context_.json) context_.OutJson(events::ToJson(event));
   }
 
   /// As scan's: 0 nothing found, 1 found and dealt with, 2 an action failed.
@@ -105,6 +119,7 @@ int RunWatch(Context& context, std::span<const std::string> args) {
   }
   protection::ThreatResponse response(platform, store, host, keep);
   protection::ProcessWatch watch(platform, host, response);
+  host.Switched(true);
   // On Linux the guard comes first, so that no program starts unseen between the full
   // pass and it. The ticks go on beside it for what it cannot see: programs run from
   // memory or from a file system that cannot be guarded.
@@ -131,6 +146,7 @@ int RunWatch(Context& context, std::span<const std::string> args) {
     // Ticks that fell due during a long pass are dropped.
     next = std::max(next + kTick, Clock::now());
   }
+  host.Switched(false);
   if (!guard) return host.ExitCode();
   guard->Finish();
   // As scan's: an action that failed anywhere is 2, then a threat found anywhere 1.

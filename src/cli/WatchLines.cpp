@@ -1,6 +1,8 @@
 // The lines kestrix-cli watch prints for the threats it deals with.
 #include "cli/WatchLines.h"
 
+#include "events/engine/OutcomeEvents.h"
+
 namespace cli {
 namespace {
 
@@ -45,10 +47,10 @@ std::string ThreatLine(const protection::ThreatReport& report) {
   return line;
 }
 
+// The event's kind is the one rule of what failed, so that the exit code and the
+// system's log agree.
 bool ActionFailed(const protection::ThreatReport& report) {
-  using protection::FileAction;
-  return report.SomeProcessRuns() || report.action == FileAction::CopiedOriginalKept ||
-         report.action == FileAction::QuarantineFailed;
+  return events::ThreatEvent(report).kind == events::EventKind::Failed;
 }
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Desktop.h"
+#include "platform/EventLog.h"
 #include "platform/ExecGuard.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
@@ -42,6 +43,9 @@ class Platform {
   virtual base::Expected<std::unique_ptr<ExecGuard>> OpenExecGuard() {
     return base::Error{base::errc::PathFileAccessError, "not available on this system", {}};
   }
+  /// The system's log of security events; a platform without one offers
+  /// UnavailableEventLog().
+  virtual EventLog& eventLog() { return UnavailableEventLog(); }
 };
 
 /// The implementation for the platform the program was built for.

@@ -1,4 +1,6 @@
-// The shell and machine of a platform that offers neither, and the English month names.
+// The shell, machine and event log of a platform that offers none, and the English
+// month names.
+#include "platform/EventLog.h"
 #include "platform/Machine.h"
 #include "platform/Shell.h"
 
@@ -34,7 +36,17 @@ class NoMachine final : public Machine {
   std::unique_ptr<InstanceClaim> ClaimInstance(std::string_view) override { return std::make_unique<FirstClaim>(); }
 };
 
+class NoEventLog final : public EventLog {
+ public:
+  bool Write(const LogEntry&) override { return false; }
+};
+
 }  // namespace
+
+EventLog& UnavailableEventLog() {
+  static NoEventLog log;
+  return log;
+}
 
 Shell& UnavailableShell() {
   static NoShell shell;

@@ -6,6 +6,7 @@
 #include "PanelFixture.h"
 #include "quarantine/engine/ClsHuffman.h"
 #include "quarantine/engine/QuarantineStore.h"
+#include "support/LoggedEvents.h"
 
 namespace app::testing {
 namespace {
@@ -206,6 +207,37 @@ TEST_F(QuarantinePanelTest, EveryButtonWantsASelectedItem) {
       EXPECT_EQ(LogText(), "");
     }
   }
+}
+
+// A restore and each delete are events of the system's log; what did not happen is not.
+TEST_F(QuarantinePanelTest, RestoresAndDeletesAreEventsOfTheSystemLog) {
+  std::vector<platform::LogEntry>& entries = platform.fakeEventLog().entries;
+  entries.clear();
+  SelectItem("tool.exe.exe.zeq");
+  backend.AnswerNextBox(ui::MsgBoxResult::Yes);
+  ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton9));
+  SelectItem("bad.exe.exe.zeq");
+  backend.AnswerNextBox(ui::MsgBoxResult::Yes);
+  ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton9));
+  ASSERT_TRUE(platform.fakeFiles().Lock(Q("worm.dll.dll.zeq")).ok());
+  SelectItem("worm.dll.dll.zeq");
+  ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton6));
+  SelectItem("empty.exe.exe.zeq");
+  ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton6));
+  EXPECT_EQ(testing_support::LoggedEvents(entries),
+            (std::vector<std::string>{
+                "1010 restored | " + Q("tool.exe.exe") + " |  | tool.exe.exe.zeq | restored | ",
+                "1011 deleted |  |  | empty.exe.exe.zeq | deleted | ",
+            }));
+  entries.clear();
+  ASSERT_TRUE(platform.fakeFiles().Unlock(Q("worm.dll.dll.zeq")).ok());
+  SelectItem("odd.ZEQ");
+  backend.AnswerNextBox(ui::MsgBoxResult::Yes);
+  ASSERT_TRUE(driver.Click(z->quarantinePanel.Abutton7));
+  std::vector<std::string> deleted;
+  for (const platform::LogEntry& entry : entries) deleted.push_back(testing_support::FieldOf(entry, "item"));
+  std::sort(deleted.begin(), deleted.end());
+  EXPECT_EQ(deleted, (std::vector<std::string>{"bad.exe.exe.zeq", "odd.ZEQ", "worm.dll.dll.zeq"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PanelFixture.h"
+#include "support/LoggedEvents.h"
 
 namespace app::testing {
 namespace {
@@ -361,6 +362,36 @@ TEST_F(ScanPanelTest, ClosingTheWindowDuringAScanEndsTheWalk) {
   ZEQ& fresh = OpenMainWindow();
   EXPECT_EQ(fresh.scanPanel.ListView1.Count(), 0);
   EXPECT_EQ(fresh.scanPanel.Command2->Caption(), "扫描");
+}
+
+// Every detection is an event of the system's log (Windows: the Application log), and
+// so is what each quarantine gave, a file left in place as a failure.
+TEST_F(ScanPanelTest, DetectionsAndQuarantinesAreEventsOfTheSystemLog) {
+  std::vector<platform::LogEntry>& entries = platform.fakeEventLog().entries;
+  entries.clear();
+  Scan("C:\\Scan");
+  EXPECT_EQ(testing_support::LoggedEvents(entries),
+            (std::vector<std::string>{
+                "1000 found | C:\\Scan\\a.txt | Worm.FF.One |  | found | ",
+                "1000 found | C:\\Scan\\a.txt | Worm.FF.Two |  | found | ",
+                "1000 found | C:\\Scan\\b.exe | Trojan.A |  | found | ",
+                "1000 found | C:\\Scan\\sub\\d.com | Trojan.A |  | found | ",
+                "1000 found | C:\\Scan\\sub\\deeper\\e.scr | Worm.FF.One |  | found | ",
+                "1000 found | C:\\Scan\\sub\\deeper\\e.scr | Worm.FF.Two |  | found | ",
+            }));
+  entries.clear();
+  ASSERT_TRUE(platform.fakeFiles().HoldOpen("C:\\Scan\\b.exe").ok());
+  ASSERT_TRUE(driver.CheckRow(z->scanPanel.ListView1, 2, true));
+  ASSERT_TRUE(driver.CheckRow(z->scanPanel.ListView1, 3, true));
+  ASSERT_TRUE(driver.Click(z->scanPanel.Abutton4));
+  EXPECT_EQ(testing_support::LoggedEvents(entries),
+            (std::vector<std::string>{
+                "1004 failed | C:\\Scan\\b.exe | Trojan.A | b.exe.exe.zeq | copied-original-kept | ",
+                "1001 quarantined | C:\\Scan\\sub\\d.com | Trojan.A | d.com.com.zeq | quarantined | ",
+            }));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].severity, platform::LogSeverity::Error);
+  EXPECT_EQ(testing_support::FieldOf(entries[1], "fingerprint"), testing_support::FieldOf(entries[0], "fingerprint"));
 }
 
 }  // namespace

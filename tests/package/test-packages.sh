@@ -50,6 +50,11 @@ entry=$("$wine" reg query "$key" 2>/dev/null | tr -d '\r')
 check "the uninstall entry names the version" grep -q "DisplayVersion.*$version" <<<"$entry"
 check "the uninstall entry names the publisher" grep -q "Publisher.*Kestrix" <<<"$entry"
 check "the uninstall entry has the icon" grep -q 'DisplayIcon.*Kestrix.exe' <<<"$entry"
+source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Kestrix'
+source=$("$wine" reg query "$source_key" 2>/dev/null | tr -d '\r')
+check "the event source names the installed Kestrix.exe's message table" \
+  grep -q 'EventMessageFile[[:space:]]*REG_EXPAND_SZ[[:space:]]*C:\\Kestrix-Test\\.*Kestrix.exe$' <<<"$source"
+check "the event source writes errors, warnings and information" grep -q 'TypesSupported[[:space:]]*REG_DWORD[[:space:]]*0x7$' <<<"$source"
 tests/package/check-shipped.sh "$install/Kestrix.exe" "$install/kestrix-cli.exe" "$data/Datnet.mdb" | sed 's/^/  /'
 check "the installer's payload holds what ships" test "${PIPESTATUS[0]}" -eq 0
 
@@ -70,6 +75,7 @@ check "the programs are gone" test ! -e "$install/Kestrix.exe" -a ! -e "$install
 check "the shortcuts are gone" test ! -e "$drive/users/Public/Desktop/Kestrix.lnk" -a \
   ! -e "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Kestrix"
 check "the uninstall entry is gone" bash -c "! '$wine' reg query '$key' >/dev/null 2>&1"
+check "the event source is gone" bash -c "! '$wine' reg query '$source_key' >/dev/null 2>&1"
 check "the quarantine and the log are kept" test -f "$data/Quarantine/kestrix-test-file.txt.txt.zeq" -a -d "$data/Log"
 check "the shipped database is gone" test ! -e "$data/Signature.ZEQGuard"
 check "a second uninstall with /PURGE runs" "$wine" "$install/uninstall.exe" /S /PURGE "_?=C:\\Kestrix-Test\\程序"

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ConsoleFixture.h"
+#include "support/LoggedEvents.h"
 
 namespace protection::testing {
 namespace {
@@ -342,6 +343,24 @@ TEST_F(ConsoleTest, ADatabaseOfTodayShowsNothing) {
   for (int i = 0; i < 7; ++i) f.tmTgu.Tick();
   EXPECT_TRUE(backend.Boxes().empty());
   EXPECT_FALSE(f.tmTgu.IsRunning());
+}
+
+// The switches and each threat are events of the system's log (Windows: the
+// Application log), the threat with the program's pid and what became of its file.
+TEST_F(ConsoleTest, SwitchesAndThreatsAreEventsOfTheSystemLog) {
+  ListThreat(kEvil, "Trojan.Kx.Test");
+  AddProgram("C:\\Temp\\evil.exe", kEvil);
+  FrmTest& f = Started();
+  const uint32_t evil = platform.fakeProcesses().Start("C:\\Temp\\evil.exe");
+  f.tmrProcRef.Tick();
+  f.Command4->Click();
+  EXPECT_EQ(testing_support::LoggedEvents(platform.fakeEventLog().entries),
+            (std::vector<std::string>{
+                "1100 protection-on |  |  |  | on | ",
+                "1001 quarantined | C:\\Temp\\evil.exe | Trojan.Kx.Test | evil.exe.exe.zeq | quarantined | " +
+                    std::to_string(evil),
+                "1101 protection-off |  |  |  | off | ",
+            }));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/PathHelpers.h"
 #include "app/panels/PanelLayout.h"
 #include "app/panels/QuarantineTexts.h"
+#include "events/engine/OutcomeEvents.h"
 #include "views/NoticeBox.h"
 
 namespace app {
@@ -50,21 +51,34 @@ void QuarantinePanel::Abutton9_Click() {
   const std::string item = SelectedItem();
   if (item.empty()) return;
   if (views::ShowNotice(form_, kRestoreQuestion, ui::MsgBoxButtons::YesNo) != ui::MsgBoxResult::Yes) return;
-  ShowAll(NoticesOf(store_.Restore(item)));
+  const quarantine::RestoreOutcome outcome = store_.Restore(item);
+  if (outcome.status == quarantine::RestoreStatus::Restored) {
+    const std::string restored = platform::JoinPath(app_.Platform().files(), store_.Folder(), outcome.restoredName);
+    events::WriteToLog(app_.Platform().eventLog(), events::RestoreEvent(item, restored, false));
+  }
+  ShowAll(NoticesOf(outcome));
   Reread();
 }
 
 void QuarantinePanel::Abutton6_Click() {
   const std::string item = SelectedItem();
   if (item.empty()) return;
-  ShowAll(NoticesOf(store_.DeleteItem(item).status));
+  const quarantine::DeleteStatus status = store_.DeleteItem(item).status;
+  if (status == quarantine::DeleteStatus::Deleted) {
+    events::WriteToLog(app_.Platform().eventLog(), events::DeleteEvent(item));
+  }
+  ShowAll(NoticesOf(status));
   Reread();
 }
 
 void QuarantinePanel::Abutton7_Click() {
   if (SelectedItem().empty()) return;
   if (views::ShowNotice(form_, kDeleteAllQuestion, ui::MsgBoxButtons::YesNo) != ui::MsgBoxResult::Yes) return;
-  views::ShowNotice(form_, NoticeOf(store_.DeleteAll()));
+  const quarantine::DeleteAllOutcome outcome = store_.DeleteAll();
+  for (const std::string& deleted : outcome.deleted) {
+    events::WriteToLog(app_.Platform().eventLog(), events::DeleteEvent(deleted));
+  }
+  views::ShowNotice(form_, NoticeOf(outcome));
   Reread();
 }
 

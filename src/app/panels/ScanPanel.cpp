@@ -10,6 +10,7 @@
 #include "app/Application.h"
 #include "app/FolderPicker.h"
 #include "app/panels/PanelLayout.h"
+#include "events/engine/OutcomeEvents.h"
 #include "scanner/engine/DetectionTexts.h"
 #include "scanner/engine/ResultActions.h"
 #include "views/Artwork.h"
@@ -155,6 +156,7 @@ void ScanPanel::OnDetection(const scanner::Detection& detection) {
   row.smallIcon = kDetectionIcon;
   row.tag = std::to_string(++rowSerial_);
   matches_[row.tag] = Match{detection.fingerprint, detection.root};
+  events::WriteToLog(app_.Platform().eventLog(), events::DetectionEvent(detection, nullptr));
   ListView1.AddItem(std::move(row));
   // The count follows the rows at once; waiting for the next entry would leave the
   // last detection of a scan uncounted.
@@ -199,11 +201,20 @@ std::vector<scanner::DetectionRow> ScanPanel::DetectionRows() const {
 void ScanPanel::QuarantineCheckedDetections() {
   const std::vector<scanner::DetectionRow> rows = DetectionRows();
   std::vector<std::string> tags;
-  for (const ui::ListItem& item : ListView1.Items()) tags.push_back(item.tag);
+  std::vector<std::string> threats;
+  for (const ui::ListItem& item : ListView1.Items()) {
+    tags.push_back(item.tag);
+    threats.push_back(item.text);
+  }
   bool itemAdded = false;
   scanner::QuarantineCheckedDetections(
       store_, rows, [this] { form_.GetRuntime().DoEvents(); },
       [&](size_t index, const quarantine::QuarantineOutcome& outcome) {
+        scanner::Detection detection;
+        detection.threatName = threats[index];
+        detection.path = rows[index].path;
+        detection.fingerprint = rows[index].fingerprint;
+        events::WriteToLog(app_.Platform().eventLog(), events::DetectionEvent(detection, &outcome));
         views::ShowNotice(form_, NoticeOf(outcome));
         // A copy whose original stayed is an item too; its row stays with the file.
         if (!outcome.itemName.empty()) itemAdded = true;

@@ -4,6 +4,7 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeDesktop.h"
+#include "platform/fake/FakeEventLog.h"
 #include "platform/fake/FakeFiles.h"
 #include "platform/fake/FakeMachine.h"
 #include "platform/fake/FakeNetwork.h"
@@ -27,6 +28,7 @@ class FakePlatform final : public platform::Platform {
   platform::Registry& registry() override { return registry_; }
   platform::Desktop& desktop() override { return desktop_; }
   platform::Network& network() override { return network_; }
+  platform::EventLog& eventLog() override { return eventLog_; }
 
   /// The same objects with their scripting functions.
   FakeFiles& fakeFiles() { return files_; }
@@ -37,6 +39,7 @@ class FakePlatform final : public platform::Platform {
   FakeRegistry& fakeRegistry() { return registry_; }
   FakeDesktop& fakeDesktop() { return desktop_; }
   FakeNetwork& fakeNetwork() { return network_; }
+  FakeEventLog& fakeEventLog() { return eventLog_; }
 
  private:
   FakeFiles files_;
@@ -48,6 +51,7 @@ class FakePlatform final : public platform::Platform {
   FakeRegistry registry_;
   FakeDesktop desktop_{&registry_.Journal()};
   FakeNetwork network_;
+  FakeEventLog eventLog_;
 };
 
 }  // namespace platform::fake

@@ -9,6 +9,7 @@
 #include "platform/posix/Processes.h"
 #include "platform/posix/Shell.h"
 #include "platform/posix/System.h"
+#include "platform/posix/SystemLog.h"
 
 namespace platform::posix {
 
@@ -24,6 +25,7 @@ class Platform final : public platform::Platform {
   platform::Registry& registry() override { return registry_; }
   /// fanotify (see posix::ExecGuard).
   base::Expected<std::unique_ptr<platform::ExecGuard>> OpenExecGuard() override;
+  platform::EventLog& eventLog() override { return eventLog_; }
 
  private:
   Files files_;
@@ -32,6 +34,7 @@ class Platform final : public platform::Platform {
   Shell shell_;
   Machine machine_;
   Network network_;
+  SystemLog eventLog_;
   fake::FakeRegistry registry_{false};
 };
 

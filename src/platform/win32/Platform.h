@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/win32/ApplicationEventLog.h"
 #include "platform/win32/Desktop.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/Machine.h"
@@ -23,6 +24,7 @@ class Platform final : public platform::Platform {
   platform::Registry& registry() override { return registry_; }
   platform::Desktop& desktop() override { return desktop_; }
   platform::Network& network() override { return network_; }
+  platform::EventLog& eventLog() override { return eventLog_; }
 
  private:
   Files files_;
@@ -33,6 +35,7 @@ class Platform final : public platform::Platform {
   Registry registry_;
   Desktop desktop_;
   Network network_{shell_};
+  ApplicationEventLog eventLog_;
 };
 
 }  // namespace platform::win32

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/Number.h"
+#include "events/engine/OutcomeEvents.h"
 #include "protection/forms/MosSysTray.h"
 #include "protection/forms/PesanQOR.h"
 #include "protection/forms/Shield.h"
@@ -114,6 +115,7 @@ void FrmTest::l3_Click() {
     lblMonme.SetCaption("防御已激活!");
     l3.SetCaption("Stop");
     protectionOn_ = true;
+    events::WriteToLog(platform_.eventLog(), events::ProtectionEvent(true));
     Check_activitiproc();
     if (mine != switches_ || !ProtectionOn()) return;
     ShowNotice("防御已激活！", "主动防御已激活. Kestrix 正在保护您的计算机不受病毒侵犯. ", true);
@@ -123,6 +125,7 @@ void FrmTest::l3_Click() {
     lblMonme.SetCaption("主动防御未激活");
     l3.SetCaption("Start");
     protectionOn_ = false;
+    events::WriteToLog(platform_.eventLog(), events::ProtectionEvent(false));
     Command4->SetCaption("Start RTP");
     tmrProcRef.SetEnabled(false);
     ShowNotice("警告 !!", "主动防御未激活. 您的计算机正处于危险之中! ", false);
@@ -171,6 +174,7 @@ void FrmTest::ThreatFound(const ThreatReport& report) {
 }
 
 void FrmTest::ThreatHandled(const ThreatReport& report) {
+  events::WriteToLog(platform_.eventLog(), events::ThreatEvent(report));
   // "移动" counts the containers written, whether or not the original could go.
   if (report.action == FileAction::Quarantined || report.action == FileAction::CopiedOriginalKept)
     lblZabl.SetCaption(base::IncrementCaption(lblZabl.Caption()));

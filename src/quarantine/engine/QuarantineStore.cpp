@@ -275,14 +275,18 @@ DeleteAllOutcome QuarantineStore::DeleteAll() {
   platform::Files& files = platform_.files();
   auto items = ReadItems();
   if (!items) return DeleteAllOutcome{0, items.error()};
-  size_t survivors = 0;
+  DeleteAllOutcome outcome;
   for (const std::string& item : *items) {
     const std::string path = ItemPath(item);
     (void)files.ForceDelete(path);
-    if (IsExistingFile(platform_, path)) ++survivors;
+    if (IsExistingFile(platform_, path)) {
+      ++outcome.survivors;
+    } else {
+      outcome.deleted.push_back(item);
+    }
   }
   RemoveOrphanOriginRecords(platform_);
-  return DeleteAllOutcome{survivors, {}};
+  return outcome;
 }
 
 }  // namespace quarantine

@@ -129,6 +129,8 @@ struct DeleteAllOutcome {
   size_t survivors = 0;
   /// The quarantine folder exists but could not be listed: nothing was deleted.
   std::optional<base::Error> listFailure;
+  /// The items that are gone, in the order they were deleted.
+  std::vector<std::string> deleted;
 };
 
 class QuarantineStore {
