@@ -5,7 +5,10 @@
 #                                     64-bit Windows, the i686 one on 32-bit Windows)
 #   Kestrix-<version>-setup-x64.exe   the same pages with the amd64 stub, x86-64 only
 #   kestrix-cli_<version>_amd64.deb   the Linux kestrix-cli with its man page
-# --x64-only makes the x64 zip and installer alone, from the win64 build (the tests' set).
+# --x64-only makes the x64 zip and installer alone (the tests' set).
+# The programs come from the shipped builds: win32 (i686) and win64-shipped (x86-64, the
+# win64 test build's code without its test hooks). Every package is checked before
+# this script reports success (tests/package/check-shipped.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -32,6 +35,13 @@ build() {
   cmake --build --preset "$1" --target Kestrix kestrix-cli -j "$jobs" >/dev/null
 }
 
+# shipped PATH — stops the packaging when PATH holds what must not ship.
+shipped() {
+  local report
+  report=$(tests/package/check-shipped.sh "$1") ||
+    { grep -v '^ok ' <<<"$report" >&2; echo "package.sh: $1 fails its check" >&2; exit 1; }
+}
+
 # stage PRESET ARCH — a fresh ApplicationFolder: the programs of PRESET's build and the
 # data files as shipped (the build's own app folder holds what tests changed).
 stage() {
@@ -39,6 +49,8 @@ stage() {
   mkdir -p "$folder/Quarantine" "$folder/Log"
   cp "build/$1/src/app/Kestrix.exe" "build/$1/src/cli/kestrix-cli.exe" "$folder/"
   cp data/Signature.ZEQGuard data/Datnet.mdb data/readme.txt "$folder/"
+  # What the zip and the installer pack ships: no rules, no test options, the manifests.
+  shipped "$folder"
   rm -f "$dist/Kestrix-$version-$2.zip"
   # Quarantine\ and Log\ go in as empty folders; the program makes them when missing.
   (cd "$stage" && zip -q -r -X "$dist/Kestrix-$version-$2.zip" "Kestrix-$version-$2")
@@ -51,8 +63,8 @@ installer() {
     -DICON="$PWD/src/app/win32/Kestrix.ico" -DAPP64="$stage/Kestrix-$version-x64" "$@" packaging/Kestrix.nsi
 }
 
-build win64
-stage win64 x64
+build win64-shipped
+stage win64-shipped x64
 installer "Kestrix-$version-setup-x64.exe" -DSTUB64
 if [ "$x64Only" -eq 0 ]; then
   build win32
@@ -63,5 +75,6 @@ if [ "$x64Only" -eq 0 ]; then
   cmake --build build/package-linux --target kestrix-cli -j "$jobs" >/dev/null
   (cd build/package-linux && cpack -G DEB -B "$dist" >/dev/null)
   rm -rf "$dist/_CPack_Packages"
+  shipped "$dist/kestrix-cli_${version}_amd64.deb"
 fi
 ls -l "$dist"

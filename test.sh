@@ -6,6 +6,7 @@
 #           and the x64 packages (zip, installer installed and removed under wine64)
 #   e2e     the x86-64 Windows build and the end-to-end GUI tests (label e2e)
 #   win32   the shipped i686 build (Kestrix.exe, kestrix-cli.exe, the ApplicationFolder)
+#           and its check (no rules, no test options, the manifests)
 #   fuzz    the libFuzzer build and each target for FUZZ_SECONDS (default 20)
 # Extra arguments go to each ctest call of the level (./test.sh linux -R Quarantine).
 # Every step prints its wall time and its CPU time (user+sys of the processes it waited
@@ -17,7 +18,7 @@ level=${1:-all}
 [ $# -gt 0 ] && shift
 case "$level" in
   all|quick|linux|win64|e2e|win32|fuzz) ;;
-  -h|--help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,13s/^# \{0,1\}//p' "$0"; exit 0 ;;
   *) echo "test.sh: unknown level '$level' (quick, linux, win64, e2e, win32, fuzz)" >&2; exit 2 ;;
 esac
 ctestArgs=("$@")
@@ -110,7 +111,12 @@ others() {
   local status=0
   if runs win32; then
     heading "win32: the shipped build"
-    timed "build win32" build win32 || status=1
+    if timed "build win32" build win32; then
+      timed "shipped build check" tests/package/check-shipped.sh build/win32/app build/win32/src/cli/kestrix-cli.exe ||
+        status=1
+    else
+      status=1
+    fi
   fi
   if runs fuzz; then
     heading "fuzz: build, each target ${FUZZ_SECONDS:-20} s"

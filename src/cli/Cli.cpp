@@ -5,12 +5,14 @@
 #include <array>
 
 #include "cli/Commands.h"
+#include "cli/Printable.h"
 #include "signatures/engine/ModSignature.h"
 
 namespace cli {
 namespace {
 
 constexpr std::string_view kToolUsage = "usage: kestrix-cli [--app-dir DIR] [--db FILE] COMMAND [ARGS...]";
+constexpr std::string_view kHelpUsage = "usage: kestrix-cli help [COMMAND]";
 
 constexpr std::array kCommands = {
     Command{"fingerprint", "usage: kestrix-cli fingerprint FILE...",
@@ -61,6 +63,9 @@ constexpr std::array kCommands = {
             "it: every entry counts as an object, and each one whose type is scanned is\n"
             "fingerprinted and looked up in the signature database. A file named as PATH\n"
             "is always fingerprinted, whatever its type, and counts as one object.\n"
+            "Each folder and file is looked at once, however many PATHs reach it (the\n"
+            "same PATH twice, a file or folder inside another PATH, another name for it):\n"
+            "what an earlier PATH covered is neither counted nor reported again.\n"
             "With a hash store (see sig import), every regular file whose size an entry\n"
             "has, whatever its type, is read and its digests looked up; a file of\n"
             "another size is not read for it. A file listed by hash is reported and\n"
@@ -124,35 +129,53 @@ constexpr std::array kCommands = {
             "list  prints the 36 policy boxes as the registry panel loads them:\n"
             "      INDEX<tab>VALUE NAME<tab>CAPTION<tab>STATE (0 cleared, 1 ticked,\n"
             "      2 grayed)\n"
-            "set   sets the boxes given (INDEX 0-35, STATE 0-2) and writes every box to\n"
-            "      the registry as the panel's apply button does; prints applied: N\n"
-            "      writes, refused: M and each refused value. Windows only.\n"
+            "set   writes the boxes given (INDEX 0-35, STATE 0-2), and only those, to the\n"
+            "      registry as the panel's apply button writes a box; prints applied: N\n"
+            "      writes, refused: M and each refused value. Boxes 5 and 25, and 28 to\n"
+            "      30, share one value: given different states they are refused before\n"
+            "      anything is written. Windows only.\n"
             "Exit 0 when every write was made, 1 when some were refused, 2 on an error.\n",
             RunTweaks},
     Command{"watch", "usage: kestrix-cli watch [--seconds N]",
             "Runs real-time protection on this machine: checks every running program's\n"
-            "file, then every 100 ms examines each newly started program, until\n"
-            "interrupted (Ctrl+C, SIGINT, SIGTERM) or for N seconds. A program whose file\n"
-            "is listed is ended and its file put into quarantine; one line per threat:\n"
+            "file, then every 100 ms examines each newly started program (and one that\n"
+            "starts another program under its id), until interrupted (Ctrl+C, SIGINT,\n"
+            "SIGTERM) or for N seconds. A program's file is the file it runs, read through\n"
+            "the program. On Linux no program is ever stopped: it is examined while it\n"
+            "runs and ended when listed. A program whose file is listed is ended and its\n"
+            "file put into quarantine; one line per threat:\n"
             "  <path>: <ThreatName> STOPPED (pid <n>), quarantined as <item>\n"
-            "or \", quarantine failed: <reason>\". On Linux a file under the system's own\n"
-            "folders (/usr but /usr/local, /bin, /sbin, /lib*, /boot, /etc) is never\n"
-            "removed: its program is ended and the line ends \", file kept: system folder\".\n"
+            "or \", quarantine failed: <reason>\". A program that could not be ended\n"
+            "reads \"FOUND, NOT ENDED (pid <n>: <reason>)\"; other programs of the same\n"
+            "file are counted (\", N other processes running it ended\" or \"could not be\n"
+            "ended\"). A program whose file was deleted, or replaced, since it started has\n"
+            "nothing to quarantine: \", its file no longer has a name: nothing to\n"
+            "quarantine\". On Linux a file under the system's own folders (/usr but\n"
+            "/usr/local, /bin, /sbin, /lib*, /boot, /etc) is never removed: its program is\n"
+            "ended and the line ends \", file kept: system folder\".\n"
             "Programs are also checked by the hash store (see sig import), with the\n"
             "entry's name as the threat name.\n"
-            "Exit 0 at the end, 2 when the signature database cannot be loaded, or the\n"
-            "hash store (which is then not used: the guard runs by fingerprint).\n",
+            "Exit 0 when nothing was found, 1 when threats were found and dealt with, 2\n"
+            "when an action failed (a program not ended, a file not quarantined), the\n"
+            "signature database cannot be loaded, or the hash store (which is then not\n"
+            "used: the guard runs by fingerprint).\n",
             RunWatch},
     Command{"connections", "usage: kestrix-cli connections [--listing PROGRAM]",
-            "Prints the machine's TCP connections as the firewall window lists them, a\n"
-            "header line first, then one connection per line, separated by tabs:\n"
+            "Prints the machine's TCP connections from the listing the firewall window\n"
+            "captures, a header line first, then one connection per line, separated by\n"
+            "tabs:\n"
             "  TCP<tab>LOCAL<tab>REMOTE<tab>STATE<tab>PID<tab>OWNER\n"
             "OWNER is the full path of the owning program, empty when it cannot be read.\n"
+            "Unlike the firewall window, which shows \"未知\" as the program of a LISTENING\n"
+            "connection, OWNER names the program of listening connections too.\n"
             "The listing is the system's netstat -o on Windows (its first 10,240 bytes);\n"
             "on Linux the same text made from /proc/net/tcp and tcp6. Connections without\n"
             "an owning process (pid 0, TIME_WAIT) are left out.\n"
             "--listing PROGRAM  runs PROGRAM (a full path) for the listing instead.\n"
-            "Exit 0, or 2 when the listing could not be made or did not finish in 30 s.\n",
+            "The listing program has 30 s to print its list and close its output, with\n"
+            "every program it started. Then it is ended with all of them, the lines read\n"
+            "so far are printed and a message on standard error says the list is partial.\n"
+            "Exit 0, or 2 when the listing could not be made or is partial.\n",
             RunConnections},
     Command{"rules", "usage: kestrix-cli rules list | rules has KEY... [--rules FILE]",
             "list  prints every fldPort value of the table PortTable3, one per line, in\n"
@@ -187,9 +210,11 @@ constexpr std::array kCommands = {
     Command{"kill", "usage: kestrix-cli kill PID [--path P]",
             "Ends the process PID (exit code 0; on Linux SIGKILL) and waits until it has\n"
             "ended. Pid 0 and this program itself are never ended. With --path, PID is\n"
-            "ended only while it still runs the executable P (checked through the handle\n"
-            "that ends it), so a pid given to another program meanwhile is left alone.\n"
-            "Prints ended: PID. Exit 0, or 2 with the reason on standard error.\n",
+            "ended only while it still runs the file at P (the very file: a program whose\n"
+            "file was deleted or replaced since it started runs no path; checked through\n"
+            "the handle that ends it), so a pid given to another program meanwhile is left\n"
+            "alone. Prints ended: PID once it is gone. Exit 0, or 2 with the reason on\n"
+            "standard error (not ended: ...), also when it still runs after being ended.\n",
             RunKill},
 };
 
@@ -204,22 +229,63 @@ void ToolHelp(Context& context) {
   context.Out("");
   context.Out("Commands:");
   for (const Command& command : kCommands) context.Out("  " + std::string(command.usage.substr(7)));
+  context.Out("  " + std::string(kHelpUsage.substr(7)));
   context.Out("");
-  context.Out("Run kestrix-cli COMMAND --help for a command's help. \"--\" ends the options:");
+  context.Out("Run kestrix-cli help COMMAND (or kestrix-cli COMMAND --help) for a command's help. \"--\" ends");
+  context.Out("the options:");
   context.Out("what follows it is taken as names, even when it starts with \"-\".");
   context.Out("Exit codes: 0 success (nothing found), 1 something found, 2 error.");
 }
 
+void CommandHelp(Context& context, const Command& command) {
+  context.Out(command.usage);
+  context.Out("");
+  context.console.Out(command.help);
+}
+
+// kestrix-cli help [COMMAND]: the tool's help, or the command's as COMMAND --help gives it.
+int RunHelp(Context& context, std::span<const std::string> args) {
+  const std::vector<std::string> operands = Operands(args);
+  if (operands.empty() || (operands.size() == 1 && IsHelp(operands[0]))) {
+    ToolHelp(context);
+    return kExitOk;
+  }
+  if (operands.size() == 1) {
+    for (const Command& command : kCommands) {
+      if (command.name != operands[0]) continue;
+      CommandHelp(context, command);
+      return kExitOk;
+    }
+    context.Err("kestrix-cli help: unknown command " + operands[0]);
+  } else {
+    context.Err("kestrix-cli help: one COMMAND at most");
+  }
+  context.Err(kHelpUsage);
+  return kExitError;
+}
+
 }  // namespace
 
+// Every line goes out with its control characters escaped: whatever name a line
+// carries, it stays one line and cannot drive the terminal.
 void Context::Out(std::string_view line) const {
-  std::string text(line);
+  std::string text = Printable(line);
+  text += '\n';
+  console.Out(text);
+}
+
+void Context::OutCells(const std::vector<std::string>& cells) const {
+  std::string text;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) text += '\t';
+    text += Printable(cells[i]);
+  }
   text += '\n';
   console.Out(text);
 }
 
 void Context::Err(std::string_view line) const {
-  std::string text(line);
+  std::string text = Printable(line);
   text += '\n';
   console.Err(text);
 }
@@ -244,8 +310,9 @@ int UsageError(Context& context, const Command& command, std::string_view proble
   return kExitError;
 }
 
-int RunCli(std::span<const std::string> args, platform::Platform& platform, platform::Console& console) {
-  Context context{platform, console, {}};
+int RunCli(std::span<const std::string> args, platform::Platform& platform, platform::Console& console,
+           const TestHooks& hooks) {
+  Context context{platform, console, {}, hooks};
   std::string dbOption;
   size_t i = 0;
   for (; i < args.size(); ++i) {
@@ -293,14 +360,13 @@ int RunCli(std::span<const std::string> args, platform::Platform& platform, plat
       // After "--" every argument is an operand, "-h" included.
       if (arg == "--") break;
       if (IsHelp(arg)) {
-        context.Out(command.usage);
-        context.Out("");
-        context.console.Out(command.help);
+        CommandHelp(context, command);
         return kExitOk;
       }
     }
     return command.run(context, rest);
   }
+  if (name == "help") return RunHelp(context, args.subspan(i + 1));
   context.Err("kestrix-cli: unknown command " + name);
   context.Err(kToolUsage);
   return kExitError;

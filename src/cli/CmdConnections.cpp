@@ -17,16 +17,18 @@ int RunConnections(Context& context, std::span<const std::string> args) {
     return UsageError(context, command, "unexpected argument " + operands[i]);
   }
   firewall::ConnectionTable table;
-  const firewall::CaptureStatus status = firewall::CaptureConnections(context.platform, table, listing);
+  const firewall::CaptureStatus status =
+      firewall::CaptureConnections(context.platform, table, listing, {},
+                                   context.hooks.listingTimeoutMsForTesting.value_or(firewall::kCommandTimeoutMs));
   if (status == firewall::CaptureStatus::NotStarted) {
     context.Err("kestrix-cli connections: the connection listing could not be made");
     return kExitError;
   }
-  context.Out("protocol\tlocal\tremote\tstate\tpid\towner");
+  context.OutCells({"protocol", "local", "remote", "state", "pid", "owner"});
   for (size_t i = 0; i < table.Count(); ++i) {
     const firewall::ConnectionRecord& r = table[i];
-    context.Out("TCP\t" + r.localAddress + ":" + r.localPort + "\t" + r.remoteHost + ":" + r.remotePort + "\t" +
-                r.state + "\t" + std::to_string(r.processId) + "\t" + r.ownerPath);
+    context.OutCells({"TCP", r.localAddress + ":" + r.localPort, r.remoteHost + ":" + r.remotePort, r.state,
+                      std::to_string(r.processId), r.ownerPath});
   }
   if (status == firewall::CaptureStatus::TimedOut) {
     context.Err("kestrix-cli connections: the listing command did not finish in time; the list is partial");

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "cli/Commands.h"
-#include "processes/engine/ProcessEnd.h"
+#include "processes/engine/ProcessControl.h"
 
 namespace cli {
 namespace {
@@ -37,8 +37,8 @@ int RunKill(Context& context, std::span<const std::string> args) {
   if (!pid) return UsageError(context, command, "no PID given");
 
   const std::string prefix = "kestrix-cli kill: " + std::to_string(*pid) + ": ";
-  const auto outcome =
-      processes::EndListedProcess(context.platform, *pid, path ? std::optional<std::string_view>(*path) : std::nullopt);
+  const auto outcome = processes::ProcessControl(context.platform)
+                           .EndRunning(*pid, path ? std::optional<std::string_view>(*path) : std::nullopt);
   switch (outcome) {
     case processes::EndOutcome::Ended: context.Out("ended: " + std::to_string(*pid)); return kExitOk;
     case processes::EndOutcome::Untouchable:
@@ -47,6 +47,7 @@ int RunKill(Context& context, std::span<const std::string> args) {
     case processes::EndOutcome::Gone: context.Err(prefix + "not ended: no such process"); break;
     case processes::EndOutcome::OtherProgram: context.Err(prefix + "not ended: it does not run " + *path); break;
     case processes::EndOutcome::Refused: context.Err(prefix + "not ended: the system refused"); break;
+    case processes::EndOutcome::NotEnded: context.Err(prefix + "not ended: it still runs after being ended"); break;
   }
   return kExitError;
 }

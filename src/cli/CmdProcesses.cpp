@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "cli/Commands.h"
+#include "cli/Printable.h"
 #include "processes/engine/ModPowerRemoval.h"
 
 namespace cli {
@@ -29,14 +30,6 @@ size_t DisplayWidth(std::string_view text) {
   return width;
 }
 
-// A tab or line break inside a cell would break the line's columns.
-std::string TsvCell(std::string_view text) {
-  std::string cell(text);
-  std::replace_if(
-      cell.begin(), cell.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-  return cell;
-}
-
 }  // namespace
 
 int RunProcesses(Context& context, std::span<const std::string> args) {
@@ -52,21 +45,17 @@ int RunProcesses(Context& context, std::span<const std::string> args) {
   std::array<std::string, processes::kColumnCount> header;
   for (size_t i = 0; i < header.size(); ++i) header[i] = std::string(processes::kProcessColumns[i].header);
   lines.push_back(header);
-  bool listed = processes::BuildProcessRows(
-      context.platform, {}, [&lines](processes::ProcessRow row) { lines.push_back(std::move(row.cells)); });
+  // Escaped before the widths are taken, so that the columns line up as shown.
+  bool listed = processes::BuildProcessRows(context.platform, {}, [&lines](processes::ProcessRow row) {
+    for (std::string& cell : row.cells) cell = Printable(cell);
+    lines.push_back(std::move(row.cells));
+  });
   if (!listed) {
     context.Err("kestrix-cli processes: the system gives no process list");
     return kExitError;
   }
   if (tsv) {
-    for (const auto& cells : lines) {
-      std::string line;
-      for (size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) line += '\t';
-        line += TsvCell(cells[i]);
-      }
-      context.Out(line);
-    }
+    for (const auto& cells : lines) context.OutCells({cells.begin(), cells.end()});
     return kExitOk;
   }
   std::array<size_t, processes::kColumnCount> widths{};

@@ -87,7 +87,7 @@ int ListLong(Context& context, const std::vector<std::string>& items) {
       context.Err(item + ": its origin record cannot be read (" + record.error().text + ")");
     }
     const quarantine::OriginRecord known = record && *record ? **record : quarantine::OriginRecord{};
-    context.Out(item + "\t" + known.originalPath + "\t" + known.quarantinedAt);
+    context.OutCells({item, known.originalPath, known.quarantinedAt});
   }
   return unreadable ? kExitError : kExitOk;
 }

@@ -29,6 +29,7 @@ int RepairRegistryCommand(Context& context) {
       case repair::StepOutcome::Kept: context.Out("kept: " + step + " (it has subkeys)"); break;
       case repair::StepOutcome::Failed: context.Err("failed: " + step); break;
       case repair::StepOutcome::Done:
+      case repair::StepOutcome::Unchanged:
       case repair::StepOutcome::Absent: break;
     }
   }

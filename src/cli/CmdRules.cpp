@@ -24,7 +24,7 @@ int Has(Context& context, const std::string& path, std::span<const std::string> 
       context.Err(lookup.error->BoxText());
       return kExitError;
     }
-    context.Out(key + (lookup.found ? "\tyes" : "\tno"));
+    context.OutCells({key, lookup.found ? "yes" : "no"});
     all = all && lookup.found;
   }
   return all ? kExitOk : kExitFound;

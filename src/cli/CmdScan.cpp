@@ -108,7 +108,14 @@ int RunScan(Context& context, std::span<const std::string> args) {
 
   quarantine::QuarantineStore quarantineStore(platform);
   LineObserver observer(context, quarantineFound ? &quarantineStore : nullptr);
-  scanner::ModScanning scanning(platform, store, &hashes);
+  // Overlapping PATHs make one run: each file is looked at once.
+  scanner::ModScanning scanning(platform, store, scanner::Overlap::LookOnce);
+  scanning.UseHashes(&hashes);
+  // A file named after a folder that holds it is noted by that folder's walk.
+  for (const std::string& given : paths) {
+    const std::string path = platform::FullPath(given);
+    if (!path.empty() && !platform.files().IsDirectory(path)) scanning.ExpectFile(path);
+  }
   uint64_t missing = 0;
   for (const std::string& given : paths) {
     // In full: the origin record of a file quarantined here must lead back to it from anywhere.
@@ -117,6 +124,8 @@ int RunScan(Context& context, std::span<const std::string> args) {
       scanning.ScanFolder(path, observer);
     } else if (!path.empty() && platform.files().Exists(path)) {
       scanning.ScanFile(path, observer);
+    } else if (!path.empty() && scanning.WasLookedAt(path)) {
+      // Found under an earlier PATH and moved into quarantine since: done, not missing.
     } else {
       ++missing;
       context.Err(given + ": " + std::string(kNoFolderText));

@@ -34,7 +34,8 @@ int List(Context& context, signatures::ModSignature& store) {
   const signatures::SignatureHeader& header = store.Header();
   context.Out("count=" + std::to_string(header.RecordCount) + " date=" + IsoDate(header.ReleaseDate));
   for (const signatures::SignatureRecord& r : store.Records()) {
-    context.Out(r.ThreatName + "\t" + r.AuxText1 + "\t" + r.Fingerprint + "\t" + r.AuxText2 + "\t" + r.AuxText3);
+    // A database made elsewhere may hold tabs and line breaks in its texts.
+    context.OutCells({r.ThreatName, r.AuxText1, r.Fingerprint, r.AuxText2, r.AuxText3});
   }
   return kExitOk;
 }

@@ -125,7 +125,11 @@ int ExportHashes(Context& context, std::span<const std::string> args) {
   if (!LoadStore(context, store)) return kExitError;
   const signatures::ExportText exported = signatures::ExportHashes(store, *format);
   if (operands.empty()) {
-    context.console.Out(exported.text);
+    // Line by line, as every line of the tool goes out.
+    std::string_view text = exported.text;
+    for (size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1)) {
+      context.Out(text.substr(0, end));
+    }
   } else {
     const std::string& path = operands.front();
     const auto* bytes = reinterpret_cast<const uint8_t*>(exported.text.data());

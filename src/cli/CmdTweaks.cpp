@@ -1,5 +1,5 @@
 // kestrix-cli tweaks list | tweaks set INDEX=STATE...: the 36 policy boxes as the
-// registry panel loads them, and applying them as its "应用" does.
+// registry panel loads them, and writing the boxes named as its "应用" writes a box.
 #include <charconv>
 #include <string>
 #include <vector>
@@ -39,7 +39,7 @@ int RunTweaks(Context& context, std::span<const std::string> arguments) {
   if (mode == "set" && args.size() < 2) return UsageError(context, command, "set needs INDEX=STATE");
 
   // Every change is checked before anything is written.
-  std::vector<std::pair<size_t, repair::BoxState>> changes;
+  std::vector<repair::TweakChange> changes;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& change = args[i];
     const size_t equals = change.find('=');
@@ -47,7 +47,19 @@ int RunTweaks(Context& context, std::span<const std::string> arguments) {
         SmallNumber(std::string_view(change).substr(0, equals), static_cast<int>(repair::kTweaks.size()) - 1);
     const auto state = equals == std::string::npos ? std::nullopt : SmallNumber(change.substr(equals + 1), 2);
     if (!index || !state) return UsageError(context, command, "bad change " + change + " (INDEX 0-35, STATE 0-2)");
-    changes.emplace_back(static_cast<size_t>(*index), static_cast<repair::BoxState>(*state));
+    changes.push_back({static_cast<size_t>(*index), static_cast<repair::BoxState>(*state)});
+  }
+  // Boxes 5 and 25 (and 28 to 30) are one value: given different states, whichever is
+  // written last would undo the other.
+  if (const auto disagreement = repair::FindDisagreement(changes)) {
+    const auto text = [](const repair::TweakChange& change) {
+      return std::to_string(change.index) + "=" + std::to_string(static_cast<int>(change.state));
+    };
+    const auto& [first, second] = *disagreement;
+    return UsageError(context, command,
+                      text(first) + " and " + text(second) + " set the same value " +
+                          repair::TweakValueName(repair::kTweaks[first.index]) +
+                          " to different states; nothing was written");
   }
 
   platform::Platform& platform = context.platform;
@@ -56,17 +68,18 @@ int RunTweaks(Context& context, std::span<const std::string> arguments) {
     return kExitError;
   }
   repair::cRegistry registry(platform.registry());
-  std::vector<repair::BoxState> states = LoadedStates(registry);
   if (mode == "list") {
+    const std::vector<repair::BoxState> states = LoadedStates(registry);
     for (size_t i = 0; i < repair::kTweaks.size(); ++i) {
       const repair::TweakEntry& entry = repair::kTweaks[i];
-      context.Out(std::to_string(i) + "\t" + repair::TweakValueName(entry) + "\t" + std::string(entry.caption) + "\t" +
-                  std::to_string(static_cast<int>(states[i])));
+      context.OutCells({std::to_string(i), repair::TweakValueName(entry), std::string(entry.caption),
+                        std::to_string(static_cast<int>(states[i]))});
     }
     return kExitOk;
   }
-  for (const auto& [index, state] : changes) states[index] = state;
-  const repair::TweakReport report = repair::ApplyTweaks(registry, states);
+  // Only the boxes named: writing all 36 would let a box that was not named but shares
+  // a value with one that was (5 and 25) write it back.
+  const repair::TweakReport report = repair::ApplyTweakChanges(registry, changes);
   (void)repair::RefreshShellIconsLocked(platform);
   context.Out("applied: " + std::to_string(report.written) + " writes, refused: " + std::to_string(report.refused));
   for (const std::string& value : report.notDone) context.Out("refused: " + value);

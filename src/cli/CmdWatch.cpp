@@ -6,6 +6,7 @@
 
 #include "cli/Commands.h"
 #include "cli/SystemFolders.h"
+#include "cli/WatchLines.h"
 #include "platform/Interrupt.h"
 #include "protection/engine/ProcessWatch.h"
 #include "protection/engine/ThreatResponse.h"
@@ -35,28 +36,25 @@ class LineHost final : public protection::ProtectionHost {
   void RaiseAlert() override {}
   void ShowProcessCount(size_t) override {}
   void ModuleListRebuilt(const std::vector<std::string>&) override {}
-  void FullPassFailed(const base::Error& error) override { context_.Err("kestrix-cli watch: " + error.text); }
+  void FullPassFailed(const base::Error& error) override {
+    failed_ = true;
+    context_.Err("kestrix-cli watch: " + error.text);
+  }
 
   void ThreatHandled(const protection::ThreatReport& report) override {
-    using protection::FileAction;
-    std::string line = report.path + ": " + report.threatName;
-    const std::string pid = std::to_string(report.processId);
-    line += report.processEnded ? " STOPPED (pid " + pid + ")" : " FOUND (pid " + pid + " could not be ended)";
-    switch (report.action) {
-      case FileAction::Quarantined: line += ", quarantined as " + report.quarantine.itemName; break;
-      case FileAction::CopiedOriginalKept:
-        line += ", copied into quarantine as " + report.quarantine.itemName + ", the original could not be removed (" +
-                report.quarantine.reason + ")";
-        break;
-      case FileAction::QuarantineFailed: line += ", quarantine failed: " + report.quarantine.reason; break;
-      case FileAction::KeptByRule: line += ", file kept: " + report.keptBecause; break;
-    }
-    context_.Out(line);
+    found_ = true;
+    failed_ = failed_ || ActionFailed(report);
+    context_.Out(ThreatLine(report));
   }
+
+  /// As scan's: 0 nothing found, 1 found and dealt with, 2 an action failed.
+  int ExitCode() const { return failed_ ? kExitError : found_ ? kExitFound : kExitOk; }
 
  private:
   Context& context_;
   Clock::time_point deadline_;
+  bool found_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace
@@ -113,7 +111,7 @@ int RunWatch(Context& context, std::span<const std::string> args) {
     // Ticks that fell due during a long pass are dropped.
     next = std::max(next + kTick, Clock::now());
   }
-  return hashesLoaded ? kExitOk : kExitError;
+  return hashesLoaded ? host.ExitCode() : kExitError;
 }
 
 }  // namespace cli

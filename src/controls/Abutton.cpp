@@ -141,6 +141,15 @@ void Abutton::FocusChanged(bool focused) {
   Repaint();
 }
 
+void Abutton::CaptureLost() {
+  const bool keyPressed = keyDown_ != 0 && pressed_;
+  if (!hovering_ && !leftDownInside_ && (pressed_ == keyPressed)) return;
+  hovering_ = false;
+  leftDownInside_ = false;
+  pressed_ = keyPressed;
+  Repaint();
+}
+
 void Abutton::Click() {
   if (!enabled_) return;
   if (type_ == Type::Latching) value_ = !value_;

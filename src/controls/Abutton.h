@@ -108,6 +108,9 @@ class Abutton {
   void KeyUp(int keyCode, int shift = 0);
   void KeyPress(int ascii);
   void FocusChanged(bool focused);
+  /// The host no longer holds the capture by which leaving the button is noticed: the
+  /// hover and a press of the mouse end (a press of Space or Enter stays).
+  void CaptureLost();
   /// A click from code: the same as a click by the user (latches `value` for a
   /// latching button, repaints, raises Click). Does nothing while disabled.
   void Click();

@@ -81,6 +81,9 @@ class FileHandle {
   /// them: a caller that lets its content decide where to write asks this first.
   /// False when the owner cannot be read.
   virtual bool OwnedByUsOrAdministrators() = 0;
+  /// The file that was opened, as FolderHandle::Identity names entries (and
+  /// ProcessHandle::ImageIdentity the file a program runs).
+  virtual FileIdentity Identity() const = 0;
 };
 
 /// An open folder. Every name given to it is one entry of this folder: a name that
@@ -242,6 +245,12 @@ class Files {
   /// of its own gets one that joins names to the folder's path, which cannot tell a
   /// swapped folder from the one it opened.
   virtual base::Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view path);
+
+  /// The form in which this file system tells the names of one folder's entries apart:
+  /// two names reach the same entry exactly when their keys are equal. Linux compares
+  /// names byte for byte (the key is the name); Windows and the fake compare them
+  /// without case (each character upper-cased as the volume does).
+  virtual std::string EntryNameKey(std::string_view name) const { return std::string(name); }
 
   /// The name of a file as the shell shows it to the user, without its folder: on
   /// Windows GetFileTitle's answer (without the extension when the user hides known

@@ -26,6 +26,8 @@ class PathFileHandle final : public FileHandle {
   }
   // Without a handle there is no owner to read.
   bool OwnedByUsOrAdministrators() override { return false; }
+  // Without a handle the path is all that names the file.
+  FileIdentity Identity() const override { return {0, std::hash<std::string>{}(path_)}; }
   const std::string& Path() const { return path_; }
 
  private:

@@ -1,9 +1,8 @@
-// Our own reader of a PE file's version resource: the resource section walked to the
-// first RT_VERSION entry, and VerQueryValue's walk over the VS_VERSIONINFO block.
+// Our own reader of a PE file's version resource: the first RT_VERSION resource, and
+// VerQueryValue's walk over the VS_VERSIONINFO block.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,19 +10,13 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "platform/PeResourceReader.h"
 #include "platform/VersionResource.h"
 
 namespace platform::pe {
 
-/// Reads bytes of the file at an offset, like Files::ReadAt: how many were read.
-using ByteReader = std::function<base::Expected<size_t>(uint64_t offset, std::span<uint8_t> buffer)>;
-
 /// Version resources larger than this are refused (real ones hold a few kilobytes).
 inline constexpr uint32_t kMaxVersionBlock = 1u << 20;
-
-/// The languages asked for when no others are given: neutral, then US English, as
-/// the system's loader falls back to them.
-inline constexpr uint16_t kDefaultLanguages[] = {0x0000, 0x0409};
 
 /// The raw VS_VERSIONINFO block of a PE file (32- or 64-bit): the first version
 /// resource, in the first of `languages` that it has, else in its first language (the

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/Error.h"
+#include "platform/Files.h"
 
 namespace platform {
 
@@ -22,6 +24,9 @@ struct ProcessEntry {
   int32_t basePriority = 8;
   /// The executable's file name without its folder ("notepad.exe"), UTF-8.
   std::string exeName;
+  /// The file the process executes, where the walk reads it (Linux, where a process
+  /// can run another program under its id); all zero elsewhere.
+  FileIdentity image;
   friend bool operator==(const ProcessEntry&, const ProcessEntry&) = default;
 };
 
@@ -91,8 +96,24 @@ class ProcessHandle {
   /// mapped into the process (/proc/<id>/maps), in address order. Fails (70) where
   /// the list cannot be read (on Windows a 64-bit process seen from a 32-bit one).
   virtual base::Expected<std::vector<std::string>> ModulePaths() = 0;
+  /// The file the process executes, as FolderHandle and FileHandle identify files.
+  /// Linux: the file /proc/<id>/exe leads to, even when it has been deleted or its name
+  /// given to another file since the program started. Windows: the file at its image
+  /// path (a running image can be neither replaced nor deleted there). Needs Query.
+  virtual base::Expected<FileIdentity> ImageIdentity() = 0;
+  /// True when the process executes the file at `path` now: the entry at `path` (a
+  /// link there not followed) is the file ImageIdentity names. A path where nothing
+  /// is, or another file, gives false; a deleted or replaced executable runs no path.
+  /// Needs Query.
+  virtual base::Expected<bool> RunsFile(std::string_view path) = 0;
+  /// Reads the executable file the process runs like Files::ReadAt, through the
+  /// process and not through a name: the file ImageIdentity names, also after it was
+  /// deleted or replaced on Linux. Needs Query.
+  virtual base::Expected<size_t> ReadImageAt(uint64_t offset, std::span<uint8_t> buffer) = 0;
   /// Ends the process with `exitCode` (Linux: SIGKILL, the code cannot be chosen) and
-  /// waits up to five seconds until it has ended, so that its image is free.
+  /// waits up to five seconds until it has ended, so that its image is free. Succeeds
+  /// only when the process is gone then; one that still runs (it ignores the signal,
+  /// as a pid namespace's first process does) fails (75), like any other failure.
   virtual base::Expected<void> Terminate(uint32_t exitCode) = 0;
   /// The bytes of the process's memory now resident (its working set). Needs
   /// ReadMemory access on Windows; on Linux the resident pages of /proc/<id>/statm.
@@ -126,8 +147,8 @@ class Processes {
   /// Opens the process for termination, ends it with `exitCode` and releases it.
   /// Waits (up to five seconds) until the process has ended, so that its executable
   /// is no longer held when this returns. A refusal (access, a process that is already
-  /// gone) is an Error. On Linux the exit code cannot be chosen: the process is killed
-  /// with SIGKILL.
+  /// gone) is an Error, and so is a process that still runs after the wait (75). On
+  /// Linux the exit code cannot be chosen: the process is killed with SIGKILL.
   virtual base::Expected<void> Terminate(uint32_t id, uint32_t exitCode) = 0;
 
   /// The id of the calling process, which callers take care not to end.
@@ -148,15 +169,18 @@ class Processes {
 
   /// Suspends a thread once more and gives its suspend count before the call. Fails
   /// (53) for an id that names no thread. A thread of the calling process is refused
-  /// (70): the program never freezes itself.
+  /// (70): the program never freezes itself. Where threads are not suspended (see
+  /// SuspendsThreads) every call fails (75) and changes nothing.
   virtual base::Expected<uint32_t> SuspendThread(uint32_t threadId) = 0;
   /// Resumes a thread once and gives its suspend count before the call (0: it was
-  /// not suspended and nothing changed).
+  /// not suspended and nothing changed). Fails (75) where threads are not suspended.
   virtual base::Expected<uint32_t> ResumeThread(uint32_t threadId) = 0;
-  /// True where the system keeps suspend counts (Windows, the fake). Linux has none:
-  /// a suspend stops the whole process (SIGSTOP), a resume lets it go on (SIGCONT),
-  /// a suspend gives 0 and a resume 1, and one resume undoes any number of suspends.
-  virtual bool KeepsSuspendCounts() const = 0;
+  /// True where threads are suspended, each with a count of its own (Windows, the
+  /// fake). Linux has no such counts: stopping a process there (SIGSTOP) stops all of
+  /// it, is seen by its parent (a shell reports the job as stopped), and a later
+  /// SIGCONT would also wake a process its owner had stopped; so no process is ever
+  /// stopped on Linux, and SuspendThread and ResumeThread refuse.
+  virtual bool SuspendsThreads() const = 0;
 
   /// Every process of the system with its owner's security id, in the system's order
   /// (on Windows the terminal-services process list; on Linux the owner of each

@@ -18,7 +18,8 @@ struct CapturedOutput {
   std::string bytes;
   /// It printed more than was kept (the rest was read and dropped).
   bool cut = false;
-  /// It was still running when the wait ran out, and was ended.
+  /// It was still running, or its output was still open, when the wait ran out; it
+  /// was ended with whatever it started, so `bytes` may be partial.
   bool timedOut = false;
 };
 
@@ -37,11 +38,15 @@ class Shell {
 
   /// Runs the console program at the full path `program` with `arguments`, with no
   /// window, its standard output into a pipe that is drained while it runs: the first
-  /// `keepBytes` bytes are kept, the rest read and dropped. Waits until it has ended,
-  /// but at most `timeoutMs`; a program still running then is ended. Standard input
-  /// and error are not redirected. Only the pipe's write end reaches the program. The
-  /// path is used as given (never searched for), like StartProgram's; a program that
-  /// cannot be started fails as StartProgram does.
+  /// `keepBytes` bytes are kept, the rest read and dropped. The run is done when the
+  /// program has ended and every process holding its output (programs it started) has
+  /// closed it, but it takes at most `timeoutMs`: then the program and everything it
+  /// started are ended and the output is marked timed out. Whatever the program
+  /// started is ended when the run returns in any case (Linux: its own process group;
+  /// Windows: a job object). Standard input and error are not redirected. Only the
+  /// pipe's write end reaches the program. The path is used as given (never searched
+  /// for), like StartProgram's; a program that cannot be started fails as StartProgram
+  /// does, and a pipe that cannot be read fails (75) after the program was ended.
   virtual base::Expected<CapturedOutput> RunCaptured(std::string_view program, std::string_view arguments,
                                                      size_t keepBytes, uint32_t timeoutMs) = 0;
 

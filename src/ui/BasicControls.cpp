@@ -56,8 +56,14 @@ void TextBox::TypedByUser(std::string text) {
 void TextBox::SetMultiLine(bool on) {
   if (Assign(multiLine_, on)) Notify(Property::Style);
 }
+void TextBox::SetVerticalScrollBar(bool on) {
+  if (Assign(verticalScrollBar_, on)) Notify(Property::Style);
+}
 void TextBox::SetLocked(bool on) {
   if (Assign(locked_, on)) Notify(Property::Style);
+}
+void TextBox::SetBorder(BorderStyle b) {
+  if (Assign(border_, b)) Notify(Property::Style);
 }
 
 CheckBox::CheckBox(Container& parent, std::string name, std::string caption, int index)

@@ -55,8 +55,15 @@ class TextBox : public Control {
   void SetText(std::string text);
   bool MultiLine() const { return multiLine_; }
   void SetMultiLine(bool on);
+  /// A multi-line box's vertical scroll bar; none by default.
+  bool VerticalScrollBar() const { return verticalScrollBar_; }
+  void SetVerticalScrollBar(bool on);
   bool Locked() const { return locked_; }
   void SetLocked(bool on);
+  /// FixedSingle (the default): the sunken edge of an input box. None: the text sits
+  /// on the form like a label's, for a box that only shows a value.
+  BorderStyle Border() const { return border_; }
+  void SetBorder(BorderStyle b);
 
   std::function<void()> onChange;
   /// The user typed: the text becomes `text` (the backend already shows it).
@@ -65,7 +72,9 @@ class TextBox : public Control {
  private:
   std::string text_;
   bool multiLine_ = false;
+  bool verticalScrollBar_ = false;
   bool locked_ = false;
+  BorderStyle border_ = BorderStyle::FixedSingle;
 };
 
 /// A check box's three states, with the numbers the registry and forms use.

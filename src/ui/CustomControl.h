@@ -78,6 +78,10 @@ class CustomControl {
   virtual void KeyDown(int key, int modifiers) { (void)key, (void)modifiers; }
   virtual void KeyUp(int key, int modifiers) { (void)key, (void)modifiers; }
   virtual void FocusChanged(bool focused) { (void)focused; }
+  /// Another window took the mouse capture the control held (a message box that
+  /// opened, another program): what it followed through the capture, such as the
+  /// pointer being over it, is over.
+  virtual void CaptureLost() {}
   virtual void EnabledChanged(bool enabled) { (void)enabled; }
   /// True when the control takes the keyboard focus (buttons); false for displays.
   virtual bool TakesFocus() const { return false; }

@@ -95,7 +95,11 @@ void CustomHost::DeliverFocus(bool focused) {
   GetRuntime().Dispatch([&] { control_->FocusChanged(focused); });
 }
 
-void CustomHost::CaptureLostByBackend() { captured_ = false; }
+void CustomHost::CaptureLostByBackend() {
+  if (!captured_) return;
+  captured_ = false;
+  GetRuntime().Dispatch([&] { control_->CaptureLost(); });
+}
 
 void CustomHost::ClickCentre() {
   Point centre{Width() / 2, Height() / 2};

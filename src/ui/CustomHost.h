@@ -38,7 +38,8 @@ class CustomHost : public Control, private CustomControlSite {
   void DeliverKeyDown(int key, int modifiers = 0);
   void DeliverKeyUp(int key, int modifiers = 0);
   void DeliverFocus(bool focused);
-  /// The backend lost the capture (another window took it).
+  /// The backend lost the capture (another window took it); the control hears of it
+  /// when it held the capture.
   void CaptureLostByBackend();
   /// A full click by a user: moves onto the centre, presses and releases the left button.
   void ClickCentre();

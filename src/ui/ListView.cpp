@@ -65,6 +65,7 @@ void ListView::Resort() {
 }
 
 int ListView::AddItem(ListItem item) {
+  if (refilling_ && !item.key.empty() && wantedKeys_.count(item.key) != 0) item.selected = true;
   if (item.selected && !multiSelect_)
     for (auto& other : items_) other.selected = false;
   int at = sorted_ ? SortedPlace(item) : Count();
@@ -141,6 +142,26 @@ int ListView::FirstSelected() const {
   return -1;
 }
 
+int ListView::FindKey(const std::string& key) const {
+  if (key.empty()) return -1;
+  for (int i = 0; i < Count(); ++i)
+    if (items_[static_cast<std::size_t>(i)].key == key) return i;
+  return -1;
+}
+
+void ListView::BeginRefill() {
+  if (!refilling_) wantedKeys_.clear();
+  for (const ListItem& item : items_)
+    if (item.selected && !item.key.empty()) wantedKeys_.insert(item.key);
+  refilling_ = true;
+  Clear();
+}
+
+void ListView::EndRefill() {
+  refilling_ = false;
+  wantedKeys_.clear();
+}
+
 void ListView::SetCheckBoxes(bool on) {
   if (checkBoxes_ == on) return;
   checkBoxes_ = on;
@@ -193,6 +214,7 @@ void ListView::ColumnClickedByUser(int column) { Raise(onColumnClick, column); }
 
 void ListView::RowClickedByUser(int row, bool extend) {
   if (Valid(row)) {
+    wantedKeys_.clear();
     if (!extend || !multiSelect_) {
       for (int i = 0; i < Count(); ++i)
         if (i != row && items_[static_cast<std::size_t>(i)].selected) {
@@ -221,8 +243,9 @@ void ListView::ClickReportedByBackend(int row) {
 }
 
 void ListView::SelectionChangedByUser(int row, bool selected) {
-  if (!Valid(row)) return;
+  if (!Valid(row) || items_[static_cast<std::size_t>(row)].selected == selected) return;
   items_[static_cast<std::size_t>(row)].selected = selected;
+  wantedKeys_.clear();
 }
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct ListItem {
   bool checked = false;
   bool selected = false;
   std::string tag;
+  /// What the row stands for (a process: its id and file), by which a selection is
+  /// found again when the rows are made anew; empty for a row with no identity.
+  std::string key;
 
   /// The text shown in `column` (0 = the row's text); empty beyond the sub-items.
   const std::string& Cell(int column) const;
@@ -53,7 +57,7 @@ class ListView : public Control, private ImageListObserver {
   /// Adds a whole row and returns its index: the end, or its sorted place while
   /// the list is sorted.
   int AddItem(ListItem item);
-  int AddItem(std::string text) { return AddItem(ListItem{std::move(text), {}, -1, false, false, {}}); }
+  int AddItem(std::string text) { return AddItem(ListItem{std::move(text), {}, -1, false, false, {}, {}}); }
   /// Sets one cell (column 0 is the row's text). On a sorted list a change of the
   /// sort column moves the row. Out-of-range rows or columns are ignored.
   void SetCell(int row, int column, std::string text);
@@ -67,6 +71,19 @@ class ListView : public Control, private ImageListObserver {
   std::vector<int> SelectedRows() const;
   /// The first selected row; -1 when none is.
   int FirstSelected() const;
+  /// The row whose key is `key`; -1 when none is (and for an empty key).
+  int FindKey(const std::string& key) const;
+
+  // --- Refilling ---
+  /// Empties the list for a fill that adds its rows again one by one. The keys of the
+  /// selected rows are kept: until EndRefill a row added with one of them comes back
+  /// selected, so a selection stays with what it stands for, never with a place. A
+  /// choice of the user meanwhile replaces the kept keys. A refill begun during a
+  /// refill also keeps the keys that one has not found yet.
+  void BeginRefill();
+  /// The fill is over: keys not found again are forgotten.
+  void EndRefill();
+  bool Refilling() const { return refilling_; }
 
   // --- Look ---
   bool CheckBoxes() const { return checkBoxes_; }
@@ -110,7 +127,8 @@ class ListView : public Control, private ImageListObserver {
   void RowClickedByUser(int row, bool extend = false);
   /// The user ticked or cleared a row's check box; raises onItemCheck.
   void CheckedByUser(int row, bool checked);
-  /// The selection changed on screen (keyboard, rubber band): no events.
+  /// The selection changed on screen (keyboard, rubber band): no events. A report that
+  /// only repeats the row's state (the echo of a change from code) changes nothing.
   void SelectionChangedByUser(int row, bool selected);
   /// The backend saw a click whose selection it already reported: raises
   /// onItemClick (for a row) and onClick.
@@ -135,6 +153,8 @@ class ListView : public Control, private ImageListObserver {
   bool sorted_ = false;
   int sortKey_ = 0;
   SortOrder order_ = SortOrder::Ascending;
+  bool refilling_ = false;
+  std::set<std::string> wantedKeys_;
 };
 
 }  // namespace ui

@@ -40,6 +40,7 @@ class AbuttonView final : public ui::CustomControl, private controls::Host {
   void KeyDown(int key, int modifiers) override { button_.KeyDown(key, modifiers); }
   void KeyUp(int key, int modifiers) override { button_.KeyUp(key, modifiers); }
   void FocusChanged(bool focused) override { button_.FocusChanged(focused); }
+  void CaptureLost() override { button_.CaptureLost(); }
   void EnabledChanged(bool enabled) override { button_.SetEnabled(enabled); }
   bool TakesFocus() const override { return true; }
 

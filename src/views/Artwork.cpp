@@ -1,6 +1,7 @@
 // The program's pictures, drawn in code on the software canvas.
 #include "views/Artwork.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "gfx/RasterCanvas.h"
@@ -27,18 +28,26 @@ void Stroke(gfx::Canvas& canvas, gfx::Point from, gfx::Point to, int width, gfx:
   }
 }
 
-void PaintEmblem(gfx::Canvas& canvas, gfx::Point origin, int size) {
+struct ShieldColours {
+  gfx::Color edge, top, bottom;
+};
+
+void PaintShield(gfx::Canvas& canvas, gfx::Point origin, int size, const ShieldColours& colours) {
   auto offset = [&](std::vector<gfx::Point> points) {
     for (gfx::Point& p : points) p = {p.x + origin.x, p.y + origin.y};
     return points;
   };
   const gfx::Region outer = gfx::Region::FromPolygon(offset(Shield(size, 0)));
   const gfx::Region inner = gfx::Region::FromPolygon(offset(Shield(size, 0.07)));
-  canvas.FillRegion(outer, gfx::Rgb(18, 46, 110));
+  canvas.FillRegion(outer, colours.edge);
   canvas.SetClip(inner);
-  canvas.FillGradient(gfx::Rect{origin.x, origin.y, origin.x + size, origin.y + size}, gfx::Rgb(92, 156, 236),
-                      gfx::Rgb(30, 84, 176), gfx::GradientAxis::TopToBottom);
+  canvas.FillGradient(gfx::Rect{origin.x, origin.y, origin.x + size, origin.y + size}, colours.top, colours.bottom,
+                      gfx::GradientAxis::TopToBottom);
   canvas.SetClip(std::nullopt);
+}
+
+void PaintEmblem(gfx::Canvas& canvas, gfx::Point origin, int size) {
+  PaintShield(canvas, origin, size, {gfx::Rgb(18, 46, 110), gfx::Rgb(92, 156, 236), gfx::Rgb(30, 84, 176)});
   // A check mark: what the shield keeps is clean.
   const int w = size >= 32 ? size / 10 : 2;
   auto p = [&](double x, double y) {
@@ -51,6 +60,18 @@ void PaintEmblem(gfx::Canvas& canvas, gfx::Point origin, int size) {
 
 }  // namespace
 
+// The shield in red with an exclamation mark: what the shield keeps is not kept now.
+void PaintWarningEmblem(gfx::Canvas& canvas, int size) {
+  PaintShield(canvas, {0, 0}, size, {gfx::Rgb(110, 18, 18), gfx::Rgb(236, 96, 72), gfx::Rgb(176, 30, 30)});
+  const int w = std::max(2, size / 8);
+  const int left = size / 2 - w / 2;
+  const gfx::Point barTop = At(0.5, 0.24, size);
+  const gfx::Point barBottom = At(0.5, 0.58, size);
+  const gfx::Point dotTop = At(0.5, 0.66, size);
+  canvas.FillRect(gfx::Rect{left, barTop.y, left + w, barBottom.y}, gfx::colors::White);
+  canvas.FillRect(gfx::Rect{left, dotTop.y, left + w, dotTop.y + w}, gfx::colors::White);
+}
+
 gfx::Image Emblem(int size) {
   gfx::RasterCanvas canvas(gfx::Size{size, size});
   canvas.FillRect(gfx::Rect{0, 0, size, size}, kTransparent);
@@ -59,6 +80,15 @@ gfx::Image Emblem(int size) {
 }
 
 ui::Icon EmblemIcon(int size) { return ui::Icon::FromPixels(Emblem(size), kTransparent); }
+
+gfx::Image WarningEmblem(int size) {
+  gfx::RasterCanvas canvas(gfx::Size{size, size});
+  canvas.FillRect(gfx::Rect{0, 0, size, size}, kTransparent);
+  PaintWarningEmblem(canvas, size);
+  return canvas.Pixels();
+}
+
+ui::Icon WarningEmblemIcon(int size) { return ui::Icon::FromPixels(WarningEmblem(size), kTransparent); }
 
 gfx::Image SplashBackground(int width, int height, int bandHeight) {
   gfx::RasterCanvas canvas(gfx::Size{width, height});

@@ -18,6 +18,9 @@ inline constexpr gfx::Color kNavBlue = gfx::Rgb(226, 236, 250);
 gfx::Image Emblem(int size);
 /// The emblem as an icon (windows, tray).
 ui::Icon EmblemIcon(int size = 32);
+/// The same shield in red with a white exclamation mark: protection is off.
+gfx::Image WarningEmblem(int size);
+ui::Icon WarningEmblemIcon(int size = 32);
 /// The splash window's background: a kBandBlue band of `bandHeight` pixels with a
 /// thin accent line below it, rings at the band's right, white beneath, a dark frame.
 gfx::Image SplashBackground(int width, int height, int bandHeight);

@@ -144,6 +144,40 @@ TEST_F(RegistryPanelTest, TickAllAndClearAllCountAsChanges) {
   EXPECT_EQ(panel().cmdTweak[0].Caption(), "应用");
 }
 
+TEST_F(RegistryPanelTest, WhileApplyWritesNoBoxCanChangeSoNoneIsLeftUnwritten) {
+  Open();
+  ASSERT_TRUE(driver.Click(panel().chkSystem[15]));
+  std::vector<std::string> accepted;
+  int enabledBoxes = -1;
+  // After box 0 is written the user clears it, ticks all and applies again.
+  loop().DuringNextPump([&] {
+    if (driver.Click(panel().chkSystem[0])) accepted.push_back("box 0");
+    if (driver.Click(panel().cmdTweak[1])) accepted.push_back("全选");
+    if (driver.Click(panel().cmdTweak[0])) accepted.push_back("应用");
+    enabledBoxes = 0;
+    for (int i = 0; i < 36; ++i) enabledBoxes += panel().chkSystem[i].Enabled() ? 1 : 0;
+  });
+  ASSERT_TRUE(driver.Click(panel().cmdTweak[0]));
+  EXPECT_EQ(accepted, std::vector<std::string>{});
+  EXPECT_EQ(enabledBoxes, 0);
+  // Afterwards the boxes take changes again, and "未作改变" is what it says: every box
+  // shows what is stored (a grayed box is stored as ticked).
+  for (int i = 0; i < 36; ++i) EXPECT_TRUE(panel().chkSystem[i].Enabled()) << i;
+  EXPECT_TRUE(panel().cmdTweak[1].Enabled());
+  EXPECT_TRUE(panel().cmdTweak[2].Enabled());
+  EXPECT_FALSE(panel().cmdTweak[0].Enabled());
+  EXPECT_EQ(panel().cmdTweak[0].Caption(), "未作改变");
+  repair::cRegistry registry(platform.registry());
+  const auto stored = repair::LoadTweakStates(registry);
+  ASSERT_EQ(stored.size(), 36u);
+  for (int i = 0; i < 36; ++i) {
+    ASSERT_TRUE(stored[static_cast<size_t>(i)].has_value()) << i;
+    EXPECT_EQ(*stored[static_cast<size_t>(i)] != repair::BoxState::Cleared,
+              panel().chkSystem[i].Value() != ui::CheckState::Unchecked)
+        << "box " << i;
+  }
+}
+
 TEST_F(RegistryPanelTest, RefusedTweaksAreToldInABox) {
   platform.fakeRegistry().DenyChanges(platform::Hive::LocalMachine);
   Open();

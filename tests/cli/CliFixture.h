@@ -19,11 +19,11 @@ class CliFixture : public ::testing::Test {
  protected:
   /// Runs the CLI with `args` after "--app-dir" and the test's folder; the console
   /// holds only this run's output.
-  int Run(std::vector<std::string> args) {
+  int Run(std::vector<std::string> args, const cli::TestHooks& hooks = {}) {
     console_ = {};
     std::vector<std::string> all = {"--app-dir", folder_.Path()};
     all.insert(all.end(), args.begin(), args.end());
-    return cli::RunCli(all, *platform_, console_);
+    return cli::RunCli(all, *platform_, console_, hooks);
   }
   std::unique_ptr<platform::Platform> platform_ = platform::CreateNativePlatform();
   testing_support::TempFolder folder_;

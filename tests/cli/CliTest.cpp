@@ -150,10 +150,29 @@ TEST_F(CliTest, SigAddLeavesADatabaseWithACutRecordAsItIs) {
 TEST_F(CliTest, HelpForTheToolAndEachCommand) {
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_NE(console_.out.find("fingerprint FILE..."), std::string::npos);
-  for (const char* command : {"fingerprint", "container", "sig"}) {
+  EXPECT_NE(console_.out.find("help [COMMAND]"), std::string::npos);
+  const std::string toolHelp = console_.out;
+  for (const char* command : {"fingerprint", "container", "sig", "scan", "quarantine", "connections", "kill"}) {
     EXPECT_EQ(Run({command, "--help"}), 0) << command;
     EXPECT_EQ(console_.out.rfind(std::string("usage: kestrix-cli ") + command, 0), 0u) << console_.out;
+    // "help COMMAND" gives the same text.
+    const std::string commandHelp = console_.out;
+    EXPECT_EQ(Run({"help", command}), 0) << command << console_.err;
+    EXPECT_EQ(console_.out, commandHelp) << command;
+    EXPECT_EQ(console_.err, "") << command;
   }
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"help"}, {"help", "--help"}}) {
+    EXPECT_EQ(Run(args), 0) << ::testing::PrintToString(args);
+    EXPECT_EQ(console_.out, toolHelp) << ::testing::PrintToString(args);
+  }
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"help", "frobnicate"}, {"help", "scan", "sig"}}) {
+    EXPECT_EQ(Run(args), 2) << ::testing::PrintToString(args);
+    EXPECT_EQ(console_.out, "") << ::testing::PrintToString(args);
+    EXPECT_NE(console_.err.find("usage: kestrix-cli help [COMMAND]"), std::string::npos) << console_.err;
+  }
+  EXPECT_EQ(Run({"help", "frobnicate"}), 2);
+  EXPECT_EQ(console_.err.rfind("kestrix-cli help: unknown command frobnicate\n", 0), 0u) << console_.err;
 }
 
 // --- scan, quarantine and testfile --------------------------------------------------
@@ -255,6 +274,46 @@ TEST_F(CliScanTest, FilesAndSeveralPathsAddUpAndANamedFileIsAlwaysFingerprinted)
     EXPECT_EQ(lines, c.lines) << ::testing::PrintToString(c.paths);
     EXPECT_EQ(console_.err, c.err) << ::testing::PrintToString(c.paths);
   }
+}
+
+// PATHs that overlap make one scan: every file is looked at, counted, reported and
+// quarantined once, and a PATH an earlier one has dealt with is no error.
+TEST_F(CliScanTest, OverlappingPathsAreLookedAtOnce) {
+  ASSERT_EQ(Run({"scan", folder_ / "scan"}), 1) << console_.err;
+  const std::string alone = console_.out;
+  const std::string file = Native("scan/sub/kestrix-test-file.txt");
+  for (const std::vector<std::string>& paths : std::vector<std::vector<std::string>>{
+           {Native("scan"), Native("scan")},
+           {Native("scan"), Native("scan/sub")},
+           {Native("scan/sub"), Native("scan")},
+           {Native("scan"), file},
+           {file, Native("scan"), file},
+           {Native("scan"), Native("scan/sub/../"), Native("scan/sub/..")},
+       }) {
+    std::vector<std::string> args = {"scan"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    EXPECT_EQ(Run(args), 1) << ::testing::PrintToString(paths) << console_.err;
+    std::vector<std::string> lines = Lines(console_.out), expected = Lines(alone);
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected) << ::testing::PrintToString(paths);
+    EXPECT_EQ(console_.err, "") << ::testing::PrintToString(paths);
+  }
+
+  // The walk of the first PATH moves the file into quarantine; the second PATH names
+  // it, now gone, and is done, not missing.
+  ASSERT_EQ(Run({"scan", "--quarantine", Native("scan"), file}), 1) << console_.err;
+  EXPECT_EQ(console_.err, "");
+  EXPECT_NE(console_.out.find(file + ": Test.Kestrix-Test-File FOUND, quarantined as kestrix-test-file.txt.txt.zeq\n"),
+            std::string::npos)
+      << console_.out;
+  EXPECT_NE(console_.out.find("Infected files: 2\n"), std::string::npos) << console_.out;
+  EXPECT_FALSE(folder_.Exists("scan/sub/kestrix-test-file.txt"));
+  ASSERT_EQ(Run({"quarantine", "list"}), 0);
+  EXPECT_EQ(console_.out, "kestrix-test-file.txt.txt.zeq\nkestrix-test-page.htm.htm.zeq\n");
+  // A file never there is still missing.
+  EXPECT_EQ(Run({"scan", Native("scan"), Native("scan/sub/typo.txt")}), 2);
+  EXPECT_EQ(console_.err, Native("scan/sub/typo.txt") + ": 路径未找到！ !\n");
 }
 
 TEST_F(CliScanTest, ANamedFileIsQuarantinedAndAPathThroughAFileNamesNothing) {

@@ -36,18 +36,20 @@ TEST_F(RepairCliTest, RepairRegistryCountsAndNamesRefusedSteps) {
   EXPECT_EQ(console.out, "repaired: 105 steps, refused: 0\n");
   EXPECT_EQ(Stored(platform::Hive::CurrentUser, kSystem, "DisableTaskMgr"), -1);
 
+  // Malware changes two of the classes' values again; a user who may not write them
+  // is refused those two changes, and only those: the other classes' values are
+  // already as the repair leaves them.
+  auto exefile = platform.registry().CreateKey(platform::Hive::ClassesRoot, "exefile");
+  ASSERT_TRUE(exefile.ok());
+  ASSERT_TRUE((*exefile)->SetValue("NeverShowExt", platform::StringValue("")).ok());
+  auto open = platform.registry().CreateKey(platform::Hive::ClassesRoot, "exefile\\shell\\open\\command");
+  ASSERT_TRUE(open.ok());
+  ASSERT_TRUE((*open)->SetValue("", platform::StringValue("C:\\Temp\\worm.exe \"%1\" %*")).ok());
   platform.fakeRegistry().DenyChanges(platform::Hive::ClassesRoot);
   EXPECT_EQ(Run({"repair", "registry"}), 1);
   EXPECT_EQ(console.out,
-            "repaired: 96 steps, refused: 9\n"
+            "repaired: 103 steps, refused: 2\n"
             "refused: step 2 HKCR\\exefile\\shell\\open\\command\\(default)\n"
-            "refused: step 3 HKCR\\lnkfile\\shell\\open\\command\\(default)\n"
-            "refused: step 4 HKCR\\piffile\\shell\\open\\command\\(default)\n"
-            "refused: step 5 HKCR\\batfile\\shell\\open\\command\\(default)\n"
-            "refused: step 6 HKCR\\comfile\\shell\\open\\command\\(default)\n"
-            "refused: step 7 HKCR\\cmdfile\\shell\\open\\command\\(default)\n"
-            "refused: step 8 HKCR\\scrfile\\shell\\open\\command\\(default)\n"
-            "refused: step 9 HKCR\\regfile\\shell\\open\\command\\(default)\n"
             "refused: step 68 HKCR\\exefile\\NeverShowExt\n");
 }
 
@@ -91,7 +93,7 @@ TEST_F(RepairCliTest, TweaksListShowsTheBoxesAsLoaded) {
   EXPECT_NE(console.out.find("\n16\tHideFileExt\t显示未知文件类型扩展名\t1\n"), std::string::npos);
 }
 
-TEST_F(RepairCliTest, TweaksSetAppliesEveryBoxOrNothingOnABadChange) {
+TEST_F(RepairCliTest, TweaksSetWritesTheNamedBoxesOrNothingOnABadChange) {
   Store(platform::Hive::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", "Hidden", 1);
   EXPECT_EQ(Run({"tweaks", "set", "0=1", "36=1"}), 2);
   EXPECT_EQ(Run({"tweaks", "set", "0=3"}), 2);
@@ -109,6 +111,63 @@ TEST_F(RepairCliTest, TweaksSetAppliesEveryBoxOrNothingOnABadChange) {
   EXPECT_EQ(Run({"tweaks", "set", "1=1"}), 1);
   EXPECT_NE(console.out.find("refused: HKLM\\" + std::string(kSystem) + "\\DisableRegistryTools\n"), std::string::npos)
       << console.out;
+}
+
+TEST_F(RepairCliTest, TweaksSetWritesOnlyTheValuesOfTheBoxesNamed) {
+  constexpr const char* kAdvanced = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced";
+  Store(platform::Hive::LocalMachine, kSystem, "DisableRegistryTools", 1);
+  Store(platform::Hive::CurrentUser, kAdvanced, "HideFileExt", 1);
+  platform.fakeRegistry().Journal().clear();
+  EXPECT_EQ(Run({"tweaks", "set", "0=1"}), 0) << console.err;
+  EXPECT_EQ(console.out, "applied: 2 writes, refused: 0\n");
+  std::vector<std::string> values;
+  for (const std::string& line : platform.fakeRegistry().Journal()) {
+    if (line.rfind("set ", 0) == 0 && line.find("Shell Icon Size") == std::string::npos) values.push_back(line);
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{"set HKCU\\" + std::string(kSystem) + "\\DisableTaskMgr",
+                                              "set HKLM\\" + std::string(kSystem) + "\\DisableTaskMgr"}));
+  EXPECT_EQ(Stored(platform::Hive::LocalMachine, kSystem, "DisableRegistryTools"), 1);
+  EXPECT_EQ(Stored(platform::Hive::CurrentUser, kAdvanced, "HideFileExt"), 1);
+}
+
+TEST_F(RepairCliTest, TweaksSetOfABoxThatSharesItsValueIsNotUndoneByTheOther) {
+  constexpr const char* kExplorer = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+  constexpr const char* kRestrictions = "Software\\Policies\\Microsoft\\Internet Explorer\\Restrictions";
+  const struct {
+    std::vector<std::string> changes;
+    int exit;
+    int64_t contextMenu;     // NoViewContextMenu in both hives afterwards (boxes 5 and 25)
+    int64_t browserOptions;  // NoBrowserOptions afterwards (boxes 28 to 30)
+    std::string error;
+  } cases[] = {
+      {{"5=0"}, 0, -1, 1, ""},
+      {{"25=0"}, 0, -1, 1, ""},
+      {{"29=0"}, 0, 1, -1, ""},
+      {{"5=0", "25=0", "28=0", "30=0"}, 0, -1, -1, ""},
+      {{"5=1", "25=1"}, 0, 1, 1, ""},
+      {{"5=0", "25=1"}, 2, 1, 1, "5=0 and 25=1 set the same value NoViewContextMenu"},
+      {{"30=1", "0=1", "28=0"}, 2, 1, 1, "30=1 and 28=0 set the same value NoBrowserOptions"},
+      {{"25=2", "25=0"}, 2, 1, 1, "25=2 and 25=0 set the same value"},
+  };
+  for (const auto& c : cases) {
+    const std::string what = ::testing::PrintToString(c.changes);
+    for (platform::Hive hive : {platform::Hive::CurrentUser, platform::Hive::LocalMachine})
+      Store(hive, kExplorer, "NoViewContextMenu", 1);
+    Store(platform::Hive::CurrentUser, kRestrictions, "NoBrowserOptions", 1);
+    Store(platform::Hive::CurrentUser, kSystem, "DisableTaskMgr", 0);
+    std::vector<std::string> args{"tweaks", "set"};
+    args.insert(args.end(), c.changes.begin(), c.changes.end());
+    EXPECT_EQ(Run(args), c.exit) << what << console.err;
+    for (platform::Hive hive : {platform::Hive::CurrentUser, platform::Hive::LocalMachine})
+      EXPECT_EQ(Stored(hive, kExplorer, "NoViewContextMenu"), c.contextMenu) << what;
+    EXPECT_EQ(Stored(platform::Hive::CurrentUser, kRestrictions, "NoBrowserOptions"), c.browserOptions) << what;
+    if (!c.error.empty()) {
+      EXPECT_NE(console.err.find(c.error), std::string::npos) << what << console.err;
+      EXPECT_EQ(console.out, "") << what;
+      // Refused before anything was written: box 0 of the same command included.
+      EXPECT_EQ(Stored(platform::Hive::CurrentUser, kSystem, "DisableTaskMgr"), 0) << what;
+    }
+  }
 }
 
 }  // namespace

@@ -57,9 +57,11 @@ std::string MakeOwnerWithEightCharacterFingerprint(std::vector<uint8_t>& exe) {
   throw DriverError("no eight-character fingerprint for the owner program");
 }
 
-// Datnet.mdb holds "ABCDEF12" in UTF-16 (twice, a duplicate rule): both become `key`.
+// The shipped Datnet.mdb has no rows: the test's rule file is the fixture whose rows
+// hold "ABCDEF12" in UTF-16 (twice, a duplicate rule); both become `key`.
 void ListInRuleFile(const std::filesystem::path& mdb, const std::string& key) {
-  std::vector<uint8_t> bytes = ReadBytes(mdb);
+  std::vector<uint8_t> bytes = ReadBytes(WindowsPathOf(KESTRIX_RULES_FIXTURE));
+  if (bytes.empty()) throw DriverError("the rule fixture " KESTRIX_RULES_FIXTURE " cannot be read");
   const std::string old = "ABCDEF12";
   int replaced = 0;
   for (size_t i = 0; i + 16 <= bytes.size(); ++i) {
@@ -69,7 +71,7 @@ void ListInRuleFile(const std::filesystem::path& mdb, const std::string& key) {
     for (size_t c = 0; c < 8; ++c) bytes[i + 2 * c] = static_cast<uint8_t>(key[c]);
     ++replaced;
   }
-  if (replaced == 0) throw DriverError("the staged rule file holds no ABCDEF12 rule");
+  if (replaced == 0) throw DriverError("the rule fixture holds no ABCDEF12 rule");
   WriteBytes(mdb, bytes);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,17 @@ using namespace std::chrono_literals;
 // "强力移除", the second command of the menu bar.
 constexpr int kMenuProcessManager = 101;
 const Match kManager{.className = kWindowClass, .text = L"强力移除工具", .visibleOnly = true};
+
+/// A skinned button shows the pointer over it in light blue, at rest in grey.
+bool LooksHovered(const Window& button) {
+  const Image image = CaptureWindow(button);
+  double red = 0, blue = 0;
+  for (uint32_t p : image.pixels) {
+    red += (p >> 16) & 0xFF;
+    blue += p & 0xFF;
+  }
+  return !image.pixels.empty() && (blue - red) / static_cast<double>(image.pixels.size()) > 25;
+}
 
 TEST(KestrixProcessManager, ListsAStartedProgramAndEndsItAfterYes) {
   StagedFolder folder;
@@ -60,7 +72,10 @@ TEST(KestrixProcessManager, ListsAStartedProgramAndEndsItAfterYes) {
   SaveScreenshot(ScreenshotFile(L"process-manager.png"));
 
   list.Select(row);
-  Click(SkinnedButton(manager, L"终止", L"Abutton2"));
+  // The pointer rests away from the window: the click below is posted to the button.
+  SetCursorPos(4, GetSystemMetrics(SM_CYSCREEN) - 4);
+  const Window terminate = SkinnedButton(manager, L"终止", L"Abutton2");
+  Click(terminate);
   MessageBoxWindow box = WaitForMessageBox(app.Pid(), L" ZEQ vuru", 10s);
   const std::wstring text = box.Text();
   EXPECT_TRUE(text.starts_with(L"警告: Terminate a process can cause undesired\r\n")) << Utf8(text);
@@ -72,6 +87,9 @@ TEST(KestrixProcessManager, ListsAStartedProgramAndEndsItAfterYes) {
   // The list fills again row by row: wait for it to hold Kestrix and not the ended program.
   WaitUntil([&] { return list.FindRow(pid, 5) < 0 && list.FindRow(std::to_wstring(app.Pid()), 5) >= 0; }, 30s,
             "the rebuilt list without the ended program");
+  // With the box gone and the pointer elsewhere, "终止" is at rest again.
+  WaitUntil([&] { return !LooksHovered(terminate); }, 5s, "\"终止\" to stop looking as if the pointer were on it");
+  SaveScreenshot(ScreenshotFile(L"process-manager-after-terminate.png"));
   EXPECT_EQ(app.ExitThroughTray(), 0u);
 }
 

@@ -122,6 +122,26 @@ class Console {
   const KestrixControlIds& ids_;
 };
 
+/// The mean of each colour channel over a rectangle of a picture.
+struct MeanColour {
+  double red = 0, green = 0, blue = 0;
+};
+MeanColour MeanOf(const Image& image, RECT area) {
+  MeanColour mean;
+  double count = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const uint32_t p = image.At(x, y);
+      mean.red += (p >> 16) & 0xFF;
+      mean.green += (p >> 8) & 0xFF;
+      mean.blue += p & 0xFF;
+      ++count;
+    }
+  }
+  if (count > 0) mean = {mean.red / count, mean.green / count, mean.blue / count};
+  return mean;
+}
+
 /// Waits until a window that slides has come to rest and returns where it is.
 RECT WaitUntilAtRest(const Window& window) {
   RECT last = window.ScreenRect();
@@ -170,7 +190,11 @@ TEST(KestrixProtection, AListedProgramIsStoppedWhileProtectionIsOnAndLeftAloneOn
   EXPECT_TRUE(alert.TryChild(StaticText(L" CLEANED VIRUSES + QUARANTINE FILE ")).has_value())
       << DescribeChildren(alert);
   EXPECT_TRUE(alert.TryChild(StaticText(L"1")).has_value()) << DescribeChildren(alert);
-  EXPECT_EQ(alert.Child(Match{.className = L"Edit"}).Text(), L"\r\nKx.Guard.E2E");
+  const Window threatName = alert.Child(Match{.className = L"Edit"});
+  EXPECT_EQ(threatName.Text(), L"\r\nKx.Guard.E2E");
+  // The name stands on the alert like the texts beside it, without a box's edge.
+  EXPECT_EQ(GetWindowLongPtrW(threatName.Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+  EXPECT_EQ(GetWindowLongPtrW(threatName.Handle(), GWL_STYLE) & (WS_BORDER | WS_VSCROLL), 0);
   SaveScreenshot(ScreenshotFile(L"protection-alert.png"));
 
   EXPECT_FALSE(fs::exists(threatPath));
@@ -185,11 +209,20 @@ TEST(KestrixProtection, AListedProgramIsStoppedWhileProtectionIsOnAndLeftAloneOn
   WaitUntil([&] { return console.Text("lblProcRun") == std::to_wstring(RunningProcesses() - 1); }, Millis{5000},
             "the console to count the running processes");
 
-  // "清除" hides the alert; the console stays.
+  // "清除" hides the alert; the console stays. Its database rows say nothing: the
+  // database's figures are the signature panel's.
   Click(SkinnedButton(alert, L"清除", L"Abutton1"));
   alert.WaitForVisible(false, Millis{5000});
+  EXPECT_EQ(console.Text("Label34"), L"");
+  EXPECT_EQ(console.Text("Label32"), L"");
   Pause(Millis{500});
   SaveScreenshot(ScreenshotFile(L"protection-console.png"));
+
+  // The notice of switching on is sent away first: switching off brings a new one.
+  const Window onNotice =
+      WaitForTopWindow(app.Pid(), Match{.className = kWindowClass, .text = L"PesanQOR", .visibleOnly = true});
+  Click(SkinnedButton(onNotice, L"隐藏", L"Abutton1"));
+  onNotice.WaitForVisible(false, Millis{20000});
 
   // Protection off: the warning notice, and a listed program keeps running.
   Click(console.Control("Command4"));
@@ -203,7 +236,14 @@ TEST(KestrixProtection, AListedProgramIsStoppedWhileProtectionIsOnAndLeftAloneOn
   const RECT rest = WaitUntilAtRest(notice);
   EXPECT_LE(rest.bottom, GetSystemMetrics(SM_CYSCREEN));
   EXPECT_EQ(rest.right, GetSystemMetrics(SM_CXSCREEN));
+  // Nothing covers it while it is read.
+  EXPECT_NE(GetWindowLongPtrW(notice.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   SaveScreenshot(ScreenshotFile(L"protection-off-notice.png"));
+  // The shield in its top left corner is the red warning one, neither the blue one of
+  // protection on nor a grey square.
+  const MeanColour shield = MeanOf(CaptureWindow(notice), RECT{14, 14, 38, 38});
+  EXPECT_GT(shield.red, shield.blue + 50) << shield.red << " " << shield.green << " " << shield.blue;
+  EXPECT_GT(shield.red, shield.green + 30) << shield.red << " " << shield.green << " " << shield.blue;
 
   const fs::path laterPath = listed.Copy(L"kxguard-later.exe");
   Process later = Process::Start(laterPath.wstring());

@@ -3,6 +3,8 @@
 // rule store's boxes, blocking, and the window's life.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -181,10 +183,11 @@ TEST_F(FirewallTest, ScanRaisesOneAlertWithTheLastListedConnection) {
   EXPECT_EQ(a.Label5.Caption(), "1026");
   EXPECT_EQ(a.Data1.DatabaseName(), "C:\\Kestrix\\Datnet.mdb");
   EXPECT_EQ(a.Data1.RecordSource(), "PortTable3");
-  ASSERT_EQ(lookups.size(), 4u);
-  EXPECT_EQ(lookups[0], "C:\\Kestrix\\Datnet.mdb|" + browserKey);
-  // The listening record's empty path looks up the fingerprint of an unreadable file.
-  EXPECT_EQ(lookups[3], "C:\\Kestrix\\Datnet.mdb|17FFF7AB");
+  // The listening record has no program to look up.
+  const std::string editorKey = signatures::GetFileFingerprint(platform.files(), kEditor);
+  EXPECT_EQ(lookups,
+            (std::vector<std::string>{"C:\\Kestrix\\Datnet.mdb|" + browserKey, "C:\\Kestrix\\Datnet.mdb|" + browserKey,
+                                      "C:\\Kestrix\\Datnet.mdb|" + editorKey}));
   // Loading the alert (by the first lookup) beeps twice.
   EXPECT_EQ(platform.fakeShell().beeps, (std::vector<platform::fake::FakeShell::Tone>{{800, 80}, {500, 80}}));
   EXPECT_TRUE(backend.Boxes().empty());
@@ -198,16 +201,39 @@ TEST_F(FirewallTest, ScanWithNoListedProgramLoadsTheAlertButDoesNotShowIt) {
   EXPECT_EQ(platform.fakeShell().beeps.size(), 2u);
 }
 
-TEST_F(FirewallTest, AFailingRuleStoreShowsItsBoxForEveryConnectionAndTheListStillFills) {
+TEST_F(FirewallTest, AFailingRuleStoreShowsItsBoxForEveryLookupAndTheListStillFills) {
   storeError = RuleStoreError{"Could not find file 'C:\\Kestrix\\Datnet.mdb'.", 3024};
   driver.Click(window->Abutton1);
-  ASSERT_EQ(backend.Boxes().size(), 4u);
+  // One box for each connection whose program was looked up: all but the listening one.
+  ASSERT_EQ(backend.Boxes().size(), 3u);
   EXPECT_EQ(backend.Boxes()[0].text, "Could not find file 'C:\\Kestrix\\Datnet.mdb'.3024");
   EXPECT_EQ(backend.Boxes()[0].caption, "Kestrix");
   EXPECT_EQ(backend.Boxes()[0].icon, ui::MsgBoxIcon::None);
   EXPECT_EQ(backend.Boxes()[0].buttons, ui::MsgBoxButtons::Ok);
   EXPECT_EQ(window->ListView1.Count(), 4);
   EXPECT_FALSE(alert->Visible());
+}
+
+TEST_F(FirewallTest, AConnectionWithoutAReadableOwnerNeverMatchesTheEmptyFilesRule) {
+  // 17FFF7AB is the fingerprint of a file that cannot be read and of every short file.
+  const std::string emptyFileKey = signatures::FingerprintOfHead({});
+  ASSERT_EQ(emptyFileKey, "17FFF7AB");
+  listed = {emptyFileKey};
+  // The editor's file is held by another program: its connection's owner cannot be read;
+  // its listening record has no path at all.
+  ASSERT_TRUE(platform.fakeFiles().Lock(kEditor).ok());
+  driver.Click(window->Abutton1);
+  EXPECT_EQ(window->ListView1.Count(), 4);
+  for (const std::string& lookup : lookups) EXPECT_EQ(lookup.find(emptyFileKey), std::string::npos) << lookup;
+  EXPECT_TRUE(!alert.IsLoaded() || !alert->Visible());
+  EXPECT_TRUE(platform.fakeProcesses().IsRunning(editor));
+
+  // A readable program is still looked up and matched as before.
+  listed.insert(browserKey);
+  driver.Click(window->Abutton1);
+  ASSERT_TRUE(alert.IsLoaded());
+  EXPECT_TRUE(alert->Visible());
+  EXPECT_EQ(alert->Label4.Caption(), std::to_string(browser));
 }
 
 TEST_F(FirewallTest, BlockClosesTheOwnersConnectionsEndsItAndUnloadsTheAlert) {
@@ -278,6 +304,83 @@ TEST_F(FirewallTest, AFillAskedForDuringAFillIsDropped) {
   platform.fakeNetwork().AddRow(TcpRow{});
   driver.Click(window->Abutton1);
   EXPECT_EQ(Fills(), 1u);
+}
+
+enum class FirstFill { Timer, ScanButton };
+
+struct PressDuringFill {
+  const char* name;
+  FirstFill first;
+  /// Buttons (1 "扫描监视", 2 "刷新") pressed while that fill lets events run.
+  std::vector<int> pressed;
+  /// Fills in all, the scans among them, and whether "刷新" rebuilt the columns.
+  size_t fills;
+  size_t scans;
+  bool columnsRebuilt;
+};
+
+void PrintTo(const PressDuringFill& press, std::ostream* out) { *out << press.name; }
+
+class FirewallPressTest : public FirewallTest, public ::testing::WithParamInterface<PressDuringFill> {};
+
+TEST_P(FirewallPressTest, AButtonPressedWhileTheListFillsRunsOnceWhenTheFillEnds) {
+  const PressDuringFill& press = GetParam();
+  listed = {browserKey};
+  bool waiting = false;
+  auto duringTheFill = [&] {
+    waiting = window->Pointer() == ui::MousePointer::Hourglass;
+    for (int button : press.pressed) ASSERT_TRUE(driver.Click(button == 1 ? window->Abutton1 : window->Abutton2));
+  };
+  if (press.first == FirstFill::Timer) {
+    // The clock's pump before the tick runs first; the fill's own pump comes after it.
+    backend.GetLoop().DuringNextPump([&] { backend.GetLoop().DuringNextPump(duringTheFill); });
+    driver.Advance(3000);
+  } else {
+    backend.GetLoop().DuringNextPump(duringTheFill);
+    ASSERT_TRUE(driver.Click(window->Abutton1));
+  }
+  EXPECT_TRUE(waiting);
+  EXPECT_EQ(window->Pointer(), ui::MousePointer::Default);
+  EXPECT_EQ(Fills(), press.fills);
+  // Each scan looks up the three connections with a program; the listening one has none.
+  EXPECT_EQ(lookups.size(), press.scans * 3);
+  EXPECT_EQ(alert.IsLoaded() && alert->Visible(), press.scans > 0);
+  EXPECT_EQ(window->ListView1.Columns()[0].width, press.columnsRebuilt ? 87 : 167);
+  EXPECT_EQ(window->ListView1.Count(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, FirewallPressTest,
+    ::testing::Values(PressDuringFill{"TheTimersFillAlone", FirstFill::Timer, {}, 1, 0, false},
+                      PressDuringFill{"ScanDuringTheTimersFill", FirstFill::Timer, {1}, 2, 1, false},
+                      PressDuringFill{"RefreshDuringTheTimersFill", FirstFill::Timer, {2}, 2, 0, true},
+                      // Each button's presses run once, together in one more fill.
+                      PressDuringFill{
+                          "ScanTwiceAndRefreshDuringTheTimersFill", FirstFill::Timer, {1, 1, 2}, 2, 1, true},
+                      PressDuringFill{"ScanDuringAScan", FirstFill::ScanButton, {1}, 2, 2, false}),
+    [](const ::testing::TestParamInfo<PressDuringFill>& param) { return std::string(param.param.name); });
+
+TEST_F(FirewallTest, AChosenConnectionIsChosenAgainAfterARefillAndOnlyIfItIsStillListed) {
+  driver.Advance(3000);
+  ASSERT_TRUE(driver.ClickRow(window->ListView1, 2));  // the editor's
+  // A new connection comes first in the listing: the chosen one moves down a row.
+  Print(ListingLine("10.0.0.5:1030", "10.0.0.7:22", "ESTABLISHED", browser) +
+        ListingLine("10.0.0.5:1025", "10.0.0.9:http", "ESTABLISHED", browser) +
+        ListingLine("10.0.0.5:1026", "10.0.0.9:https", "ESTABLISHED", browser) +
+        ListingLine("127.0.0.1:80", "127.0.0.1:80", "ESTABLISHED", editor));
+  driver.Click(window->Abutton2);
+  ASSERT_EQ(window->ListView1.SelectedRows(), std::vector<int>{3});
+  EXPECT_EQ(Row(3)[0], "editor.exe");
+  // Gone from the listing: nothing is chosen, least of all the row now in its place.
+  Print(ListingLine("10.0.0.5:1030", "10.0.0.7:22", "ESTABLISHED", browser) +
+        ListingLine("10.0.0.5:1025", "10.0.0.9:http", "ESTABLISHED", browser) +
+        ListingLine("10.0.0.5:1026", "10.0.0.9:https", "ESTABLISHED", browser) +
+        ListingLine("0.0.0.0:135", "0.0.0.0:0", "LISTENING", editor));
+  driver.Click(window->Abutton2);
+  EXPECT_TRUE(window->ListView1.SelectedRows().empty());
+  driver.Click(window->Abutton3);
+  EXPECT_TRUE(platform.fakeProcesses().IsRunning(editor));
+  EXPECT_TRUE(platform.fakeProcesses().IsRunning(browser));
 }
 
 TEST_F(FirewallTest, TheHiddenMenuSwitchesTheTimerAndTheCloseBoxUnloads) {

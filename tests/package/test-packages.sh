@@ -23,6 +23,9 @@ expected=$(printf '%s\n' Kestrix.exe kestrix-cli.exe Signature.ZEQGuard Datnet.m
   sed "s|^|Kestrix-$version-x64/|" | { cat; echo "Kestrix-$version-x64/"; } | sort)
 check "the x64 zip lists the ApplicationFolder" test "$listing" = "$expected"
 [ "$listing" = "$expected" ] || diff <(echo "$expected") <(echo "$listing")
+# What it holds ships: no rules, no test options, the manifests.
+tests/package/check-shipped.sh "$zip" | sed 's/^/  /'
+check "the x64 zip holds what ships" test "${PIPESTATUS[0]}" -eq 0
 
 cmake --build --preset win64 --target installed_app_check >/dev/null || { echo "FAILED: building installed_app_check"; exit 1; }
 prefix=$root/build/win64/wineprefix-install
@@ -46,6 +49,8 @@ entry=$("$wine" reg query "$key" 2>/dev/null | tr -d '\r')
 check "the uninstall entry names the version" grep -q "DisplayVersion.*$version" <<<"$entry"
 check "the uninstall entry names the publisher" grep -q "Publisher.*Kestrix" <<<"$entry"
 check "the uninstall entry has the icon" grep -q 'DisplayIcon.*Kestrix.exe' <<<"$entry"
+tests/package/check-shipped.sh "$install/Kestrix.exe" "$install/kestrix-cli.exe" "$data/Datnet.mdb" | sed 's/^/  /'
+check "the installer's payload holds what ships" test "${PIPESTATUS[0]}" -eq 0
 
 # The installed CLI quarantines into the data folder.
 "$wine" "$install/kestrix-cli.exe" testfile 'C:\samples' >/dev/null 2>&1

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <thread>
 
 #include "../support/TempFolder.h"
 #include "platform/Platform.h"
@@ -54,6 +56,27 @@ TEST_F(CapturedRunTest, EndsAProgramThatOutlivesTheDeadline) {
   EXPECT_TRUE(output->timedOut);
   EXPECT_EQ(output->bytes, "partial line");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// The listing program ends at once but leaves its output to a child that never
+// closes it: the list is not whole until the deadline, and the child goes with it.
+TEST_F(CapturedRunTest, AnOutputLeftToAChildHoldsUntilTheDeadlineAndTheChildIsEnded) {
+  const std::string listing = "  TCP    1.2.3.4:5    6.7.8.9:10    ESTABLISHED    12\r\n";
+  auto output = Run("\"" + Listing(listing) + "\" --leave-child", 1 << 20, 3000);
+  ASSERT_TRUE(output.ok()) << output.error().text;
+  EXPECT_TRUE(output->timedOut);
+  ASSERT_EQ(output->bytes.rfind(listing, 0), 0u) << output->bytes;
+  const std::string said = output->bytes.substr(listing.size());
+  ASSERT_EQ(said.rfind("child ", 0), 0u) << output->bytes;
+  const auto child = static_cast<uint32_t>(std::stoul(said.substr(6)));
+  ASSERT_NE(child, 0u);
+  // Ended, not merely signalled: allow the system a moment to finish it.
+  bool ended = false;
+  for (int wait = 0; wait < 500 && !ended; ++wait) {
+    ended = !native->processes().OpenProcess(child, ProcessAccess::Query).ok();
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(ended) << "process " << child << " still runs";
 }
 
 TEST_F(CapturedRunTest, RefusesRelativeAndMissingPrograms) {

@@ -103,6 +103,45 @@ TEST_F(FakeProcessesTest, ThreadsKeepSuspendCountsAndAProtectedProcessRefuses) {
   EXPECT_EQ(ErrorOf(processes().OpenProcess(guarded, ProcessAccess::Query)), errc::PermissionDenied);
 }
 
+// What Linux allows and the test scripts: the file a program runs is deleted or replaced
+// while it runs. The process keeps its own file, which no name leads to any more.
+TEST_F(FakeProcessesTest, AProgramWhoseFileWasLetGoRunsNoPathButKeepsItsImage) {
+  ASSERT_TRUE(files().AddFile("C:\\Apps\\tool.exe", "MZ first").ok());
+  const uint32_t id = processes().Start("C:\\Apps\\tool.exe");
+  auto process = processes().OpenProcess(id, ProcessAccess::Query);
+  ASSERT_TRUE(process.ok());
+  const FileIdentity before = *(*process)->ImageIdentity();
+  EXPECT_TRUE(*(*process)->RunsFile("c:\\apps\\TOOL.EXE"));
+  processes().LetImageGo(id);
+  ASSERT_EQ(ErrorOf(files().ForceDelete("C:\\Apps\\tool.exe")), 0);
+  EXPECT_FALSE(*(*process)->RunsFile("C:\\Apps\\tool.exe"));
+  ASSERT_TRUE(files().AddFile("C:\\Apps\\tool.exe", "MZ second").ok());
+  EXPECT_FALSE(*(*process)->RunsFile("C:\\Apps\\tool.exe"));
+  EXPECT_EQ(*(*process)->ImageIdentity(), before);
+  std::vector<uint8_t> bytes(16);
+  ASSERT_EQ(*(*process)->ReadImageAt(0, bytes), 8u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "MZ first");
+  // A later program of that name runs the new file.
+  const uint32_t later = processes().Start("C:\\Apps\\tool.exe");
+  EXPECT_TRUE(*(*processes().OpenProcess(later, ProcessAccess::Query))->RunsFile("C:\\Apps\\tool.exe"));
+  // A program whose file never existed has no image.
+  const uint32_t phantom = processes().Start("C:\\Apps\\missing.exe");
+  auto missing = processes().OpenProcess(phantom, ProcessAccess::Query);
+  EXPECT_EQ(ErrorOf((*missing)->ImageIdentity()), errc::PathFileAccessError);
+  EXPECT_EQ(ErrorOf((*missing)->RunsFile("C:\\Apps\\missing.exe")), errc::PathFileAccessError);
+}
+
+TEST_F(FakeProcessesTest, AProcessThatIgnoresTerminationIsNotReportedEnded) {
+  FakeProcesses::Options options;
+  options.ignoresTermination = true;
+  const uint32_t id = processes().Start("C:\\init.exe", options);
+  EXPECT_EQ(ErrorOf(processes().Terminate(id, 0)), errc::PathFileAccessError);
+  auto process = processes().OpenProcess(id, ProcessAccess::Terminate);
+  ASSERT_TRUE(process.ok());
+  EXPECT_EQ(ErrorOf((*process)->Terminate(0)), errc::PathFileAccessError);
+  EXPECT_TRUE(processes().IsRunning(id));
+}
+
 TEST_F(FakeProcessesTest, AFailingWalkIsAnError) {
   processes().Start("C:\\a.exe");
   processes().SetSnapshotFails(true);

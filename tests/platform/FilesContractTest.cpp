@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -321,6 +322,21 @@ TEST_P(FilesContract, ListFolderListsEveryEntryOnceWithNamesThatRoundTrip) {
       EXPECT_EQ(entry.size, entry.name.size());
       EXPECT_EQ(Get(JoinPath(files(), target_->Root(), entry.name)), entry.name);
     }
+  }
+}
+
+TEST_P(FilesContract, EntryNameKeysAreEqualExactlyForNamesThatReachOneEntry) {
+  Put(At("Name.txt"), "ascii");
+  Put(At("Ärger.exe"), "latin");
+  Put(At("Δ病毒.bin"), "greek");
+  const std::pair<const char*, const char*> names[] = {
+      {"Name.txt", "Name.txt"},   {"Name.txt", "NAME.TXT"},   {"Name.txt", "name.txt"},   {"Name.txt", "Name.tx"},
+      {"Ärger.exe", "ÄRGER.EXE"}, {"Ärger.exe", "ärger.exe"}, {"Ärger.exe", "Arger.exe"}, {"Δ病毒.bin", "δ病毒.BIN"},
+  };
+  for (const auto& [stored, asked] : names) {
+    SCOPED_TRACE(std::string(stored) + " / " + asked);
+    const bool reaches = files().Exists(At(asked));
+    EXPECT_EQ(files().EntryNameKey(asked) == files().EntryNameKey(stored), reaches);
   }
 }
 

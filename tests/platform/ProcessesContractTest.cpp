@@ -110,6 +110,66 @@ TEST_P(ProcessesContractTest, MainExecutablePathIsTheFileTheProgramRunsFrom) {
   EXPECT_EQ(Comparable(*path), Comparable(target_->At("kx-path.exe")));
 }
 
+// A process runs a file, not a name: the file it started from, read through the
+// process, and no other file, whatever its name or letter case.
+TEST_P(ProcessesContractTest, AProcessRunsTheFileItStartedFromAndNoOther) {
+  const uint32_t id = target_->StartWaiting("kx-runs.exe");
+  ASSERT_NE(id, 0u);
+  Files& files = target_->platform().files();
+  const std::vector<uint8_t> other{'M', 'Z', 'n', 'o', 't', ' ', 'i', 't'};
+  ASSERT_TRUE(files.WriteAllAtomic(target_->At("kx-not-it.exe"), other).ok());
+  auto opened = processes().OpenProcess(id, ProcessAccess::Query);
+  ASSERT_TRUE(opened.ok()) << opened.error().text;
+  ProcessHandle& process = **opened;
+
+  const struct {
+    const char* what;
+    std::string path;
+    bool runs;
+  } cases[] = {
+      {"its own file", target_->At("kx-runs.exe"), true},
+      {"another file beside it", target_->At("kx-not-it.exe"), false},
+      {"a name where nothing is", target_->At("kx-nothing.exe"), false},
+      {"the folder it is in", target_->Root(), false},
+      {"an empty path", "", false},
+  };
+  for (const auto& c : cases) {
+    auto runs = process.RunsFile(c.path);
+    ASSERT_TRUE(runs.ok()) << c.what << ": " << runs.error().text;
+    EXPECT_EQ(*runs, c.runs) << c.what;
+  }
+  if (target_->CaseInsensitivePaths()) {
+    EXPECT_EQ(process.RunsFile(base::text::AsciiUpper(target_->At("kx-runs.exe"))).ok(), true);
+    EXPECT_TRUE(*process.RunsFile(base::text::AsciiUpper(target_->At("kx-runs.exe"))));
+  }
+
+  // Its image is the file a handle opened on that name reaches.
+  auto folder = files.OpenFolder(target_->Root());
+  ASSERT_TRUE(folder.ok());
+  auto file = (*folder)->OpenFile("kx-runs.exe");
+  ASSERT_TRUE(file.ok());
+  auto image = process.ImageIdentity();
+  ASSERT_TRUE(image.ok()) << image.error().text;
+  EXPECT_EQ(*image, (*file)->Identity());
+  auto otherFile = (*folder)->OpenFile("kx-not-it.exe");
+  ASSERT_TRUE(otherFile.ok());
+  EXPECT_NE(*image, (*otherFile)->Identity());
+
+  std::vector<uint8_t> throughProcess(64);
+  std::vector<uint8_t> throughName(64);
+  auto read = process.ReadImageAt(0, throughProcess);
+  ASSERT_TRUE(read.ok()) << read.error().text;
+  ASSERT_GT(*read, 0u);
+  ASSERT_EQ(*files.ReadAt(target_->At("kx-runs.exe"), 0, throughName), *read);
+  EXPECT_EQ(throughProcess, throughName);
+
+  ASSERT_TRUE(processes().Terminate(id, 0).ok());
+  ASSERT_TRUE(target_->WaitEnded(id, 10000));
+  EXPECT_EQ(ErrorOf(process.ImageIdentity()), base::errc::FileNotFound);
+  EXPECT_EQ(ErrorOf(process.RunsFile(target_->At("kx-runs.exe"))), base::errc::FileNotFound);
+  EXPECT_EQ(ErrorOf(process.ReadImageAt(0, throughProcess)), base::errc::FileNotFound);
+}
+
 TEST_P(ProcessesContractTest, TerminateEndsTheProgramAndItLeavesTheWalk) {
   const uint32_t id = target_->StartWaiting("kx-victim.exe");
   ASSERT_NE(id, 0u);
@@ -198,16 +258,15 @@ TEST_P(ProcessesContractTest, ThreadsAreSuspendedAndResumedOnceEach) {
   ASSERT_FALSE(threads->empty());
   for (const ThreadEntry& thread : *threads) EXPECT_EQ(thread.ownerId, id);
   const uint32_t thread = threads->front().id;
-  const bool counts = processes().KeepsSuspendCounts();
-  auto first = processes().SuspendThread(thread);
-  auto second = processes().SuspendThread(thread);
-  ASSERT_TRUE(first.ok());
-  ASSERT_TRUE(second.ok());
-  auto firstResume = processes().ResumeThread(thread);
-  auto secondResume = processes().ResumeThread(thread);
-  ASSERT_TRUE(firstResume.ok());
-  ASSERT_TRUE(secondResume.ok());
-  if (counts) {
+  if (processes().SuspendsThreads()) {
+    auto first = processes().SuspendThread(thread);
+    auto second = processes().SuspendThread(thread);
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(second.ok());
+    auto firstResume = processes().ResumeThread(thread);
+    auto secondResume = processes().ResumeThread(thread);
+    ASSERT_TRUE(firstResume.ok());
+    ASSERT_TRUE(secondResume.ok());
     // Suspend counts add up and come down one by one.
     EXPECT_EQ(*first, 0u);
     EXPECT_EQ(*second, 1u);
@@ -217,8 +276,9 @@ TEST_P(ProcessesContractTest, ThreadsAreSuspendedAndResumedOnceEach) {
     ASSERT_TRUE(idle.ok());
     EXPECT_EQ(*idle, 0u);
   } else {
-    EXPECT_EQ(*first, 0u);
-    EXPECT_EQ(*firstResume, 1u);
+    // Where nothing is ever stopped, both are refused and change nothing.
+    EXPECT_EQ(ErrorOf(processes().SuspendThread(thread)), base::errc::PathFileAccessError);
+    EXPECT_EQ(ErrorOf(processes().ResumeThread(thread)), base::errc::PathFileAccessError);
   }
   // Running again, it can be ended as usual.
   ASSERT_TRUE(processes().Terminate(id, 0).ok());

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ProcessesFixture.h"
 #include "ui/FormSlot.h"
 #include "ui/Runtime.h"
@@ -33,11 +40,43 @@ class PowerRemovalTest : public ProcessesFixture {
     }
     return -1;
   }
+  /// The selected rows' process ids, in list order.
+  std::vector<uint32_t> SelectedIds(PowerRemoval& window) {
+    std::vector<uint32_t> ids;
+    for (int row : window.lstView.SelectedRows())
+      ids.push_back(static_cast<uint32_t>(std::stoul(window.lstView.Item(row).tag)));
+    return ids;
+  }
+  /// Frame7's texts: what the details say and which file they name.
+  std::vector<std::string> Details(PowerRemoval& window) {
+    return {window.Label8.Caption(),  window.lblFile.Caption(),        window.Label7.Caption(),
+            window.lblPath.Caption(), window.lblDescription.Caption(), window.lblCompany.Caption()};
+  }
+  /// Runs each input at the given DoEvents of the fill about to start (1: its first),
+  /// as a user's clicks reach a window while its list fills.
+  void DuringFill(std::vector<std::pair<int, std::function<void()>>> inputs) {
+    fillInputs_ = std::move(inputs);
+    fillStart_ = backend.GetLoop().PumpCount();
+    WatchFill();
+  }
+  void WatchFill() {
+    backend.GetLoop().DuringNextPump([this] {
+      const int64_t pump = backend.GetLoop().PumpCount() - fillStart_;
+      bool left = false;
+      for (auto& [at, input] : fillInputs_) {
+        if (at == pump && input) std::exchange(input, nullptr)();
+        left |= input != nullptr;
+      }
+      if (left) WatchFill();
+    });
+  }
 
   ui::headless::Backend backend;
   ui::Runtime runtime{backend, "Kestrix"};
   ui::headless::Driver driver{backend};
   ui::FormSlot<PowerRemoval> slot{runtime, [this] { return std::make_unique<PowerRemoval>(runtime, platform); }};
+  std::vector<std::pair<int, std::function<void()>>> fillInputs_;
+  int64_t fillStart_ = 0;
 };
 
 TEST_F(PowerRemovalTest, LoadingListsTheProgramsUnderTwelveColumnsAndStaysOnTop) {
@@ -217,6 +256,89 @@ TEST_F(PowerRemovalTest, ARefreshDuringAFillTakesOverWithoutDoubledRows) {
   std::vector<uint32_t> ids = ListedIds(window);
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+}
+
+TEST_F(PowerRemovalTest, ASelectedProcessStaysSelectedThroughARefreshWhereverItsRowGoes) {
+  const uint32_t tool = StartSample("C:\\Tools\\m-tool.exe");
+  PowerRemoval& window = Opened();
+  ASSERT_TRUE(driver.ClickColumn(window.lstView, kColName));
+  ASSERT_TRUE(driver.ClickRow(window.lstView, RowOf(window, tool)));
+  const std::vector<std::string> shown = Details(window);
+  ASSERT_EQ(shown[1], ": m-tool.exe");
+  // Descending by name: the new program's row comes above, the chosen one moves down.
+  StartSample("C:\\Tools\\z-tool.exe");
+  const int before = RowOf(window, tool);
+  ASSERT_TRUE(driver.Click(window.Abutton1));
+  EXPECT_EQ(RowOf(window, tool), before + 1);
+  EXPECT_EQ(SelectedIds(window), std::vector<uint32_t>{tool});
+  EXPECT_EQ(Details(window), shown);
+}
+
+TEST_F(PowerRemovalTest, AnIdTakenOverByAnotherProgramIsNotTheSelectedProcess) {
+  const uint32_t tool = StartSample("C:\\Tools\\m-tool.exe");
+  PowerRemoval& window = Opened();
+  ASSERT_TRUE(driver.ClickRow(window.lstView, RowOf(window, tool)));
+  Add("C:\\Windows\\notepad.exe", "MZ notepad");
+  ASSERT_TRUE(processes().ReuseId(tool, "C:\\Windows\\notepad.exe", Owned(kUserSid)));
+  ASSERT_TRUE(driver.Click(window.Abutton1));
+  ASSERT_NE(RowOf(window, tool), -1);
+  EXPECT_EQ(window.lstView.Item(RowOf(window, tool)).text, "notepad.exe");
+  EXPECT_TRUE(SelectedIds(window).empty());
+  EXPECT_EQ(Details(window), (std::vector<std::string>{"", "", "", "", "", ""}));
+}
+
+TEST_F(PowerRemovalTest, EndingTheShownProcessClearsItsDetailsAndLeavesNothingSelected) {
+  const uint32_t victim = StartSample("C:\\Tools\\VersionSample.exe");
+  const uint32_t kept = StartSample("C:\\Tools\\kept.exe");
+  PowerRemoval& window = Opened();
+  ASSERT_TRUE(driver.ClickRow(window.lstView, RowOf(window, victim)));
+  ASSERT_EQ(window.lblDescription.Caption(), "Kestrix 版本样例程序");
+  backend.AnswerNextBox(ui::MsgBoxResult::Yes);
+  ASSERT_TRUE(driver.Click(window.Abutton2));
+  ASSERT_FALSE(processes().IsRunning(victim));
+  EXPECT_EQ(Details(window), (std::vector<std::string>{"", "", "", "", "", ""}));
+  EXPECT_TRUE(SelectedIds(window).empty());
+  // With nothing selected "终止" ends nothing.
+  ASSERT_TRUE(driver.Click(window.Abutton2));
+  EXPECT_TRUE(processes().IsRunning(kept));
+  EXPECT_EQ(backend.Boxes().size(), 1u);
+}
+
+TEST_F(PowerRemovalTest, AChoiceMadeWhileTheSortedListRefillsStaysWithItsProcess) {
+  // The walk's order: the idle process (not listed), Kestrix, then these.
+  std::map<std::string, uint32_t> id;
+  for (const char* name : {"c", "e", "g", "i", "k"}) id[name] = StartSample(std::string("C:\\Tools\\") + name + ".exe");
+  id["kestrix"] = processes().CurrentProcessId();
+  PowerRemoval& window = Opened();
+  // Descending by name: each tool's row goes in above the ones listed before it.
+  ASSERT_TRUE(driver.ClickColumn(window.lstView, kColName));
+  auto clickRow = [&](int row) { return [&, row] { ASSERT_TRUE(driver.ClickRow(window.lstView, row)); }; };
+  struct Case {
+    const char* name;
+    /// Chosen before the fill.
+    const char* before;
+    /// The user's input, at the fill's n-th DoEvents (at the 5th the list holds
+    /// kestrix.exe, e.exe and c.exe).
+    std::vector<std::pair<int, std::function<void()>>> input;
+    /// Selected and shown once the list is full.
+    const char* after;
+  };
+  const Case cases[] = {
+      {"a row chosen during the fill", "kestrix", {{5, clickRow(1)}}, "e"},
+      // "刷新" once more after the choice: the newer fill finds the process again.
+      {"a choice, then 刷新", "kestrix", {{5, clickRow(1)}, {6, [&] { window.Abutton1_Click(); }}}, "e"},
+      // The choice replaces the one made before the fill, which is listed later.
+      {"a choice before the earlier one is listed again", "k", {{4, clickRow(1)}}, "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(driver.ClickRow(window.lstView, RowOf(window, id[c.before])));
+    DuringFill(c.input);
+    window.BuildProcessList();
+    EXPECT_EQ(window.lstView.Count(), 6);
+    EXPECT_EQ(SelectedIds(window), std::vector<uint32_t>{id[c.after]});
+    EXPECT_EQ(window.lblFile.Caption(), std::string(": ") + c.after + ".exe");
+  }
 }
 
 }  // namespace

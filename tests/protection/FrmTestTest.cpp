@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleFixture.h"
-#include "signatures/engine/ReleaseDate.h"
 
 namespace protection::testing {
 namespace {
@@ -65,23 +64,21 @@ TEST_F(ConsoleTest, LoadShowsTheConsoleZeroesTheCountersAndMakesItTopmost) {
   EXPECT_EQ(backend.TrayIcons().size(), 1u);
 }
 
-TEST_F(ConsoleTest, TheCounterFrameShowsTheDatabasesSizeAndDate) {
+TEST_F(ConsoleTest, TheDatabaseRowsOfTheCounterFrameStayEmpty) {
   platform.fakeMachine().SetEnglishMonths(true);
   ListThreat(5, "Trojan.A");
   ListThreat(6, "Trojan.B");
-  const signatures::SignatureHeader header = host.signatures.Header();
-  ASSERT_EQ(header.RecordCount, 2);
-  FrmTest& f = console.Get();
-  EXPECT_EQ(f.Label34.Caption(), "2");
-  EXPECT_EQ(f.Label32.Caption(), signatures::LongReleaseDate(header.ReleaseDate, platform.machine()));
-  EXPECT_NE(f.Label32.Caption().find(" 20"), std::string::npos) << f.Label32.Caption();
-}
-
-TEST_F(ConsoleTest, WithoutADatabaseItsSizeAndDateAreNotAvailable) {
-  host.loaded = false;
-  FrmTest& f = console.Get();
-  EXPECT_EQ(f.Label34.Caption(), "N/A");
-  EXPECT_EQ(f.Label32.Caption(), "N/A");
+  for (bool loaded : {true, false}) {
+    SCOPED_TRACE(loaded ? "a database" : "no database");
+    host.loaded = loaded;
+    FrmTest& f = console.Get();
+    EXPECT_EQ(f.Label33.Caption(), "病毒库统计");
+    EXPECT_EQ(f.Label15.Caption(), "最近更新");
+    EXPECT_EQ(f.Label34.Caption(), "");
+    EXPECT_EQ(f.Label32.Caption(), "");
+    console.Unload();
+    driver.Pump();
+  }
 }
 
 TEST_F(ConsoleTest, AddTrayIconLeavesTheConsoleHiddenWithOneIcon) {

@@ -70,7 +70,7 @@ TEST_F(ThreadControlTest, SuspendAndResumeComeInPairs) {
   EXPECT_EQ(processes().SuspendCountOf(first[0]), 2u);
   threads.ResumeThreads(second);
   EXPECT_TRUE(processes().IsSuspended(id));
-  threads.ResumeProcessThreads(id);
+  threads.ResumeThreads(first);
   EXPECT_FALSE(processes().IsSuspended(id));
   EXPECT_EQ(processes().SuspendCountOf(first[2]), 0u);
   // Thread ids are not process ids: nothing changes.
@@ -83,13 +83,6 @@ TEST_F(ThreadControlTest, NeverOurselvesNorPidZero) {
   EXPECT_TRUE(threads.SuspendProcessThreads(self).empty());
   EXPECT_TRUE(threads.SuspendProcessThreads(0).empty());
   EXPECT_FALSE(processes().IsSuspended(self));
-  EXPECT_FALSE(threads.EndProcessById(self));
-  EXPECT_FALSE(threads.EndProcessById(0));
-  EXPECT_TRUE(processes().IsRunning(self));
-  const uint32_t other = processes().Start("C:\\Apps\\app.exe");
-  EXPECT_TRUE(threads.EndProcessById(other));
-  EXPECT_EQ(processes().ExitCodeOf(other), 0u);
-  EXPECT_FALSE(threads.EndProcessById(other));
 }
 
 TEST_F(ThreadControlTest, ImagePathsOfEveryReadableProcess) {

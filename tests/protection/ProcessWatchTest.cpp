@@ -47,7 +47,7 @@ TEST_F(ProcessWatchTest, AThreatStartedBetweenTwoTicksIsSuspendedCheckedEndedAnd
   const ThreatReport& report = host.handled[0];
   EXPECT_EQ(report.threatName, "Trojan.Kx.Test");
   EXPECT_EQ(report.processId, evil);
-  EXPECT_TRUE(report.processEnded);
+  EXPECT_EQ(report.processEnd, processes::EndOutcome::Ended);
   EXPECT_EQ(report.action, FileAction::Quarantined);
   EXPECT_EQ(report.quarantine.itemName, "evil.exe.exe.zeq");
   // Every process of the snapshot but the first was shown; the module list was built.
@@ -133,6 +133,51 @@ TEST_F(ProcessWatchTest, AThreatStartedInTheSameTickAsAnotherProgramIsStopped) {
   EXPECT_TRUE(processes().IsRunning(first));
   EXPECT_FALSE(processes().IsRunning(evil));
   EXPECT_EQ(host.handled.size(), 1u);
+}
+
+// Suspended while checked, a threat whose end fails is not resumed; a clean program of
+// the same name beside it is.
+TEST_F(ProcessWatchTest, AThreatThatCannotBeEndedStaysSuspended) {
+  ListThreat(kEvil, "Trojan.Kx.Test");
+  AddProgram("C:\\Temp\\evil.exe", kEvil);
+  Started();
+  platform::fake::FakeProcesses::Options stubborn;
+  stubborn.ignoresTermination = true;
+  stubborn.threadCount = 2;
+  const uint32_t evil = processes().Start("C:\\Temp\\evil.exe", stubborn);
+  watch.WatchProcesses();
+  EXPECT_TRUE(processes().IsRunning(evil));
+  EXPECT_TRUE(AllThreadsAt(evil, 1));
+  ASSERT_EQ(host.handled.size(), 1u);
+  EXPECT_EQ(host.handled[0].processEnd, processes::EndOutcome::NotEnded);
+  EXPECT_TRUE(host.handled[0].SomeProcessRuns());
+}
+
+// A program whose file was deleted or replaced since it started is judged by the file it
+// runs: a listed one is ended with nothing to quarantine, a clean one is left alone
+// whatever its old name holds now.
+TEST_F(ProcessWatchTest, AProgramIsJudgedByTheFileItRunsNotByItsOldName) {
+  ListThreat(kEvil, "Trojan.Kx.Test");
+  AddProgram("C:\\Temp\\evil.exe", kEvil);
+  AddProgram("C:\\Apps\\clean.exe", 30);
+  const uint32_t evil = processes().Start("C:\\Temp\\evil.exe");
+  const uint32_t clean = processes().Start("C:\\Apps\\clean.exe");
+  for (uint32_t id : {evil, clean}) processes().LetImageGo(id);
+  ASSERT_TRUE(files().ForceDelete("C:\\Temp\\evil.exe").ok());
+  AddProgram("C:\\Temp\\evil.exe", 31);
+  ASSERT_TRUE(files().ForceDelete("C:\\Apps\\clean.exe").ok());
+  AddProgram("C:\\Apps\\clean.exe", kEvil);
+  watch.Check_activitiproc();
+  EXPECT_FALSE(processes().IsRunning(evil));
+  EXPECT_TRUE(processes().IsRunning(clean));
+  ASSERT_EQ(host.handled.size(), 1u);
+  EXPECT_EQ(host.handled[0].processId, evil);
+  EXPECT_EQ(host.handled[0].processEnd, processes::EndOutcome::Ended);
+  EXPECT_EQ(host.handled[0].action, FileAction::FileGone);
+  // What the names hold now is not touched.
+  EXPECT_TRUE(Exists("C:\\Temp\\evil.exe"));
+  EXPECT_TRUE(Exists("C:\\Apps\\clean.exe"));
+  EXPECT_TRUE(QuarantineItems().empty());
 }
 
 TEST_F(ProcessWatchTest, OnlyTheProcessesOfTheDetectedFileAreEnded) {
@@ -288,17 +333,6 @@ TEST_F(ThreatResponseTest, AContainerThatCannotBeWrittenKeepsTheFileButTheProces
             (std::vector<std::string>{"found C:\\Temp\\tool.exe", "seal failed C:\\Temp\\tool.exe", "alert"}));
   ASSERT_EQ(host.handled.size(), 1u);
   EXPECT_EQ(host.handled[0].action, FileAction::QuarantineFailed);
-}
-
-TEST_F(ThreatResponseTest, KillProcessByIdEndsOnlyAProcessOfThatFile) {
-  AddProgram("C:\\Temp\\a.exe", 1);
-  const uint32_t a = processes().Start("C:\\Temp\\a.exe");
-  EXPECT_FALSE(response.KillProcessById(a, "C:\\Other\\a.exe"));
-  EXPECT_FALSE(response.KillProcessById(0, ""));
-  EXPECT_FALSE(response.KillProcessById(processes().CurrentProcessId(), "C:\\Kestrix\\Kestrix.exe"));
-  EXPECT_TRUE(processes().IsRunning(a));
-  EXPECT_TRUE(response.KillProcessById(a, "c:\\temp\\A.EXE"));
-  EXPECT_EQ(processes().ExitCodeOf(a), 0u);
 }
 
 TEST_F(ThreatResponseTest, ARuleKeepsTheFileAndSaysWhy) {

@@ -478,27 +478,6 @@ TEST(NamingTest, ItemAndRestoredNamesPutTheNumberAfterTheTitle) {
   EXPECT_EQ(LastCharacters("ab", 3), "ab");
 }
 
-TEST(KillProcessesByPathTest, EndsOnlyTheProgramsRunningThatFile) {
-  platform::fake::FakePlatform fake;
-  auto& processes = fake.fakeProcesses();
-  const uint32_t first = processes.Start("C:\\Temp\\svchost.exe");
-  const uint32_t second = processes.Start("c:\\temp\\SVCHOST.EXE");
-  // The system's own program of the same name, and a program the walk cannot open.
-  const uint32_t system = processes.Start("C:\\Windows\\System32\\svchost.exe");
-  platform::fake::FakeProcesses::Options guarded;
-  guarded.accessDenied = true;
-  const uint32_t protectedOne = processes.Start("C:\\Temp\\svchost.exe", guarded);
-  const uint32_t after = processes.Start("C:\\Temp\\svchost.exe");
-  processes.SetCurrentProcessId(processes.Start("C:\\Temp\\svchost.exe"));
-  EXPECT_EQ(KillProcessesByPath(fake, "C:\\Temp\\svchost.exe"), 3u);
-  EXPECT_FALSE(processes.IsRunning(first));
-  EXPECT_FALSE(processes.IsRunning(second));
-  EXPECT_FALSE(processes.IsRunning(after));
-  EXPECT_TRUE(processes.IsRunning(system));
-  EXPECT_TRUE(processes.IsRunning(protectedOne));
-  EXPECT_TRUE(processes.IsRunning(processes.CurrentProcessId()));
-}
-
 TEST(WriteLogTest, CreatesTheFolderAndLosesAnEntryQuietlyWhenTheLogIsReadOnly) {
   platform::fake::FakePlatform fake;
   ASSERT_TRUE(WriteLog(fake, "first").ok());

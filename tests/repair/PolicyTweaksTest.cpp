@@ -115,15 +115,31 @@ TEST_F(PolicyTweaksTest, TheMachinesPartIsRefusedAndCountedWithoutAdministratorR
   std::vector<BoxState> states = All(BoxState::Cleared);
   states[2] = BoxState::Ticked;
   const TweakReport report = ApplyTweaks(registry, states);
-  // The clearing of the 7 System-policy boxes (0, 1, 7–11) from the machine's key that
-  // exists, and box 2's machine write. Boxes of the missing Explorer key and box 31's
-  // missing FileSystem key have nothing to delete.
-  EXPECT_EQ(report.refused, 8);
+  // Box 0's clearing deletes the one value the machine's System-policy key holds, and
+  // box 2 writes into the machine's Explorer key: both refused. The other cleared boxes
+  // of that key (1, 7–11), of the missing Explorer key and box 31's missing FileSystem
+  // key have nothing to delete, so nothing to refuse.
+  EXPECT_EQ(report.refused, 2);
   EXPECT_EQ(report.failed, 0);
-  EXPECT_EQ(report.notDone.front(), std::string("HKLM\\") + kSystem + "\\DisableTaskMgr");
+  EXPECT_EQ(report.notDone, (std::vector<std::string>{std::string("HKLM\\") + kSystem + "\\DisableTaskMgr",
+                                                      std::string("HKLM\\") + kExplorer + "\\NoFolderOptions"}));
   EXPECT_EQ(Stored(Hive::CurrentUser, kExplorer, "NoFolderOptions"), 1);
   EXPECT_EQ(Stored(Hive::LocalMachine, kSystem, "DisableTaskMgr"), 1);
   EXPECT_EQ(Load()[0], BoxState::Ticked);
+}
+
+TEST_F(PolicyTweaksTest, AStandardUserApplyingWhatIsInForceIsRefusedNothing) {
+  // An administrator set box 0's policy for the machine; the boxes load as stored.
+  Store(Hive::LocalMachine, kSystem, "DisableTaskMgr", 1);
+  std::vector<BoxState> states;
+  for (const auto& state : Load()) states.push_back(state.value_or(BoxState::Cleared));
+  ASSERT_EQ(states[0], BoxState::Ticked);
+  ASSERT_TRUE(ApplyTweaks(registry, states).notDone.empty());
+  // A standard user presses "应用" on the same boxes: every machine value is as wanted.
+  store.DenyChanges(Hive::LocalMachine);
+  const TweakReport report = ApplyTweaks(registry, states);
+  EXPECT_EQ(report.refused, 0);
+  EXPECT_TRUE(report.notDone.empty());
 }
 
 TEST(TweakTable, ValueNamesAreTheTrimmedTags) {
@@ -133,6 +149,18 @@ TEST(TweakTable, ValueNamesAreTheTrimmedTags) {
   EXPECT_EQ(kTweaks[31].caption, "移除短文件名 \"~\"");
   EXPECT_EQ(TweakHives(kTweaks[0].group), (std::vector<Hive>{Hive::CurrentUser, Hive::LocalMachine}));
   EXPECT_EQ(TweakHives(kTweaks[31].group), (std::vector<Hive>{Hive::LocalMachine}));
+}
+
+TEST(TweakTable, OnlyBoxesFiveAndTwentyFiveAndTwentyEightToThirtyShareAValue) {
+  std::vector<std::pair<size_t, size_t>> sharing;
+  for (size_t a = 0; a < kTweaks.size(); ++a) {
+    EXPECT_TRUE(SharesValue(a, a)) << a;
+    for (size_t b = a + 1; b < kTweaks.size(); ++b) {
+      if (SharesValue(a, b)) sharing.emplace_back(a, b);
+      EXPECT_EQ(SharesValue(a, b), SharesValue(b, a)) << a << " " << b;
+    }
+  }
+  EXPECT_EQ(sharing, (std::vector<std::pair<size_t, size_t>>{{5, 25}, {28, 29}, {28, 30}, {29, 30}}));
 }
 
 }  // namespace

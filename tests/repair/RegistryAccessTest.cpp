@@ -74,16 +74,50 @@ TEST_F(RegistryAccessTest, AccountsWhoseHiveIsNotLoadedAreSkippedNotCreated) {
   EXPECT_EQ(registry.SaveSettingString(Hive::Users, sid + "\\Software\\X", "v", "t"), StepOutcome::Done);
 }
 
-TEST_F(RegistryAccessTest, ADeniedHiveRefusesChangesButMissingThingsStayAbsent) {
+TEST_F(RegistryAccessTest, ADeniedHiveRefusesOnlyTheChangesThatAreNeeded) {
+  // The machine's hive as a standard user meets it: readable, every change refused.
   ASSERT_EQ(registry.SaveSettingLong(Hive::LocalMachine, "Policies", "DisableTaskMgr", 1), StepOutcome::Done);
+  ASSERT_EQ(registry.SaveSettingString(Hive::LocalMachine, "Policies", "Shell", "Explorer.exe"), StepOutcome::Done);
   store.DenyChanges(Hive::LocalMachine);
-  EXPECT_EQ(registry.SaveSettingLong(Hive::LocalMachine, "Policies", "x", 1), StepOutcome::Refused);
-  EXPECT_EQ(registry.SaveSettingString(Hive::LocalMachine, "New\\Key", "x", "y"), StepOutcome::Refused);
-  EXPECT_EQ(registry.DeleteValue(Hive::LocalMachine, "Policies", "DisableTaskMgr"), StepOutcome::Refused);
-  EXPECT_EQ(registry.DeleteKey(Hive::LocalMachine, "Policies"), StepOutcome::Refused);
-  EXPECT_EQ(registry.DeleteValue(Hive::LocalMachine, "Missing", "x"), StepOutcome::Absent);
-  EXPECT_EQ(registry.DeleteKey(Hive::LocalMachine, "Missing"), StepOutcome::Absent);
+  const auto journal = store.Journal();
+  const struct {
+    const char* what;
+    StepOutcome outcome;
+    StepOutcome expected;
+  } cases[] = {
+      {"a new value", registry.SaveSettingLong(Hive::LocalMachine, "Policies", "x", 1), StepOutcome::Refused},
+      {"a new key", registry.SaveSettingString(Hive::LocalMachine, "New\\Key", "x", "y"), StepOutcome::Refused},
+      {"another number", registry.SaveSettingLong(Hive::LocalMachine, "Policies", "DisableTaskMgr", 0),
+       StepOutcome::Refused},
+      {"another text", registry.SaveSettingString(Hive::LocalMachine, "Policies", "Shell", "Explorer.exe "),
+       StepOutcome::Refused},
+      {"a present value deleted", registry.DeleteValue(Hive::LocalMachine, "Policies", "DisableTaskMgr"),
+       StepOutcome::Refused},
+      {"a present key deleted", registry.DeleteKey(Hive::LocalMachine, "Policies"), StepOutcome::Refused},
+      {"the same number", registry.SaveSettingLong(Hive::LocalMachine, "Policies", "DisableTaskMgr", 1),
+       StepOutcome::Unchanged},
+      {"the same text", registry.SaveSettingString(Hive::LocalMachine, "Policies", "Shell", "Explorer.exe"),
+       StepOutcome::Unchanged},
+      {"a missing value of a present key", registry.DeleteValue(Hive::LocalMachine, "Policies", "DisableCMD"),
+       StepOutcome::Absent},
+      {"a value of a missing key", registry.DeleteValue(Hive::LocalMachine, "Missing", "x"), StepOutcome::Absent},
+      {"a missing key", registry.DeleteKey(Hive::LocalMachine, "Missing"), StepOutcome::Absent},
+      {"a missing key under a present one", registry.DeleteKey(Hive::LocalMachine, "Policies\\Missing"),
+       StepOutcome::Absent},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.outcome, c.expected) << c.what;
+  EXPECT_EQ(store.Journal(), journal);
   EXPECT_EQ(registry.GetSettingLong(Hive::LocalMachine, "Policies", "DisableTaskMgr", 0), 1);
+}
+
+TEST_F(RegistryAccessTest, AnEqualValueIsNotWrittenAgainButADifferentTypeIs) {
+  ASSERT_EQ(registry.SaveSettingLong(Hive::CurrentUser, "K", "v", 1), StepOutcome::Done);
+  store.Journal().clear();
+  EXPECT_EQ(registry.SaveSettingLong(Hive::CurrentUser, "K", "v", 1), StepOutcome::Unchanged);
+  EXPECT_TRUE(store.Journal().empty());
+  // The text "1" is not the number 1.
+  EXPECT_EQ(registry.SaveSettingString(Hive::CurrentUser, "K", "v", "1"), StepOutcome::Done);
+  EXPECT_EQ(Value(Hive::CurrentUser, "K", "v"), platform::StringValue("1"));
 }
 
 }  // namespace

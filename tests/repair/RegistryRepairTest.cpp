@@ -244,6 +244,21 @@ TEST_F(RegistryRepairTest, RunningTwiceEndsAsRunningOnce) {
   EXPECT_EQ(second.NotDone(), 0);
 }
 
+TEST_F(RegistryRepairTest, AfterAnAdministratorsRepairAStandardUserIsRefusedNothing) {
+  ASSERT_EQ(Repair().NotDone(), 0);
+  const auto repaired = store().Snapshot();
+  store().DenyChanges(Hive::LocalMachine);
+  store().DenyChanges(Hive::ClassesRoot);
+  const RepairReport report = Repair();
+  // Every machine value already holds what the repair writes; step 1's "Explorer.exe"
+  // is written over by step 59's "Explorer.exe " in any run, and is judged by it.
+  EXPECT_EQ(report.NotDone(), 0);
+  EXPECT_EQ(report.outcomes[0], StepOutcome::Unchanged);
+  EXPECT_EQ(report.outcomes[58], StepOutcome::Unchanged);
+  EXPECT_EQ(report.Repaired(), 105);
+  EXPECT_EQ(store().Snapshot(), repaired);
+}
+
 TEST_F(RegistryRepairTest, PolicyKeyWithSubkeysIsKeptAndToldApart) {
   ASSERT_TRUE(platform.registry()
                   .CreateKey(Hive::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System\\Audit")
@@ -264,13 +279,14 @@ TEST_F(RegistryRepairTest, WithoutAdministratorRightsEveryRefusalIsCounted) {
   user.fakeRegistry().DenyChanges(Hive::LocalMachine);
   user.fakeRegistry().DenyChanges(Hive::ClassesRoot);
   const RepairReport report = RepairRegistry(user, {"tester", "PC"});
-  // Refused: the 57 writes into HKLM and HKCR, and the three deletes from the policy
-  // key that exists there (steps 11, 13 and 67). The other deletes find nothing.
-  EXPECT_EQ(report.Count(StepOutcome::Refused), 60);
-  for (int step : {1, 2, 9, 11, 13, 21, 42, 46, 47, 55, 59, 67, 88, 89, 105}) {
+  // Refused: the 57 writes into HKLM and HKCR, and step 11's delete of the one value
+  // the machine's policy key holds. The other deletes, steps 13 and 67 from that key
+  // among them, find nothing to delete.
+  EXPECT_EQ(report.Count(StepOutcome::Refused), 58);
+  for (int step : {1, 2, 9, 11, 21, 42, 46, 47, 55, 59, 88, 89, 105}) {
     EXPECT_EQ(report.outcomes[static_cast<size_t>(step - 1)], StepOutcome::Refused) << "step " << step;
   }
-  for (int step : {17, 37, 61, 68, 69, 82}) {
+  for (int step : {13, 17, 37, 61, 67, 68, 69, 82}) {
     EXPECT_EQ(report.outcomes[static_cast<size_t>(step - 1)], StepOutcome::Absent) << "step " << step;
   }
   for (int step : {10, 20, 41, 43, 48, 49, 56, 57, 66, 87}) {
@@ -278,7 +294,7 @@ TEST_F(RegistryRepairTest, WithoutAdministratorRightsEveryRefusalIsCounted) {
   }
   EXPECT_EQ(report.outcomes[43], StepOutcome::Absent);  // step 44: that account is not loaded
   EXPECT_EQ(report.Count(StepOutcome::Failed), 0);
-  EXPECT_EQ(report.NotDone(), 60);
+  EXPECT_EQ(report.NotDone(), 58);
   // The machine's policy is still in force, the user's is gone.
   cRegistry registry(user.registry());
   EXPECT_EQ(

@@ -17,6 +17,8 @@ std::span<const uint8_t> BytesOf(const std::string& text) {
 
 class HashScanTest : public ::testing::Test, protected fixture::ScanFixture {
  protected:
+  HashScanTest() { scanning_.UseHashes(&hashes_); }
+
   // Entries: the digest of `content` of `kind`, of its size or (anySize) of any size.
   struct Listed {
     std::string content;
@@ -44,7 +46,7 @@ class HashScanTest : public ::testing::Test, protected fixture::ScanFixture {
   const std::string photo_ = std::string(3000, 'p');
   signatures::HashStore hashes_;
   fixture::RecordingObserver observer_;
-  ModScanning scanning_{fake_, store_, &hashes_};
+  ModScanning scanning_{fake_, store_};
 };
 
 TEST_F(HashScanTest, AFileOfAListedSizeIsFoundWhateverItsNameAndNoOtherFileIsOpened) {

@@ -158,6 +158,119 @@ TEST_F(ModScanningTest, LinksAreEntriesNeverEntered) {
   EXPECT_EQ(observer_.detections.size(), 1u);
 }
 
+// Several paths given to one run (the command line's PATHs): whatever reaches a folder
+// or file a second time, it is looked at once.
+TEST_F(ModScanningTest, OverlappingPathsOfOneRunAreLookedAtOnce) {
+  AddFile("C:\\S\\b.exe", fixture::ContentA());
+  AddFile("C:\\S\\a.txt", "short");
+  AddFile("C:\\S\\Sub\\z.com", fixture::ContentA());
+  AddFile("C:\\S\\Sub\\Deeper\\y.bin", fixture::ContentA());
+  ASSERT_TRUE(fake_.fakeFiles().AddLink("C:\\ToSub", "C:\\S\\Sub").ok());
+  AddRecord("Trojan.A", kFingerprintA);
+  struct Case {
+    std::vector<std::string> paths;
+    Overlap overlap;
+    uint64_t objects;
+    uint64_t folders;
+    std::vector<std::string> detections;
+  };
+  const std::vector<std::string> whole = {"C:\\S\\b.exe", "C:\\S\\Sub\\z.com"};
+  const Case cases[] = {
+      // The tree alone: b.exe, a.txt, Sub, Sub\z.com, Sub\Deeper and Deeper\y.bin.
+      {{"C:\\S"}, Overlap::LookOnce, 6, 2, whole},
+      {{"C:\\S", "C:\\S"}, Overlap::LookOnce, 6, 2, whole},
+      {{"C:\\S", "C:\\s\\"}, Overlap::LookOnce, 6, 2, whole},
+      {{"C:\\S", "C:\\S\\Sub"}, Overlap::LookOnce, 6, 2, whole},
+      {{"C:\\S\\Sub", "C:\\S"}, Overlap::LookOnce, 6, 2, {"C:\\S\\Sub\\z.com", "C:\\S\\b.exe"}},
+      {{"C:\\S", "C:\\ToSub"}, Overlap::LookOnce, 6, 2, whole},
+      {{"C:\\S", "C:\\S\\Sub\\z.com"}, Overlap::LookOnce, 6, 2, whole},
+      {{"C:\\S", "C:\\S\\a.txt", "C:\\S\\A.TXT"}, Overlap::LookOnce, 6, 2, whole},
+      {{"C:\\S\\Sub\\z.com", "C:\\S"}, Overlap::LookOnce, 6, 2, {"C:\\S\\Sub\\z.com", "C:\\S\\b.exe"}},
+      {{"C:\\s\\SUB\\Z.COM", "C:\\S"}, Overlap::LookOnce, 6, 2, {"C:\\s\\SUB\\Z.COM", "C:\\S\\b.exe"}},
+      {{"C:\\S\\b.exe", "C:\\S\\b.exe", "C:\\S\\B.EXE"}, Overlap::LookOnce, 1, 0, {"C:\\S\\b.exe"}},
+      // y.bin is counted by the walk but fingerprinted only when named, never counted twice.
+      {{"C:\\S", "C:\\S\\Sub\\Deeper\\y.bin"},
+       Overlap::LookOnce,
+       6,
+       2,
+       {"C:\\S\\b.exe", "C:\\S\\Sub\\z.com", "C:\\S\\Sub\\Deeper\\y.bin"}},
+      {{"C:\\S\\Sub\\Deeper\\y.bin", "C:\\S"},
+       Overlap::LookOnce,
+       6,
+       2,
+       {"C:\\S\\Sub\\Deeper\\y.bin", "C:\\S\\b.exe", "C:\\S\\Sub\\z.com"}},
+      // The scan panel's scans each look at everything again.
+      {{"C:\\S", "C:\\S"},
+       Overlap::ScanAgain,
+       12,
+       4,
+       {"C:\\S\\b.exe", "C:\\S\\Sub\\z.com", "C:\\S\\b.exe", "C:\\S\\Sub\\z.com"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.paths));
+    ModScanning run(fake_, store_, c.overlap);
+    fixture::RecordingObserver observer;
+    // As the command line does: the files among the paths are known before any walk.
+    for (const std::string& path : c.paths) {
+      if (!fake_.files().IsDirectory(path)) run.ExpectFile(path);
+    }
+    for (const std::string& path : c.paths) {
+      if (fake_.files().IsDirectory(path))
+        run.ScanFolder(path, observer);
+      else
+        run.ScanFile(path, observer);
+    }
+    EXPECT_EQ(run.ScannedObjectCount(), c.objects);
+    EXPECT_EQ(run.ScannedFolderCount(), c.folders);
+    std::vector<std::string> found;
+    for (const Detection& detection : observer.detections) found.push_back(detection.path);
+    EXPECT_EQ(found, c.detections);
+    EXPECT_TRUE(observer.unreadable.empty()) << ::testing::PrintToString(observer.unreadable);
+  }
+}
+
+TEST_F(ModScanningTest, AFileFoundOrNamedStaysLookedAtAfterItIsGone) {
+  AddFile("C:\\S\\b.exe", fixture::ContentA());
+  AddFile("C:\\S\\clean.exe", "clean");
+  AddFile("C:\\T\\named.txt", "clean too");
+  AddRecord("Trojan.A", kFingerprintA);
+  for (const Overlap overlap : {Overlap::LookOnce, Overlap::ScanAgain}) {
+    ModScanning run(fake_, store_, overlap);
+    fixture::RecordingObserver observer;
+    run.ScanFolder("C:\\S", observer);
+    run.ScanFile("C:\\T\\named.txt", observer);
+    const bool once = overlap == Overlap::LookOnce;
+    // Found, then moved away (as into quarantine): looked at, under any spelling.
+    ASSERT_TRUE(fake_.fakeFiles().Delete("C:\\S\\b.exe").ok());
+    EXPECT_EQ(run.WasLookedAt("C:\\S\\b.exe"), once);
+    EXPECT_EQ(run.WasLookedAt("C:\\s\\B.EXE"), once);
+    EXPECT_EQ(run.WasLookedAt("C:\\T\\named.txt"), once);
+    // Neither found nor named, or never there: not known to be looked at.
+    EXPECT_FALSE(run.WasLookedAt("C:\\S\\clean.exe"));
+    EXPECT_FALSE(run.WasLookedAt("C:\\S\\typo.exe"));
+    EXPECT_FALSE(run.WasLookedAt("C:\\Missing\\b.exe"));
+    AddFile("C:\\S\\b.exe", fixture::ContentA());
+  }
+}
+
+// A file named after a folder that holds it, but made only after that folder's walk
+// passed: the walk never looked at it, so naming it scans it in full.
+TEST_F(ModScanningTest, AFileMadeAfterItsFolderWasWalkedIsScannedWhenNamed) {
+  AddFile("C:\\S\\old.txt", "clean");
+  AddRecord("Trojan.A", kFingerprintA);
+  ModScanning run(fake_, store_, Overlap::LookOnce);
+  fixture::RecordingObserver observer;
+  run.ExpectFile("C:\\S\\late.exe");
+  run.ExpectFile("C:\\S\\old.txt");
+  run.ScanFolder("C:\\S", observer);
+  AddFile("C:\\S\\late.exe", fixture::ContentA());
+  run.ScanFile("C:\\S\\late.exe", observer);
+  run.ScanFile("C:\\S\\old.txt", observer);
+  EXPECT_EQ(run.ScannedObjectCount(), 2u);
+  ASSERT_EQ(observer.detections.size(), 1u);
+  EXPECT_EQ(observer.detections[0].path, "C:\\S\\late.exe");
+}
+
 TEST_F(ModScanningTest, FilesThatChangeUnderTheWalkAreComparedAsTheyAreThen) {
   AddFile("C:\\S\\gone.exe", fixture::ContentA());
   AddFile("C:\\S\\locked.exe", fixture::ContentA());

@@ -38,6 +38,7 @@ class ChangingFile final : public platform::FileHandle {
     return static_cast<uint64_t>(content_.size());
   }
   bool OwnedByUsOrAdministrators() override { return true; }
+  platform::FileIdentity Identity() const override { return {1, 1}; }
 
   std::function<void(int, std::vector<uint8_t>&)> beforeRead;
   std::function<void(int, std::vector<uint8_t>&)> beforeSize;

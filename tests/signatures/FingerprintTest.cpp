@@ -36,6 +36,25 @@ TEST_F(FingerprintTest, ShortMissingAndUnreadableGetTheZeroFingerprint) {
   }
 }
 
+TEST_F(FingerprintTest, OnlyAReadableFileHasAFingerprintToMatch) {
+  folder_.Write("empty", std::vector<uint8_t>{});
+  folder_.Write("short", std::vector<uint8_t>(511, 0x7F));
+  std::filesystem::create_directory(std::filesystem::u8path(folder_ / "folder"));
+  const struct {
+    std::string path;
+    std::optional<std::string> fingerprint;
+  } cases[] = {
+      {folder_ / "empty", kZeroFingerprint},
+      {folder_ / "short", kZeroFingerprint},
+      {folder_ / "missing", std::nullopt},
+      {folder_ / "folder", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(signatures::ReadFileFingerprint(platform_->files(), c.path), c.fingerprint) << c.path;
+  }
+}
+
 TEST_F(FingerprintTest, SamplesExactlyTheFixedPositions) {
   // Exactly 512 bytes: the last byte is the first sample, the other 23 are 0.
   std::vector<uint8_t> bytes(512, 0);

@@ -3,7 +3,10 @@
 // hosted custom control, and what the scripted user may and may not do.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "UiTestSupport.h"
 #include "platform/Files.h"
@@ -108,7 +111,7 @@ class ListViewTest : public Controls {
     lv.AddColumn("进程名称", 133);
     lv.AddColumn("大小", 53, Alignment::Right);
     for (auto [name, size] : {std::pair{"b.exe", "10 KB"}, {"A.exe", "9 KB"}, {"c.exe", "100 KB"}})
-      lv.AddItem(ListItem{name, {size}, -1, false, false, name});
+      lv.AddItem(ListItem{name, {size}, -1, false, false, name, std::string("key ") + name});
   }
   std::vector<std::string> Column(int c) const {
     std::vector<std::string> out;
@@ -134,7 +137,7 @@ TEST_F(ListViewTest, ColumnClickSortsByTextAndFlipsTheOrderOnEveryClick) {
 
 TEST_F(ListViewTest, SortedListPutsNewRowsInPlaceAndKeepsEqualRowsInOrder) {
   lv.SortBy(0, SortOrder::Ascending);
-  int at = lv.AddItem(ListItem{"B.EXE", {"1"}, -1, false, false, "second b"});
+  int at = lv.AddItem(ListItem{"B.EXE", {"1"}, -1, false, false, "second b", {}});
   EXPECT_EQ(at, 2);  // after the equal "b.exe" already there
   EXPECT_EQ(Column(0), (std::vector<std::string>{"A.exe", "b.exe", "B.EXE", "c.exe"}));
   lv.SetCell(0, 0, "z.exe");  // a change of the key column moves the row
@@ -157,6 +160,75 @@ TEST_F(ListViewTest, ClickSelectsOneRowOrExtendsTheSelection) {
   EXPECT_EQ(lv.SelectedRows(), (std::vector<int>{0}));
   lv.Clear();
   EXPECT_EQ(lv.FirstSelected(), -1);
+}
+
+TEST_F(ListViewTest, ARefillSelectsTheRowsOfTheSelectedKeysAgainWhereverTheyGo) {
+  struct Step {
+    const char* name;
+    /// What happens between BeginRefill and EndRefill.
+    std::function<void()> during;
+    /// The keys selected after EndRefill, in row order.
+    std::vector<std::string> selected;
+  };
+  auto add = [&](const char* name) {
+    return lv.AddItem(ListItem{name, {}, -1, false, false, name, std::string("key ") + name});
+  };
+  const Step steps[] = {
+      {"the rows come back in another order",
+       [&] {
+         for (const char* name : {"c.exe", "x.exe", "b.exe", "A.exe"}) add(name);
+       },
+       {"key c.exe", "key A.exe"}},
+      {"a row that does not come back is not replaced by another",
+       [&] {
+         for (const char* name : {"b.exe", "c.exe"}) add(name);
+       },
+       {"key c.exe"}},
+      {"a row without a key is never chosen again",
+       [&] {
+         lv.AddItem(ListItem{"A.exe", {}, -1, false, false, "A.exe", {}});
+         add("c.exe");
+       },
+       {"key c.exe"}},
+      {"the user's click replaces the kept keys",
+       [&] {
+         add("b.exe");
+         ASSERT_TRUE(ui.driver.ClickRow(lv, 0));
+         for (const char* name : {"c.exe", "A.exe"}) add(name);
+       },
+       {"key b.exe"}},
+      {"a refill begun during a refill keeps what was not found yet",
+       [&] {
+         add("c.exe");
+         lv.BeginRefill();
+         for (const char* name : {"A.exe", "c.exe"}) add(name);
+       },
+       {"key A.exe", "key c.exe"}},
+      {"the echo of a selection made by the list itself keeps the keys",
+       [&] {
+         add("A.exe");
+         lv.SelectionChangedByUser(0, true);
+         add("c.exe");
+       },
+       {"key A.exe", "key c.exe"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    lv.Clear();
+    for (const char* name : {"A.exe", "b.exe", "c.exe"}) add(name);
+    lv.SetSelected(0, true);
+    lv.SetSelected(2, true);
+    lv.BeginRefill();
+    EXPECT_EQ(lv.Count(), 0);
+    step.during();
+    lv.EndRefill();
+    std::vector<std::string> keys;
+    for (int row : lv.SelectedRows()) keys.push_back(lv.Item(row).key);
+    EXPECT_EQ(keys, step.selected);
+    EXPECT_FALSE(lv.Refilling());
+    // Once the refill is over a row of a kept key comes in unselected.
+    EXPECT_FALSE(lv.Item(add("c.exe")).selected);
+  }
 }
 
 TEST_F(ListViewTest, CheckBoxesOnlyWhenTheListHasThemAndUserChecksRaiseItemCheck) {

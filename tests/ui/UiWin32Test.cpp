@@ -5,6 +5,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
+#include <vector>
+
 #include "base/win32/OwnedHandle.h"
 #include "gfx/Canvas.h"
 #include "ui/BasicControls.h"
@@ -47,12 +50,18 @@ class Probe final : public CustomControl {
   int paints = 0;
   Size paintedSize{};
   int clicks = 0;
+  std::vector<PointerEvent> moves;
+  std::function<void()> onClicked;
   void Paint(gfx::Canvas& canvas) override {
     ++paints;
     paintedSize = canvas.GetSize();
     canvas.FillRect(gfx::Rect::FromSize(canvas.GetSize()), gfx::colors::Red);
   }
-  void Clicked() override { ++clicks; }
+  void PointerMove(const PointerEvent& e) override { moves.push_back(e); }
+  void Clicked() override {
+    ++clicks;
+    if (onClicked) onClicked();
+  }
 };
 
 class TestForm : public Form {
@@ -276,14 +285,42 @@ TEST_F(Win32Ui, TypingInTheEditRaisesChangeAndCodeSetsTheText) {
   EXPECT_EQ(seen, (std::vector<std::string>{"C:\\病毒", "D:\\"}));
 }
 
+TEST_F(Win32Ui, ATextBoxWithoutBorderHasNoEdgeAndAMultiLineOneAScrollBarOnlyWhenAsked) {
+  TestForm& f = form.Get();
+  HWND edit = WindowOf(f.Text1);
+  auto edged = [](HWND h) {
+    return (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0 || (GetWindowLongPtrW(h, GWL_STYLE) & WS_BORDER);
+  };
+  EXPECT_TRUE(edged(edit));  // an input box by default
+  f.Text1.SetBorder(BorderStyle::None);
+  EXPECT_FALSE(edged(WindowOf(f.Text1)));
+  // A multi-line box is a new window: it keeps the setting, and has a scroll bar only
+  // when asked.
+  f.Text1.SetMultiLine(true);
+  EXPECT_TRUE(GetWindowLongPtrW(WindowOf(f.Text1), GWL_STYLE) & ES_MULTILINE);
+  EXPECT_FALSE(GetWindowLongPtrW(WindowOf(f.Text1), GWL_STYLE) & WS_VSCROLL);
+  EXPECT_FALSE(edged(WindowOf(f.Text1)));
+  f.Text1.SetVerticalScrollBar(true);
+  EXPECT_TRUE(GetWindowLongPtrW(WindowOf(f.Text1), GWL_STYLE) & WS_VSCROLL);
+  EXPECT_TRUE(GetWindowLongPtrW(WindowOf(f.Text1), GWL_STYLE) & ES_MULTILINE);
+  EXPECT_FALSE(edged(WindowOf(f.Text1)));
+  f.Text1.SetBorder(BorderStyle::FixedSingle);
+  EXPECT_TRUE(edged(WindowOf(f.Text1)));
+  // Set before its window is made, it is there from the start.
+  TextBox shown{f, "TxShown"};
+  shown.SetBorder(BorderStyle::None);
+  shown.Realize();
+  EXPECT_FALSE(edged(WindowOf(shown)));
+}
+
 TEST_F(Win32Ui, ListViewShowsColumnsRowsChecksAndTheSortFlip) {
   TestForm& f = form.Get();
   ListView& lv = f.lv;
   lv.SetCheckBoxes(true);
   lv.AddColumn("威胁名称", 120);
   lv.AddColumn("大小", 60, Alignment::Right);
-  lv.AddItem(ListItem{"b.exe", {"10 KB"}, -1, true, false, "2"});
-  lv.AddItem(ListItem{"a.exe", {"9 KB"}, -1, false, false, "1"});
+  lv.AddItem(ListItem{"b.exe", {"10 KB"}, -1, true, false, "2", {}});
+  lv.AddItem(ListItem{"a.exe", {"9 KB"}, -1, false, false, "1", {}});
   HWND h = WindowOf(lv);
   HWND header = reinterpret_cast<HWND>(SendMessageW(h, LVM_GETHEADER, 0, 0));
   EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);
@@ -331,6 +368,43 @@ TEST_F(Win32Ui, ListViewShowsColumnsRowsChecksAndTheSortFlip) {
   // And the model's selection reaches the control.
   lv.SetSelected(0, true);
   EXPECT_EQ(SendMessageW(h, LVM_GETSELECTEDCOUNT, 0, 0), 2);
+}
+
+TEST_F(Win32Ui, AReleaseAfterRowsMovedUnderThePressKeepsThePressedRowSelected) {
+  TestForm& f = form.Get();
+  f.Show();
+  ListView& lv = f.lv;
+  lv.AddColumn("进程名称", 150);
+  for (const char* name : {"b.exe", "d.exe", "f.exe"}) lv.AddItem(ListItem{name, {}, -1, false, false, {}, name});
+  lv.SortBy(0, SortOrder::Ascending);
+  std::vector<int> clickedRows;
+  lv.onItemClick = [&](int row) { clickedRows.push_back(row); };
+  HWND h = WindowOf(lv);
+  RECT row{};
+  row.left = LVIR_LABEL;
+  ASSERT_TRUE(SendMessageW(h, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row)));
+  const LPARAM at = MAKELPARAM(row.left + 4, (row.top + row.bottom) / 2);
+  auto selected = [&] {
+    std::vector<std::string> names;
+    for (int i : lv.SelectedRows()) names.push_back(lv.Item(i).text);
+    return names;
+  };
+  // A first click chooses d.exe.
+  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(h, WM_LBUTTONUP, 0, at);
+  ASSERT_EQ(selected(), std::vector<std::string>{"d.exe"});
+  // The second press lands on d.exe; while the button is held a fill puts two rows
+  // above it, and the release comes over what is now another program's row.
+  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  lv.AddItem(ListItem{"a.exe", {}, -1, false, false, {}, "a.exe"});
+  lv.AddItem(ListItem{"c.exe", {}, -1, false, false, {}, "c.exe"});
+  clickedRows.clear();
+  SendMessageW(h, WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(selected(), std::vector<std::string>{"d.exe"});
+  EXPECT_EQ(SendMessageW(h, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 3);
+  // The click names no row: the one under the pointer is not the one pressed.
+  EXPECT_TRUE(clickedRows.empty());
 }
 
 TEST_F(Win32Ui, ListBoxRowsAndSelection) {
@@ -456,6 +530,46 @@ TEST_F(Win32Ui, CustomControlPaintsThroughTheCanvasAndGetsClicks) {
   SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
   SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(0, 0));
   EXPECT_EQ(f.a1->clicks, 1);
+}
+
+TEST_F(Win32Ui, AControlWhoseClickOpenedABoxHearsWhereThePointerIsOnceTheBoxCloses) {
+  TestForm& f = form.Get();
+  f.Show();
+  HWND h = WindowOf(f.a1);
+  RECT bounds{};
+  GetWindowRect(h, &bounds);
+  // The pointer rests beside the control: the box took the user's eye and hand there.
+  ASSERT_TRUE(SetCursorPos(bounds.right + 30, bounds.bottom + 30));
+  POINT pointer{};
+  ASSERT_TRUE(GetCursorPos(&pointer));
+  ASSERT_EQ(pointer.x, bounds.right + 30);
+  f.Tmr.onTimer = [] {
+    if (HWND box = FindWindowW(L"#32770", L"/还原")) PostMessageW(box, WM_COMMAND, IDOK, 0);
+  };
+  f.Tmr.SetInterval(50);
+  bool boxClosed = false;
+  f.a1->onClicked = [&] {
+    runtime.MsgBox("文件已还原。", MsgBoxButtons::Ok, MsgBoxIcon::Information, "/还原");
+    boxClosed = true;
+  };
+  SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  f.a1->moves.clear();
+  SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  ASSERT_TRUE(boxClosed);
+  ASSERT_FALSE(f.a1->moves.empty());
+  const PointerEvent& last = f.a1->moves.back();
+  EXPECT_EQ(last.position, (Point{bounds.right + 30 - bounds.left, bounds.bottom + 30 - bounds.top}));
+  EXPECT_EQ(last.buttonsHeld, 0);
+  // A click after which the pointer is still over the control moves nothing.
+  f.a1->onClicked = nullptr;
+  POINT centre{40, 16};
+  ClientToScreen(h, &centre);
+  ASSERT_TRUE(SetCursorPos(centre.x, centre.y));
+  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 16));
+  f.a1->moves.clear();
+  SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(40, 16));
+  EXPECT_TRUE(f.a1->moves.empty());
 }
 
 TEST_F(Win32Ui, ShowHideAndTheCloseBoxUnload) {

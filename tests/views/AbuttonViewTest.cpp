@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "gfx/RasterCanvas.h"
 #include "ui/CustomHost.h"
 #include "ui/Form.h"
@@ -80,6 +82,57 @@ TEST_F(ViewsTest, ADisabledButtonTakesNoClick) {
   form.Button.SetEnabled(true);
   form.Button->Click();
   EXPECT_EQ(form.clicks, 1);
+}
+
+TEST_F(ViewsTest, ACaptureTakenByAnotherWindowEndsTheHoverAndAMousePress) {
+  struct Case {
+    const char* name;
+    /// Input before another window (a message box) takes the capture.
+    std::function<void()> before;
+    /// Input after it.
+    std::function<void()> after;
+    /// Still shown pressed once the capture is gone.
+    bool stillPressed;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"the pointer over it", [&] { form.Button.DeliverPointerMove(At(40, 15)); }, [] {}, false, 0},
+      {"the left button held on it",
+       [&] {
+         form.Button.DeliverPointerMove(At(40, 15));
+         form.Button.DeliverPointerDown(At(40, 15, ui::MouseButton::Left));
+       },
+       [&] { form.Button.DeliverPointerUp(At(40, 15, ui::MouseButton::Left)); }, false, 0},
+      // The keyboard's press is not the capture's: it still clicks on release.
+      {"Space held on it",
+       [&] {
+         form.Button.DeliverFocus(true);
+         form.Button.DeliverPointerMove(At(40, 15));
+         form.Button.DeliverKeyDown(32);
+       },
+       [&] { form.Button.DeliverKeyUp(32); }, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form.clicks = 0;
+    c.before();
+    ASSERT_TRUE(form.Button.Captured());
+    ASSERT_TRUE(form.Button->Button().IsHovering());
+    const int repaints = form.Button.RepaintRequests();
+    form.Button.CaptureLostByBackend();
+    EXPECT_FALSE(form.Button.Captured());
+    EXPECT_FALSE(form.Button->Button().IsHovering());
+    EXPECT_GT(form.Button.RepaintRequests(), repaints);
+    EXPECT_EQ(form.Button->Button().IsPressed(), c.stillPressed);
+    c.after();
+    EXPECT_FALSE(form.Button->Button().IsPressed());
+    EXPECT_EQ(form.clicks, c.clicks);
+    // The next move over it hovers again.
+    form.Button.DeliverPointerMove(At(41, 15));
+    EXPECT_TRUE(form.Button->Button().IsHovering());
+    form.Button.DeliverPointerMove(At(200, 15));
+    form.Button.DeliverFocus(false);
+  }
 }
 
 TEST_F(ViewsTest, ButtonsUseStyleSevenAndShowTheHandWhenAsked) {

@@ -155,10 +155,19 @@ std::vector<repair::BoxState> RegistryPanel::BoxStates() const {
   return states;
 }
 
+void RegistryPanel::SetTweaksEnabled(bool enabled) {
+  for (int i = 0; i < chkSystem.End(); ++i) chkSystem[i].SetEnabled(enabled);
+  for (int i = 0; i < cmdTweak.End(); ++i) cmdTweak[i].SetEnabled(enabled);
+}
+
 void RegistryPanel::Apply() {
   repair::cRegistry registry(app_.Platform().registry());
   const std::vector<repair::BoxState> states = BoxStates();
+  // The write lets events run after each box: a box changed meanwhile would stay
+  // unwritten under "未作改变", so the boxes and their buttons wait until it is done.
+  SetTweaksEnabled(false);
   const repair::TweakReport report = repair::ApplyTweaks(registry, states, [this] { form_.GetRuntime().DoEvents(); });
+  SetTweaksEnabled(true);
   cmdTweak[0].SetEnabled(false);
   cmdTweak[0].SetCaption(std::string(kUnchangedCaption));
   (void)repair::RefreshShellIconsLocked(app_.Platform());

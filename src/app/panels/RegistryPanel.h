@@ -60,7 +60,8 @@ class RegistryPanel final {
 
   /// Sets every box from the registry (at each load of the main window).
   void LoadTweakStates();
-  /// Writes every box to the registry, then refreshes the shell's icons.
+  /// Writes every box to the registry, then refreshes the shell's icons. The boxes and
+  /// the three buttons are disabled while the values are written.
   void Apply();
   /// Ticks (Cek) or clears (Clear) every box; each change counts as a click.
   void Cek();
@@ -75,6 +76,7 @@ class RegistryPanel final {
   void Layout();
   void Wire();
   std::vector<repair::BoxState> BoxStates() const;
+  void SetTweaksEnabled(bool enabled);
 
   bool cekLoad_ = false;
   bool cekSetting_ = false;

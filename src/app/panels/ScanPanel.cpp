@@ -24,7 +24,8 @@ constexpr int kDetectionIcon = 2;
 }  // namespace
 
 ScanPanel::ScanPanel(ui::Form& form, Application& app)
-    : form_(form), app_(app), scanning_(app.Platform(), app.Signatures(), &app.Hashes()), store_(app.Platform()) {
+    : form_(form), app_(app), scanning_(app.Platform(), app.Signatures()), store_(app.Platform()) {
+  scanning_.UseHashes(&app.Hashes());
   Layout();
   Command2->onClick = [this] { Command2_Click(); };
   Command5->onClick = [this] { Command5_Click(); };

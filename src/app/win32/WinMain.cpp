@@ -1,21 +1,30 @@
-// Kestrix.exe: the Win32 backend, the native platform and the application.
+// Kestrix.exe: the Win32 backend, the native platform and the application. The
+// shipped program reads no command line; test builds take the options of the tests.
 #include <exception>
-#include <string_view>
 
 #include "app/Application.h"
 #include "app/Main.h"
 #include "platform/Platform.h"
-#include "platform/win32/WidePath.h"
 #include "ui/win32/Win32Backend.h"
 
+#ifdef KESTRIX_TEST_HOOKS
+#include <string_view>
+
+#include "platform/win32/WidePath.h"
+#endif
+
 #include <windows.h>
+#ifdef KESTRIX_TEST_HOOKS
 #include <shellapi.h>
+#endif
 
 namespace {
 
-// "--listing PROGRAM": the tests' program that prints a prepared connection listing,
-// since Wine's netstat prints no owners. The user's own command line, like any program
-// the user could start directly: it reaches nothing the user could not.
+#ifdef KESTRIX_TEST_HOOKS
+// "--listing PROGRAM": the end-to-end tests' program that prints a prepared connection
+// listing, since Wine's netstat prints no owners. Compiled into test builds only: a
+// shipped program started elevated (a tampered shortcut) would run PROGRAM elevated
+// at every list fill.
 void ApplyTestOptions(app::Application& application) {
   int count = 0;
   LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -26,6 +35,7 @@ void ApplyTestOptions(app::Application& application) {
   }
   LocalFree(args);
 }
+#endif
 
 }  // namespace
 
@@ -35,7 +45,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ui::win32::Backend backend;
     std::unique_ptr<platform::Platform> platform = platform::CreateNativePlatform();
     app::Application application(backend, *platform);
+#ifdef KESTRIX_TEST_HOOKS
     ApplyTestOptions(application);
+#endif
     app::Main(application);
     return application.Runtime().Loop().Run();
   } catch (const std::exception& e) {

@@ -9,10 +9,10 @@
 
 namespace firewall {
 
-CommandText RunConsoleCommand(platform::Platform& platform, const std::optional<ListingCommand>& command) {
-  auto output =
-      command ? platform.shell().RunCaptured(command->program, command->arguments, kCaptureBytes, kCommandTimeoutMs)
-              : platform.network().ConnectionListing(kCaptureBytes, kCommandTimeoutMs);
+CommandText RunConsoleCommand(platform::Platform& platform, const std::optional<ListingCommand>& command,
+                              uint32_t timeoutMs) {
+  auto output = command ? platform.shell().RunCaptured(command->program, command->arguments, kCaptureBytes, timeoutMs)
+                        : platform.network().ConnectionListing(kCaptureBytes, timeoutMs);
   CommandText result;
   if (!output) {
     result.status = CaptureStatus::NotStarted;
@@ -46,8 +46,9 @@ void ResolveConnectionOwners(ConnectionTable& table, platform::Processes& proces
 }
 
 CaptureStatus CaptureConnections(platform::Platform& platform, ConnectionTable& table,
-                                 const std::optional<ListingCommand>& command, const std::function<void()>& yield) {
-  const CommandText captured = RunConsoleCommand(platform, command);
+                                 const std::optional<ListingCommand>& command, const std::function<void()>& yield,
+                                 uint32_t timeoutMs) {
+  const CommandText captured = RunConsoleCommand(platform, command, timeoutMs);
   ParseConnectionLines(captured.text, table, yield);
   ResolveConnectionOwners(table, platform.processes(), yield);
   return captured.status;

@@ -47,8 +47,11 @@ struct CommandText {
 /// Runs the listing command (`command`, or the system's "netstat -o" by its full path
 /// when none is given) with no window and gives what it printed: at most
 /// kCaptureBytes, and when the output was cut or the command timed out, without the
-/// last line, which may be partial. An empty text when it cannot be started.
-CommandText RunConsoleCommand(platform::Platform& platform, const std::optional<ListingCommand>& command);
+/// last line, which may be partial. An empty text when it cannot be started. The
+/// command, with every process it started, has `timeoutMs` to end and close its
+/// output; then they are ended and the text is TimedOut.
+CommandText RunConsoleCommand(platform::Platform& platform, const std::optional<ListingCommand>& command,
+                              uint32_t timeoutMs = kCommandTimeoutMs);
 
 /// Gives each record below the count the main executable of the process it names
 /// (ownerPath always; path unless the record is "LISTENING"). `yield` runs while the
@@ -57,8 +60,10 @@ void ResolveConnectionOwners(ConnectionTable& table, platform::Processes& proces
                              const std::function<void()>& yield = {});
 
 /// RunConsoleCommand, ParseConnectionLines, ResolveConnectionOwners: the table holds
-/// this run's connections afterwards (none when the command did not start).
+/// this run's connections afterwards (none when the command did not start; those of
+/// its whole lines when it TimedOut).
 CaptureStatus CaptureConnections(platform::Platform& platform, ConnectionTable& table,
-                                 const std::optional<ListingCommand>& command, const std::function<void()>& yield = {});
+                                 const std::optional<ListingCommand>& command, const std::function<void()>& yield = {},
+                                 uint32_t timeoutMs = kCommandTimeoutMs);
 
 }  // namespace firewall

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "quarantine/engine/ModQuarantine.h"
+#include "processes/engine/ProcessControl.h"
 
 namespace firewall {
 namespace {
@@ -65,14 +65,15 @@ bool CloseConnection(const ConnectionTable& table, platform::Network& network, s
 
 BlockOutcome BlockConnectionOwner(platform::Platform& platform, uint32_t processId, std::string_view executable) {
   BlockOutcome outcome;
-  const auto process = quarantine::OpenProcessRunning(platform, processId, executable);
+  processes::ProcessControl control(platform);
+  const processes::OpenedProcess process = control.OpenRunning(processId, executable);
   if (!process) return outcome;
   if (auto rows = platform.network().TcpTable()) {
     for (const platform::TcpRow& row : *rows) {
       if (row.ownerId == processId && platform.network().DeleteTcpRow(row)) ++outcome.connectionsClosed;
     }
   }
-  outcome.result = process->Terminate(0) ? BlockResult::Ended : BlockResult::NotEnded;
+  outcome.result = processes::IsGone(control.End(*process.handle)) ? BlockResult::Ended : BlockResult::NotEnded;
   return outcome;
 }
 

@@ -1,6 +1,8 @@
 // The firewall window: the connection list, its refresh and the scan for listed programs.
 #include "firewall/forms/Firewall.h"
 
+#include <utility>
+
 #include "signatures/engine/Fingerprint.h"
 #include "views/Artwork.h"
 #include "views/Fonts.h"
@@ -118,13 +120,29 @@ void Firewall::Scanner() { Fill(true); }
 
 void Firewall::Fill(bool scan) {
   if (filling_) return;
+  FillOnce(scan);
+  RunKeptPresses();
+}
+
+void Firewall::RunKeptPresses() {
+  // Presses made during this round wait for the next one.
+  while (IsLoaded() && (scanKept_ || refreshKept_)) {
+    const bool scan = std::exchange(scanKept_, false);
+    if (std::exchange(refreshKept_, false)) RebuildColumns();
+    FillOnce(scan);
+  }
+}
+
+void Firewall::FillOnce(bool scan) {
   filling_ = true;
   struct Done {
     bool& flag;
     ~Done() { flag = false; }
   } done{filling_};
 
-  ListView1.Clear();
+  // The listing may keep the window waiting; the pointer says so.
+  SetPointer(ui::MousePointer::Hourglass);
+  ListView1.BeginRefill();
   ListView1.SetSmallIcons(nullptr);
   iml32.Clear();
   iml16.Clear();
@@ -139,12 +157,20 @@ void Firewall::Fill(bool scan) {
     item.text = ProgramColumnText(record.path, separator);
     item.subItems = {DirectionText(record), record.localPort, record.remoteHost,
                      record.remotePort,     record.state,     record.path};
+    // A connection is its owner and its two ends: a chosen row is chosen again only
+    // when that same connection is listed again.
+    item.key = std::to_string(record.processId) + "|" + record.ownerPath + "|" + record.localAddress + ":" +
+               record.localPort + "|" + record.remoteHost + ":" + record.remotePort;
     ListView1.AddItem(std::move(item));
     if (!scan) continue;
-    const std::string key = signatures::GetFileFingerprint(platform_.files(), record.path);
-    if (trustApl(key) && !key.empty()) alert_->ShowConnection(record);
+    // A connection with no path (listening) or an unreadable owner has no program to
+    // look up: the empty file's fingerprint would match a rule for any short file.
+    const std::optional<std::string> key = signatures::ReadFileFingerprint(platform_.files(), record.path);
+    if (!key) continue;
+    if (trustApl(*key) && !key->empty()) alert_->ShowConnection(record);
     if (!IsLoaded()) return;
   }
+  ListView1.EndRefill();
   Yield();
   ListView1.SetSmallIcons(&iml16);
   // Each row shows its program's small icon, one image per program.
@@ -176,7 +202,19 @@ bool Firewall::trustApl(const std::string& key) {
   return lookup.found;
 }
 
+void Firewall::Abutton1_Click() {
+  if (filling_) {
+    scanKept_ = true;
+    return;
+  }
+  Scanner();
+}
+
 void Firewall::Abutton2_Click() {
+  if (filling_) {
+    refreshKept_ = true;
+    return;
+  }
   RebuildColumns();
   RefreshConnection();
 }

@@ -83,7 +83,9 @@ class Firewall final : public ui::Form {
   void Form_Load();
   /// Refreshes when the system's TCP row count differs from the last tick's.
   void Timer1_Timer();
-  void Abutton1_Click() { Scanner(); }
+  /// "扫描监视": Scanner. A press while a fill runs is kept and runs once the fill is
+  /// over, as does "刷新"'s.
+  void Abutton1_Click();
   void Abutton2_Click();
   /// Blocks the owner of the selected row's connection; nothing without a selection.
   void Abutton3_Click();
@@ -95,8 +97,11 @@ class Firewall final : public ui::Form {
   void Layout();
   void Wire();
   void InitialColumns();
-  /// The fill both methods share; a fill asked for while one runs is dropped.
+  /// The fill both methods share; a fill asked for while one runs is dropped (the
+  /// timer's), then the buttons' presses kept meanwhile are run.
   void Fill(bool scan);
+  void FillOnce(bool scan);
+  void RunKeptPresses();
   void Yield();
 
   platform::Platform& platform_;
@@ -106,6 +111,9 @@ class Firewall final : public ui::Form {
   TcpEntryCounter counter_;
   uint32_t tablenum_ = 0;
   bool filling_ = false;
+  /// "扫描监视" and "刷新" pressed while a fill ran.
+  bool scanKept_ = false;
+  bool refreshKept_ = false;
 };
 
 }  // namespace firewall

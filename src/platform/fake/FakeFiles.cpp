@@ -193,6 +193,10 @@ class FakeFileHandle final : public FileHandle {
   }
   Expected<uint64_t> Size() override { return static_cast<uint64_t>(node_->data.size()); }
   bool OwnedByUsOrAdministrators() override { return !node_->otherOwner; }
+  // The handle keeps its entry alive, so no other entry can have its address meanwhile.
+  FileIdentity Identity() const override {
+    return {0, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node_.get()))};
+  }
   const Node* node() const { return node_.get(); }
 
  private:
@@ -650,6 +654,8 @@ uint64_t FakeFiles::UsedBytes(char letter) const {
   const auto drive = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
   return drive == drives_.end() ? 0 : ContentBytes(*drive->second->root);
 }
+
+std::string FakeFiles::EntryNameKey(std::string_view name) const { return FoldName(name); }
 
 std::string FakeFiles::DisplayTitle(std::string_view path) const {
   std::string title = platform::Files::DisplayTitle(path);

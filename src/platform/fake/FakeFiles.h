@@ -62,6 +62,8 @@ class FakeFiles final : public platform::Files {
   base::Expected<std::unique_ptr<FileLock>> LockFile(std::string_view path) override;
   /// The last part of the path; without its extension while SetHideExtensions is on.
   std::string DisplayTitle(std::string_view path) const override;
+  /// FoldName, the fake's own comparison.
+  std::string EntryNameKey(std::string_view name) const override;
   /// Each drive's root (drive letter, colon, backslash) in letter order, or the list SetDriveRoots gave.
   std::vector<std::string> DriveRoots() override;
 

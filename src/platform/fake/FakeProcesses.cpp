@@ -43,6 +43,26 @@ class FakeProcessHandle final : public ProcessHandle {
     modules.insert(modules.end(), (*process)->modules.begin(), (*process)->modules.end());
     return modules;
   }
+  base::Expected<FileIdentity> ImageIdentity() override {
+    auto process = Live(ProcessAccess::Query);
+    if (!process) return process.error();
+    if (!(*process)->image) return Error::Runtime(errc::PathFileAccessError);
+    return (*process)->image->Identity();
+  }
+  base::Expected<bool> RunsFile(std::string_view path) override {
+    auto image = ImageIdentity();
+    if (!image) return image.error();
+    if (owner_.files_ == nullptr) return false;
+    // The entry at the name itself, a link there not followed.
+    const auto file = platform::OpenFileAt(*owner_.files_, path);
+    return file && (*file)->Identity() == *image;
+  }
+  base::Expected<size_t> ReadImageAt(uint64_t offset, std::span<uint8_t> buffer) override {
+    auto process = Live(ProcessAccess::Query);
+    if (!process) return process.error();
+    if (!(*process)->image) return Error::Runtime(errc::PathFileAccessError);
+    return (*process)->image->ReadAt(offset, buffer);
+  }
   base::Expected<void> Terminate(uint32_t exitCode) override {
     if (!HasAccess(access_, ProcessAccess::Terminate)) return Error::Runtime(errc::PermissionDenied);
     if (owner_.running_.count(id_) == 0 || owner_.running_.at(id_).generation != generation_) {
@@ -79,7 +99,9 @@ class FakeProcessHandle final : public ProcessHandle {
 };
 
 FakeProcesses::~FakeProcesses() {
-  for (auto& [id, process] : running_) ReleaseImage(process);
+  for (auto& [id, process] : running_) {
+    if (process.holdsLock) ReleaseImage(process.path);
+  }
 }
 
 uint32_t FakeProcesses::Start(std::string_view exePath, const Options& options) {
@@ -96,15 +118,11 @@ bool FakeProcesses::ReuseId(uint32_t id, std::string_view exePath, const Options
 }
 
 void FakeProcesses::StartAs(uint32_t id, std::string_view exePath, const Options& options) {
-  Process process{ProcessEntry{id, options.parentId, options.threadCount, options.basePriority, NameOf(exePath)},
-                  std::string(exePath),
-                  options.accessDenied,
-                  false,
-                  {},
-                  {},
-                  false,
-                  options,
-                  0};
+  Process process;
+  process.entry = ProcessEntry{id, options.parentId, options.threadCount, options.basePriority, NameOf(exePath)};
+  process.path = std::string(exePath);
+  process.accessDenied = options.accessDenied;
+  process.options = options;
   for (uint32_t i = 0; i < std::max<uint32_t>(options.threadCount, 1); ++i) {
     process.threads.push_back(Thread{nextThreadId_, 0});
     nextThreadId_ += 4;
@@ -112,6 +130,8 @@ void FakeProcesses::StartAs(uint32_t id, std::string_view exePath, const Options
   process.entry.threadCount = static_cast<uint32_t>(process.threads.size());
   process.generation = ++generations_;
   if (files_ != nullptr && !exePath.empty()) {
+    auto image = platform::OpenFileAt(*files_, exePath);
+    process.image = image ? std::move(*image) : nullptr;
     bool alreadyHeld = false;
     for (const auto& [otherId, other] : running_) alreadyHeld |= other.holdsLock && SamePath(other.path, exePath);
     process.holdsLock = alreadyHeld || files_->HoldOpen(exePath).ok();
@@ -139,10 +159,11 @@ base::Expected<void> FakeProcesses::Terminate(uint32_t id, uint32_t exitCode) {
   const auto found = running_.find(id);
   if (found == running_.end()) return Error::Runtime(errc::FileNotFound);
   if (found->second.accessDenied) return Error::Runtime(errc::PermissionDenied);
+  if (found->second.options.ignoresTermination) return Error::Runtime(errc::PathFileAccessError);
   const Process ending = std::move(found->second);
   running_.erase(found);
   exitCodes_[id] = exitCode;
-  ReleaseImage(ending);
+  if (ending.holdsLock) ReleaseImage(ending.path);
   return {};
 }
 
@@ -215,6 +236,13 @@ base::Expected<AccountName> FakeProcesses::LookupAccount(std::string_view securi
   return found->second;
 }
 
+void FakeProcesses::LetImageGo(uint32_t id) {
+  const auto found = running_.find(id);
+  if (found == running_.end() || !found->second.holdsLock) return;
+  found->second.holdsLock = false;
+  ReleaseImage(found->second.path);
+}
+
 void FakeProcesses::SetModules(uint32_t id, std::vector<std::string> modules) {
   if (auto found = running_.find(id); found != running_.end()) found->second.modules = std::move(modules);
 }
@@ -263,12 +291,12 @@ std::optional<uint32_t> FakeProcesses::ExitCodeOf(uint32_t id) const {
   return found->second;
 }
 
-void FakeProcesses::ReleaseImage(const Process& ending) {
-  if (files_ == nullptr || !ending.holdsLock) return;
+void FakeProcesses::ReleaseImage(const std::string& path) {
+  if (files_ == nullptr) return;
   for (const auto& [id, other] : running_) {
-    if (other.holdsLock && SamePath(other.path, ending.path)) return;
+    if (other.holdsLock && SamePath(other.path, path)) return;
   }
-  (void)files_->Unlock(ending.path);
+  (void)files_->Unlock(path);
 }
 
 }  // namespace platform::fake

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,10 @@ class FakeFiles;
 /// grow by 4 from 1000, as Windows hands them out). While a process runs, its
 /// executable in the attached FakeFiles (if any, and if the file exists) is held
 /// open, as a running program's image is on Windows: it can be read, but not
-/// deleted, replaced or renamed until every process running it has ended. Each process
+/// deleted, replaced or renamed until every process running it has ended (or the test
+/// lets it go, as Linux would). The process keeps a handle of that file: its image's
+/// identity and content are the file's it started from, whatever happens to the name
+/// later; a process whose file did not exist has no image to read. Each process
 /// has its threads (ids from 0x10000 on, apart from process ids) with suspend counts as
 /// Windows keeps them, and its modules: its executable, then any the test adds.
 /// Handles refer to the process they opened; ids are never reused.
@@ -40,7 +44,7 @@ class FakeProcesses final : public platform::Processes {
   base::Expected<std::vector<ThreadEntry>> ThreadsOf(uint32_t processId) override;
   base::Expected<uint32_t> SuspendThread(uint32_t threadId) override;
   base::Expected<uint32_t> ResumeThread(uint32_t threadId) override;
-  bool KeepsSuspendCounts() const override { return true; }
+  bool SuspendsThreads() const override { return true; }
   base::Expected<std::vector<ProcessOwner>> ProcessOwners() override;
   base::Expected<AccountName> LookupAccount(std::string_view securityId) override;
 
@@ -58,6 +62,9 @@ class FakeProcesses final : public platform::Processes {
     uint32_t priorityClass = priority::Normal;
     /// The security id of its owner; empty: absent from ProcessOwners.
     std::string ownerId;
+    /// Does not end when ended, as a pid namespace's first process ignores SIGKILL
+    /// sent from inside: Terminate fails (75) and it runs on.
+    bool ignoresTermination = false;
   };
 
   /// Starts a process running the executable at `exePath` (a full path; its name
@@ -83,6 +90,11 @@ class FakeProcesses final : public platform::Processes {
   std::optional<uint32_t> ExitCodeOf(uint32_t id) const;
   /// Number of processes running.
   size_t RunningCount() const { return running_.size(); }
+
+  /// Lets the process's executable go, as Linux lets a running program's file be
+  /// deleted or replaced: the file is no longer held for it, and the process runs on
+  /// from the file it started with, whatever the test puts at its name afterwards.
+  void LetImageGo(uint32_t id);
 
   /// The modules after the executable, in load order.
   void SetModules(uint32_t id, std::vector<std::string> modules);
@@ -115,6 +127,8 @@ class FakeProcesses final : public platform::Processes {
     std::string path;
     bool accessDenied = false;
     bool holdsLock = false;
+    /// The file it runs, opened when it started; none when there was no such file.
+    std::shared_ptr<FileHandle> image;
     std::vector<Thread> threads;
     std::vector<std::string> modules;
     bool modulesUnreadable = false;
@@ -124,7 +138,8 @@ class FakeProcesses final : public platform::Processes {
   };
   friend class FakeProcessHandle;
   void StartAs(uint32_t id, std::string_view exePath, const Options& options);
-  void ReleaseImage(const Process& ending);
+  /// Lets go of the file at `path` unless another running process holds it.
+  void ReleaseImage(const std::string& path);
   Thread* FindThread(uint32_t threadId, uint32_t* owner = nullptr);
 
   FakeFiles* files_;

@@ -81,6 +81,12 @@ class PosixFileHandle final : public FileHandle {
     struct stat st {};
     return ::fstat(fd_.get(), &st) == 0 && (st.st_uid == ::geteuid() || st.st_uid == 0);
   }
+  FileIdentity Identity() const override {
+    struct stat st {};
+    // An open descriptor always has a status; a failure leaves an identity no file has.
+    if (::fstat(fd_.get(), &st) != 0) return {};
+    return IdentityOf(st);
+  }
   int fd() const { return fd_.get(); }
 
  private:

@@ -1,4 +1,4 @@
-// Processes from /proc, held as pidfds, ended with SIGKILL, suspended with SIGSTOP.
+// Processes from /proc, held as pidfds, ended with SIGKILL, never stopped.
 #include "platform/posix/Processes.h"
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/posix/Descriptor.h"
@@ -54,34 +55,48 @@ std::string BaseName(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-// The kernel marks the link of an executable that was deleted or replaced.
-std::string WithoutDeletedMark(std::string path) {
-  constexpr std::string_view kMark = " (deleted)";
-  if (path.size() > kMark.size() && path.compare(path.size() - kMark.size(), kMark.size(), kMark) == 0) {
-    path.resize(path.size() - kMark.size());
-  }
-  return path;
+// The kernel marks the name of a mapped file that was deleted or replaced since; but a
+// file may also be called that. Only its identity tells which.
+constexpr std::string_view kDeletedMark = " (deleted)";
+
+bool HasDeletedMark(std::string_view path) { return path.size() > kDeletedMark.size() && path.ends_with(kDeletedMark); }
+
+FileIdentity StatIdentity(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+// A process's /proc entry that is missing: a kernel thread has no executable, a process
+// that is gone has no folder.
+Error MissingEntryError(uint32_t id) {
+  return Error::Runtime(::access(ProcPath(id, "").c_str(), F_OK) == 0 ? errc::PathFileAccessError : errc::FileNotFound);
+}
+
+Error ProcEntryError(uint32_t id, int err) {
+  if (err == ENOENT || err == ESRCH) return MissingEntryError(id);
+  if (err == EACCES || err == EPERM) return Error::Runtime(errc::PermissionDenied);
+  return Error::Runtime(errc::PathFileAccessError);
+}
+
+// The link's text as the kernel gives it: for an executable deleted or replaced since
+// the program started, the old name with " (deleted)", which names no file of it.
 Expected<std::string> ReadExeLink(uint32_t id) {
   std::string buffer(PATH_MAX, '\0');
   for (;;) {
     const ssize_t n = ::readlink(ProcPath(id, "exe").c_str(), buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == ENOENT || errno == ESRCH) {
-        // A kernel thread has no executable; a process that is gone has no folder.
-        return Error::Runtime(::access(ProcPath(id, "").c_str(), F_OK) == 0 ? errc::PathFileAccessError
-                                                                            : errc::FileNotFound);
-      }
-      if (errno == EACCES || errno == EPERM) return Error::Runtime(errc::PermissionDenied);
-      return Error::Runtime(errc::PathFileAccessError);
-    }
+    if (n < 0) return ProcEntryError(id, errno);
     if (static_cast<size_t>(n) < buffer.size()) {
       buffer.resize(static_cast<size_t>(n));
-      return WithoutDeletedMark(std::move(buffer));
+      return buffer;
     }
     buffer.resize(buffer.size() * 2);
   }
+}
+
+// The file the process executes: /proc/<id>/exe leads to it whatever became of its name.
+Expected<FileIdentity> ExeIdentity(uint32_t id) {
+  struct stat st {};
+  if (::stat(ProcPath(id, "exe").c_str(), &st) != 0) return ProcEntryError(id, errno);
+  return StatIdentity(st);
 }
 
 int32_t BasePriorityOf(long priority, long nice) {
@@ -182,6 +197,7 @@ std::optional<EntryRead> ReadEntry(uint32_t id) {
   if (auto link = ReadExeLink(id)) {
     read.entry.exeName = BaseName(*link);
     read.nameFromLink = true;
+    if (auto image = ExeIdentity(id)) read.entry.image = *image;
     return read;
   }
   // Another user's process: its command line is readable where its exe link is not.
@@ -233,7 +249,15 @@ int OpenPidFd(uint32_t id) {
 #endif
 }
 
-// The files mapped into a process, in address order, each once, without `skip`.
+// True when the entry at `path` (a link there not followed) is the file `device`:`inode`.
+bool IsFileAt(const std::string& path, dev_t device, ino_t inode) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device && st.st_ino == inode;
+}
+
+// The files mapped into a process, in address order, each once, without `skip`. A file
+// deleted or replaced since it was mapped has no name of its own any more and is left
+// out (what is at its old name now is another file).
 Expected<std::vector<std::string>> MappedFiles(uint32_t id, const std::string& skip) {
   const auto maps = ReadSmallFile(ProcPath(id, "maps"));
   if (!maps)
@@ -249,7 +273,17 @@ Expected<std::vector<std::string>> MappedFiles(uint32_t id, const std::string& s
     start = end + 1;
     const size_t slash = line.find('/');
     if (slash == std::string_view::npos) continue;
-    std::string path = WithoutDeletedMark(std::string(line.substr(slash)));
+    std::string path(line.substr(slash));
+    if (HasDeletedMark(path)) {
+      unsigned major = 0;
+      unsigned minor = 0;
+      unsigned long long inode = 0;
+      const std::string fields(line.substr(0, slash));
+      if (std::sscanf(fields.c_str(), "%*s %*s %*s %x:%x %llu", &major, &minor, &inode) != 3 ||
+          !IsFileAt(path, makedev(major, minor), static_cast<ino_t>(inode))) {
+        continue;
+      }
+    }
     if (path == skip || std::find(files.begin(), files.end(), path) != files.end()) continue;
     files.push_back(std::move(path));
   }
@@ -280,6 +314,35 @@ class PosixProcessHandle final : public ProcessHandle {
     return modules;
   }
 
+  Expected<FileIdentity> ImageIdentity() override {
+    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
+    auto image = ExeIdentity(id_);
+    if (!StillTheSame()) return Error::Runtime(errc::FileNotFound);
+    return image;
+  }
+
+  Expected<bool> RunsFile(std::string_view path) override {
+    auto image = ImageIdentity();
+    if (!image) return image.error();
+    if (path.empty() || path.find('\0') != std::string_view::npos) return false;
+    struct stat st {};
+    if (::lstat(std::string(path).c_str(), &st) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP) return false;
+      return Error::Runtime(errno == EACCES ? errc::PermissionDenied : errc::PathFileAccessError);
+    }
+    return S_ISREG(st.st_mode) && StatIdentity(st) == *image;
+  }
+
+  Expected<size_t> ReadImageAt(uint64_t offset, std::span<uint8_t> buffer) override {
+    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
+    Descriptor image(::open(ProcPath(id_, "exe").c_str(), O_RDONLY | O_CLOEXEC));
+    const int err = errno;
+    // Opened while the process was still the one this handle holds: it is its file.
+    if (!StillTheSame()) return Error::Runtime(errc::FileNotFound);
+    if (!image.valid()) return ProcEntryError(id_, err);
+    return ReadAtDescriptor(image.get(), offset, buffer, errc::FileNotFound);
+  }
+
   Expected<void> Terminate(uint32_t /*exitCode*/) override {
     if (!HasAccess(access_, ProcessAccess::Terminate)) return Error::Runtime(errc::PermissionDenied);
     if (!StillTheSame()) return Error::Runtime(errc::FileNotFound);
@@ -294,13 +357,17 @@ class PosixProcessHandle final : public ProcessHandle {
       return Error::Runtime(errc::PathFileAccessError);
     }
     // SIGKILL is delivered asynchronously; the process lets go of its memory and
-    // files before it becomes a zombie, which is when its pidfd turns readable.
+    // files before it becomes a zombie, which is when its pidfd turns readable. A
+    // process may also never go: a pid namespace's first process ignores SIGKILL
+    // sent from inside its namespace, and kill() says nothing of that.
     if (pidfd_.get() >= 0) {
       pollfd wait{pidfd_.get(), POLLIN, 0};
-      (void)::poll(&wait, 1, 5000);
+      while (::poll(&wait, 1, 5000) < 0 && errno == EINTR) {
+      }
     } else {
       for (int waited = 0; waited < 5000 && !IsZombieOrGone(id_); ++waited) ::usleep(1000);
     }
+    if (StillTheSame()) return Error::Runtime(errc::PathFileAccessError);
     return {};
   }
 
@@ -341,17 +408,13 @@ bool IsOurThread(uint32_t threadId) {
   return ::stat(("/proc/self/task/" + std::to_string(threadId)).c_str(), &info) == 0;
 }
 
-Expected<uint32_t> SignalThread(uint32_t threadId, int signal) {
+// Nothing is ever stopped or continued here; the answers name only what the caller gave.
+Expected<uint32_t> RefuseSuspension(uint32_t threadId, bool suspend) {
   if (threadId == 0 || threadId > static_cast<uint32_t>(INT_MAX)) return Error::Runtime(errc::FileNotFound);
-  if (signal == SIGSTOP && IsOurThread(threadId)) return Error::Runtime(errc::PermissionDenied);
-  // kill() with a thread's id reaches its whole thread group, which is what SIGSTOP
-  // and SIGCONT act on anyway.
-  if (::kill(static_cast<pid_t>(threadId), signal) != 0) {
-    if (errno == ESRCH) return Error::Runtime(errc::FileNotFound);
-    if (errno == EPERM) return Error::Runtime(errc::PermissionDenied);
-    return Error::Runtime(errc::PathFileAccessError);
-  }
-  return signal == SIGSTOP ? 0u : 1u;
+  if (suspend && IsOurThread(threadId)) return Error::Runtime(errc::PermissionDenied);
+  // Any thread can be looked up under /proc by its id, listed or not.
+  if (IsZombieOrGone(threadId)) return Error::Runtime(errc::FileNotFound);
+  return Error::Runtime(errc::PathFileAccessError);
 }
 
 }  // namespace
@@ -388,9 +451,9 @@ Expected<std::vector<ThreadEntry>> Processes::ThreadsOf(uint32_t processId) {
   return threads;
 }
 
-Expected<uint32_t> Processes::SuspendThread(uint32_t threadId) { return SignalThread(threadId, SIGSTOP); }
+Expected<uint32_t> Processes::SuspendThread(uint32_t threadId) { return RefuseSuspension(threadId, true); }
 
-Expected<uint32_t> Processes::ResumeThread(uint32_t threadId) { return SignalThread(threadId, SIGCONT); }
+Expected<uint32_t> Processes::ResumeThread(uint32_t threadId) { return RefuseSuspension(threadId, false); }
 
 Expected<std::vector<ProcessEntry>> Processes::Snapshot() {
   DIR* proc = ::opendir("/proc");
@@ -462,9 +525,10 @@ void Processes::Recheck(uint32_t id, Known& known, Clock::time_point now) {
     return;
   }
   known.lastChecked = now;
-  auto link = ReadExeLink(id);
-  // Another program now, or the process has ended (a zombie has no link).
-  if (!link || BaseName(*link) != known.entry.exeName) known = ReadKnown(id, known.inode, now);
+  // Another program now, or the process has ended (a zombie has no executable). Its
+  // file, not its name, tells: a program may run another one of the same name.
+  auto image = ExeIdentity(id);
+  if (!image || *image != known.entry.image) known = ReadKnown(id, known.inode, now);
 }
 
 Expected<std::vector<ProcessEntry>> Processes::WatchSnapshot() {
@@ -525,12 +589,12 @@ Expected<void> Processes::Terminate(uint32_t id, uint32_t /*exitCode*/) {
     return Error::Runtime(errc::PathFileAccessError);
   }
   // SIGKILL is delivered asynchronously; a killed process is a zombie (or gone) once
-  // it has let go of its memory and files.
+  // it has let go of its memory and files. One that ignores it is not ended.
   for (int waited = 0; waited < 5000; ++waited) {
-    if (IsZombieOrGone(id)) break;
+    if (IsZombieOrGone(id)) return {};
     ::usleep(1000);
   }
-  return {};
+  return Error::Runtime(errc::PathFileAccessError);
 }
 
 uint32_t Processes::CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }

@@ -114,13 +114,21 @@ base::Expected<void> CheckProgram(std::string_view program) {
   return {};
 }
 
-bool Reaped(pid_t child) {
-  int status = 0;
-  pid_t got;
+// True once the child has ended, without reaping it: while it is an unreaped zombie its
+// id stays taken, so its process group's id cannot pass to an unrelated group.
+bool HasExited(pid_t child) {
+  siginfo_t info{};
+  int got;
   do {
-    got = ::waitpid(child, &status, WNOHANG);
+    got = ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
   } while (got < 0 && errno == EINTR);
-  return got == child || (got < 0 && errno == ECHILD);
+  return got < 0 || info.si_pid == child;
+}
+
+void Reap(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
@@ -148,8 +156,14 @@ base::Expected<CapturedOutput> Shell::RunCaptured(std::string_view program, std:
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  // A process group of its own: whatever the program starts can be ended with it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   // Closed at once: the pipe ends when the program (and whatever it passed the end on
   // to) stops writing, not when we do.
@@ -161,42 +175,50 @@ base::Expected<CapturedOutput> Shell::RunCaptured(std::string_view program, std:
 
   CapturedOutput output;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  bool ended = false, open = true;
+  const auto left = [&deadline] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+  };
+  // The output is whole only once every holder of the write end has closed it: a
+  // program that has ended may have left it to a process it started, which can
+  // still be writing. So the pipe's end, not the program's, finishes the reading.
+  bool open = true;
+  int readError = 0;
   char buffer[4096];
-  while (open) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) break;
+  while (open && left() > 0) {
     pollfd watch{pipeEnds[0], POLLIN, 0};
-    const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left, 50)));
-    if (ready < 0 && errno != EINTR) break;
-    if (ready > 0) {
-      const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-      if (got > 0) {
-        const size_t room = keepBytes - std::min(keepBytes, output.bytes.size());
-        output.bytes.append(buffer, std::min(room, static_cast<size_t>(got)));
-        if (static_cast<size_t>(got) > room) output.cut = true;
-      } else if (got == 0 || errno != EINTR) {
-        open = false;
-      }
-    }
-    // A program that has ended but left its output end to another process is done.
-    if (open && !ended && Reaped(child)) ended = true;
-    if (ended && ready == 0) open = false;
-  }
-  ::close(pipeEnds[0]);
-  while (!ended) {
-    if (Reaped(child)) break;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(child, SIGKILL);
-      output.timedOut = true;
-      int status = 0;
-      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
+    const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left(), 1000)));
+    if (ready < 0 && errno != EINTR) {
+      readError = errno;
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ready <= 0) continue;
+    const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+    if (got > 0) {
+      const size_t room = keepBytes - std::min(keepBytes, output.bytes.size());
+      output.bytes.append(buffer, std::min(room, static_cast<size_t>(got)));
+      if (static_cast<size_t>(got) > room) output.cut = true;
+    } else if (got == 0) {
+      open = false;
+    } else if (errno != EINTR) {
+      readError = errno;
+      break;
+    }
   }
+  ::close(pipeEnds[0]);
+  // A program may close its output and run on.
+  bool exited = false;
+  if (!open) {
+    while (!(exited = HasExited(child)) && left() > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left(), 10)));
+  }
+  output.timedOut = !exited;
+  // Whatever is left of the group goes, on time or not: nothing the listing started
+  // outlives the capture. The program is reaped only after this; it is ended by its
+  // own id too, in case it left the group.
+  ::kill(-child, SIGKILL);
+  ::kill(child, SIGKILL);
+  Reap(child);
+  if (readError != 0) return ErrorOfErrno(readError);
   return output;
 }
 

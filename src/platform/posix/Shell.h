@@ -10,8 +10,9 @@ class Shell final : public platform::Shell {
   /// posix_spawn of the path itself (never a PATH lookup), detached: the program is
   /// reaped when it ends, so no zombie is left.
   base::Expected<void> StartProgram(std::string_view program, std::string_view arguments) override;
-  /// posix_spawn of the path with the write end of a pipe as its standard output;
-  /// the output is read with poll while the program runs, SIGKILL at the deadline.
+  /// posix_spawn of the path, in a process group of its own, with the write end of a
+  /// pipe as its standard output; the output is read with poll until the pipe closes,
+  /// SIGKILL to the whole group at the deadline and when the run returns.
   base::Expected<CapturedOutput> RunCaptured(std::string_view program, std::string_view arguments, size_t keepBytes,
                                              uint32_t timeoutMs) override;
   /// xdg-open from /usr/bin, started like a program.

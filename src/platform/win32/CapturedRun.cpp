@@ -1,5 +1,5 @@
 // A console program run with its standard output into a pipe: no window, the pipe
-// drained while it runs, a bounded wait.
+// drained while it runs, a bounded wait, and the program's job ended with it.
 #include <algorithm>
 #include <string>
 
@@ -54,6 +54,15 @@ base::Expected<CapturedOutput> Shell::RunCaptured(std::string_view program, std:
   base::win32::OwnedHandle writer(writeEnd);
   if (!SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0)) return FromWin32Error(GetLastError());
 
+  // Whatever the program starts joins its job, and the job's processes end when its
+  // last handle (ours) closes: nothing the listing started outlives the run.
+  base::win32::OwnedHandle job(CreateJobObjectW(nullptr, nullptr));
+  if (!job) return FromWin32Error(GetLastError());
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+    return FromWin32Error(GetLastError());
+
   std::wstring commandLine = L"\"" + ToWide(program) + L"\"";
   if (!arguments.empty()) commandLine += L" " + ToWide(arguments);
   STARTUPINFOW startup{};
@@ -64,33 +73,46 @@ base::Expected<CapturedOutput> Shell::RunCaptured(std::string_view program, std:
   startup.hStdOutput = writeEnd;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(path->c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                      &startup, &info))
+  // Suspended until it is in the job, so that nothing it starts can escape it.
+  if (!CreateProcessW(path->c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED,
+                      nullptr, nullptr, &startup, &info))
     return FromWin32Error(GetLastError(), *path);
   base::win32::OwnedHandle thread(info.hThread);
   base::win32::OwnedHandle process(info.hProcess);
-  // Ours is closed at once, so the pipe breaks when the child's copy goes.
+  // Windows before 8 puts no job inside another: run by ourselves in one that refuses
+  // ours, the program alone can be ended (the deadline still holds).
+  if (!AssignProcessToJobObject(job.Get(), info.hProcess)) job.Reset();
+  ResumeThread(info.hThread);
+  // Ours is closed at once, so the pipe breaks when the last copy in the job's
+  // processes goes.
   writer.Reset();
 
   CapturedOutput output;
   const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-  for (;;) {
-    if (!DrainAvailable(readEnd, keepBytes, output)) break;
+  const auto left = [deadline]() -> DWORD {
     const ULONGLONG now = GetTickCount64();
-    if (now >= deadline) {
-      TerminateProcess(info.hProcess, 1);
-      WaitForSingleObject(info.hProcess, 5000);
-      output.timedOut = true;
+    return now >= deadline ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1));
+  };
+  // The output is whole only once the pipe breaks: a program that has ended may have
+  // left its output end to a process it started, which can still be writing.
+  bool open = true;
+  while (open && left() > 0) {
+    if (!DrainAvailable(readEnd, keepBytes, output)) {
+      open = false;
       break;
     }
-    if (WaitForSingleObject(info.hProcess, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 20))) ==
-        WAIT_OBJECT_0) {
-      // Ended: what it wrote is in the pipe; a process it passed its output end on to
-      // is not waited for.
-      (void)DrainAvailable(readEnd, keepBytes, output);
-      break;
-    }
+    Sleep(std::min<DWORD>(left(), 10));
   }
+  if (open) open = DrainAvailable(readEnd, keepBytes, output);
+  // A program may close its output and run on.
+  const bool exited = !open && WaitForSingleObject(info.hProcess, left()) == WAIT_OBJECT_0;
+  output.timedOut = !exited;
+  // On time or not, what is left of the job goes now.
+  if (job)
+    TerminateJobObject(job.Get(), 1);
+  else if (!exited)
+    TerminateProcess(info.hProcess, 1);
+  WaitForSingleObject(info.hProcess, 5000);
   return output;
 }
 

@@ -28,6 +28,9 @@ class Files final : public platform::Files {
   base::Expected<void> CreateFolder(std::string_view path) override;
   /// GetFileTitleW, which follows the user's setting for known extensions.
   std::string DisplayTitle(std::string_view path) const override;
+  /// LCMapStringEx's upper case in the invariant locale, the simple mapping NTFS's
+  /// table holds.
+  std::string EntryNameKey(std::string_view name) const override;
   /// Handles opened with NtCreateFile relative to the folder's handle, reparse points
   /// not followed; files removed through a delete disposition on their own handle.
   base::Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view path) override;

@@ -136,7 +136,7 @@ class Win32FileHandle final : public FileHandle {
     return static_cast<uint64_t>(size.QuadPart);
   }
   bool OwnedByUsOrAdministrators() override { return win32::OwnedByUsOrAdministrators(handle_.Get()); }
-  FileIdentity Identity() const { return identity_; }
+  FileIdentity Identity() const override { return identity_; }
 
  private:
   OwnedHandle handle_;

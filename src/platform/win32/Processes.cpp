@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/win32/OwnedHandle.h"
+#include "platform/win32/Files.h"
 #include "platform/win32/WidePath.h"
 
 #include <windows.h>
@@ -62,6 +63,45 @@ Expected<std::string> ModulePathOf(HANDLE process, HMODULE module) {
   return Error::Runtime(errc::PathFileAccessError);
 }
 
+// Opens a file to learn its identity or read it; `reparse` opens a link itself.
+Expected<OwnedHandle> OpenFileAt(std::string_view path, DWORD access, bool reparse) {
+  auto wide = ToWidePath(path);
+  if (!wide) return wide.error();
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+  if (reparse) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  OwnedHandle file(CreateFileW(wide->c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, flags, nullptr));
+  if (!file) return FromWin32Error(GetLastError(), *wide);
+  return file;
+}
+
+Expected<FileIdentity> IdentityOfFile(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return FromWin32Error(GetLastError());
+  // A folder is no program's image.
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return Error::Runtime(errc::PathFileAccessError);
+  }
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// An ended process cannot be waited on without SYNCHRONIZE: it is looked up by id until
+// it no longer runs (or the time is up).
+bool EndedWithin(uint32_t id, DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    OwnedHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    if (!process) {
+      if (GetLastError() == ERROR_INVALID_PARAMETER) return true;
+    } else if (HasEnded(process.Get())) {
+      return true;
+    }
+    if (GetTickCount() - start >= milliseconds) return false;
+    Sleep(10);
+  }
+}
+
 DWORD RightsFor(ProcessAccess access) {
   DWORD rights = PROCESS_QUERY_LIMITED_INFORMATION;
   if (HasAccess(access, ProcessAccess::ReadModules)) rights |= PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
@@ -109,11 +149,45 @@ class Win32ProcessHandle final : public ProcessHandle {
     return paths;
   }
 
+  Expected<FileIdentity> ImageIdentity() override {
+    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
+    auto path = ImagePathOf(process_.Get());
+    if (!path) return path.error();
+    auto image = OpenFileAt(*path, FILE_READ_ATTRIBUTES, false);
+    if (!image) return image.error();
+    return IdentityOfFile(image->Get());
+  }
+
+  Expected<bool> RunsFile(std::string_view path) override {
+    auto image = ImageIdentity();
+    if (!image) return image.error();
+    auto file = OpenFileAt(path, FILE_READ_ATTRIBUTES, true);
+    if (!file) {
+      const int number = file.error().number;
+      if (number == errc::FileNotFound || number == errc::PathNotFound || number == errc::BadFileNameOrNumber) {
+        return false;
+      }
+      return file.error();
+    }
+    auto identity = IdentityOfFile(file->Get());
+    return identity.ok() && *identity == *image;
+  }
+
+  Expected<size_t> ReadImageAt(uint64_t offset, std::span<uint8_t> buffer) override {
+    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
+    auto path = ImagePathOf(process_.Get());
+    if (!path) return path.error();
+    auto image = OpenFileAt(*path, GENERIC_READ, false);
+    if (!image) return image.error();
+    return ReadHandleAt(image->Get(), offset, buffer);
+  }
+
   Expected<void> Terminate(uint32_t exitCode) override {
     if (!HasAccess(access_, ProcessAccess::Terminate)) return Error::Runtime(errc::PermissionDenied);
     if (HasEnded(process_.Get())) return Error::Runtime(errc::FileNotFound);
     if (!TerminateProcess(process_.Get(), exitCode)) return OpenError(GetLastError());
-    WaitForSingleObject(process_.Get(), 5000);
+    // TerminateProcess only starts the ending; the image stays mapped until it is done.
+    if (WaitForSingleObject(process_.Get(), 5000) != WAIT_OBJECT_0) return Error::Runtime(errc::PathFileAccessError);
     return {};
   }
 
@@ -238,12 +312,13 @@ Expected<void> Processes::Terminate(uint32_t id, uint32_t exitCode) {
     OwnedHandle terminateOnly(::OpenProcess(PROCESS_TERMINATE, FALSE, id));
     if (!terminateOnly) return OpenError(GetLastError());
     if (!TerminateProcess(terminateOnly.Get(), exitCode)) return OpenError(GetLastError());
+    if (!EndedWithin(id, 5000)) return Error::Runtime(errc::PathFileAccessError);
     return {};
   }
   if (HasEnded(process.Get())) return Error::Runtime(errc::FileNotFound);
   if (!TerminateProcess(process.Get(), exitCode)) return OpenError(GetLastError());
   // TerminateProcess only starts the ending; the image stays mapped until it is done.
-  WaitForSingleObject(process.Get(), 5000);
+  if (WaitForSingleObject(process.Get(), 5000) != WAIT_OBJECT_0) return Error::Runtime(errc::PathFileAccessError);
   return {};
 }
 

@@ -22,7 +22,7 @@ class Processes final : public platform::Processes {
   base::Expected<std::vector<ThreadEntry>> ThreadsOf(uint32_t processId) override;
   base::Expected<uint32_t> SuspendThread(uint32_t threadId) override;
   base::Expected<uint32_t> ResumeThread(uint32_t threadId) override;
-  bool KeepsSuspendCounts() const override { return true; }
+  bool SuspendsThreads() const override { return true; }
   /// WTSEnumerateProcessesW; security ids in their "S-1-…" text form.
   base::Expected<std::vector<ProcessOwner>> ProcessOwners() override;
   /// LookupAccountSidW on the local system.

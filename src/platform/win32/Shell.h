@@ -10,9 +10,10 @@ class Shell final : public platform::Shell {
   /// CreateProcessW with the path as the application name (so no search happens),
   /// SW_SHOWNORMAL; the process and thread handles are closed at once.
   base::Expected<void> StartProgram(std::string_view program, std::string_view arguments) override;
-  /// CreatePipe (only the write end inheritable), CreateProcessW with CREATE_NO_WINDOW
-  /// and the write end as standard output; PeekNamedPipe/ReadFile while waiting in
-  /// 20 ms steps; TerminateProcess at the deadline.
+  /// CreatePipe (only the write end inheritable), CreateProcessW with CREATE_NO_WINDOW,
+  /// suspended until it is in a job object that ends its processes when closed, and
+  /// the write end as standard output; PeekNamedPipe/ReadFile in 10 ms steps until the
+  /// pipe breaks; TerminateJobObject at the deadline.
   base::Expected<CapturedOutput> RunCaptured(std::string_view program, std::string_view arguments, size_t keepBytes,
                                              uint32_t timeoutMs) override;
   /// ShellExecuteW with no verb and SW_SHOWNORMAL.

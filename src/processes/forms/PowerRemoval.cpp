@@ -3,7 +3,7 @@
 
 #include "gfx/RasterCanvas.h"
 #include "processes/engine/ModFilePath.h"
-#include "processes/engine/ProcessEnd.h"
+#include "processes/engine/ProcessControl.h"
 #include "views/Artwork.h"
 #include "views/Fonts.h"
 
@@ -34,6 +34,9 @@ std::string ParentFolder(const std::string& path) {
   if (separator == 0 || (separator == 2 && path[1] == ':')) return path.substr(0, separator + 1);
   return path.substr(0, separator);
 }
+
+// A row's identity: its process, and the file that process runs.
+std::string RowKey(uint32_t processId, const std::string& path) { return std::to_string(processId) + "|" + path; }
 
 }  // namespace
 
@@ -107,7 +110,7 @@ void PowerRemoval::Form_Load() {
 
 void PowerRemoval::BuildProcessList() {
   const uint64_t build = ++builds_;
-  lstView.Clear();
+  lstView.BeginRefill();
   ImageList3.Clear();
   (void)BuildProcessRows(
       platform_,
@@ -116,6 +119,10 @@ void PowerRemoval::BuildProcessList() {
         return build == builds_ && IsLoaded() && !GetRuntime().EndRequested();
       },
       [this](ProcessRow row) { AddRow(std::move(row)); });
+  // A newer build finishes the list.
+  if (build != builds_) return;
+  lstView.EndRefill();
+  if (!detailsKey_.empty() && lstView.FindKey(detailsKey_) < 0) ClearDetails();
 }
 
 void PowerRemoval::AddRow(ProcessRow row) {
@@ -127,6 +134,7 @@ void PowerRemoval::AddRow(ProcessRow row) {
   item.subItems.assign(row.cells.begin() + 1, row.cells.end());
   item.smallIcon = ImageList3.IndexOf(key);
   item.tag = std::to_string(row.id);
+  item.key = RowKey(row.id, row.path);
   lstView.AddItem(std::move(item));
 }
 
@@ -138,10 +146,16 @@ void PowerRemoval::AddProcessIcon(const std::string& path, const std::string& ke
   ImageList3.Add(std::move(icon), key);
 }
 
+void PowerRemoval::ClearDetails() {
+  detailsKey_.clear();
+  for (ui::Label* detail : {&Label8, &Label7, &lblDescription, &lblCompany, &lblFile, &lblPath}) detail->SetCaption({});
+}
+
 void PowerRemoval::lstView_Click() {
   const int row = lstView.FirstSelected();
   if (row < 0) return;
   PicIconP32.Cls();
+  detailsKey_ = lstView.Item(row).key;
   const std::string path = lstView.Item(row).Cell(kColPath);
   const VersionInfo info = GetFileVersionFields(platform_.files(), path);
   Label8.SetCaption("文件");
@@ -183,7 +197,8 @@ void PowerRemoval::Abutton2_Click() {
       GetRuntime().MsgBox(TerminateWarning(name), ui::MsgBoxButtons::YesNo, ui::MsgBoxIcon::Exclamation,
                           std::string(kTerminateCaption), this);
   if (answer == ui::MsgBoxResult::Yes) {
-    for (const Target& target : targets) (void)EndListedProcess(platform_, target.id, target.path);
+    ProcessControl control(platform_);
+    for (const Target& target : targets) (void)control.EndRunning(target.id, target.path);
   }
   BuildProcessList();
 }

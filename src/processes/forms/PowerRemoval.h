@@ -50,12 +50,16 @@ class PowerRemoval final : public ui::Form {
   /// Empties the list and its icons and fills them again, one row per program whose
   /// executable can be read, letting events run before each. A rebuild started
   /// meanwhile (a click on "刷新" during the fill) takes over: the earlier one stops.
+  /// Each row is known by its process id and file: a selected process that is listed
+  /// again is selected again, and the details of one no longer listed are cleared.
   void BuildProcessList();
   /// Adds the file's first small icon to ImageList3 under `key` (ImgIcon's when the
   /// file has none); a key already there keeps its icon.
   void AddProcessIcon(const std::string& path, const std::string& key);
   /// Shows the selected row's file in Frame7; the error box when it cannot be opened.
   void lstView_Click();
+  /// Frame7 as it is before any row was chosen.
+  void ClearDetails();
   /// Sorts by the column's text, the order flipped on every click.
   void lstView_ColumnClick(int column);
   void Abutton1_Click() { BuildProcessList(); }
@@ -69,6 +73,8 @@ class PowerRemoval final : public ui::Form {
   void AddRow(ProcessRow row);
   platform::Platform& platform_;
   uint64_t builds_ = 0;
+  /// The key of the row whose file Frame7 shows; empty when it shows none.
+  std::string detailsKey_;
 };
 
 }  // namespace processes

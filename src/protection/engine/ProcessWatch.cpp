@@ -52,9 +52,11 @@ void ProcessWatch::Check_activitiproc() {
       host_.FullPassFailed(path ? id.error() : path.error());
       return;
     }
-    if (path->empty() || path->front() == '\\' || !platform_.files().Exists(*path)) continue;
+    // The file is read through the process: one deleted or replaced since the program
+    // started is judged by what the program runs, not by what its old name holds now.
+    if (path->empty() || path->front() == '\\') continue;
     uint32_t processId = static_cast<uint32_t>(*id);
-    (void)response_.CheckRunningFile(*path, processId, [this, pass] { return pass == latestPass_; });
+    (void)response_.CheckRunningProcess(processId, [this, pass] { return pass == latestPass_; });
   }
 }
 
@@ -65,12 +67,21 @@ void ProcessWatch::WatchProcesses() {
   if (!snapshot) return;
   processTable_.clear();
   currentNames_.assign(1, std::string());
+  std::unordered_map<uint32_t, platform::FileIdentity> images;
   for (size_t i = 1; i < snapshot->size(); ++i) {
     WatchEntry entry{(*snapshot)[i], CutAtNul((*snapshot)[i].exeName)};
     currentNames_.push_back(entry.name);
+    if (entry.entry.image != platform::FileIdentity{}) images.emplace(entry.entry.id, entry.entry.image);
     processTable_.push_back(std::move(entry));
   }
   const size_t n = processTable_.size();
+  // A process that runs another file than at the pass before, under the same id (an
+  // exec, where the walk knows files), is new even when the name stayed.
+  auto runsAnotherFile = [&](const WatchEntry& entry) {
+    const auto now = images.find(entry.entry.id);
+    const auto before = previousImages_.find(entry.entry.id);
+    return now != images.end() && before != previousImages_.end() && now->second != before->second;
+  };
 
   if (recordOnly_) {
     recordOnly_ = false;
@@ -83,7 +94,7 @@ void ProcessWatch::WatchProcesses() {
       auto known = before.find(base::text::AsciiUpper(currentNames_[i]));
       if (known != before.end() && known->second > 0) {
         --known->second;
-        continue;
+        if (!runsAnotherFile(processTable_[i - 1])) continue;
       }
       if (currentNames_[i].find("svchost.exe") != std::string::npos) continue;
       fresh.push_back(processTable_[i - 1]);
@@ -97,6 +108,7 @@ void ProcessWatch::WatchProcesses() {
   // A newer pass, run while this one yielded, has recorded the names already.
   if (pass != latestPass_) return;
   previousNames_ = currentNames_;
+  previousImages_ = std::move(images);
   host_.ShowProcessCount(n);
 }
 
@@ -105,18 +117,17 @@ bool ProcessWatch::ExamineNewProcess(const WatchEntry& entry) { return Examine(e
 bool ProcessWatch::Examine(const WatchEntry& entry, Pass pass) {
   const uint32_t id = entry.entry.id;
   if (id == 0 || id == platform_.processes().CurrentProcessId()) return false;
+  // Where the system suspends threads (Windows); elsewhere nothing is stopped and the
+  // process runs while it is checked.
   const std::vector<uint32_t> suspended = threads_.SuspendProcessThreads(id);
   host_.PumpEvents();
   uint32_t processId = id;
-  const bool threat = CheckModules(entry.name, processId, pass);
-  // The threat found may have been another file of the same name: the process then
-  // still runs and must not stay frozen.
-  bool ended = false;
-  if (processId == 0) {
-    auto process = platform_.processes().OpenProcess(id, platform::ProcessAccess::Query);
-    ended = !process.ok() && process.error().number == base::errc::FileNotFound;
-  }
-  if (!ended) threads_.ResumeThreads(suspended);
+  bool dealtWith = false;
+  const bool threat = CheckModules(entry.name, processId, pass, &dealtWith);
+  // A threat found in another file of the same name leaves this process running: it must
+  // not stay frozen. A threat it runs stays frozen when it could not be ended, and its
+  // threads, gone when it was, are not touched again.
+  if (!dealtWith) threads_.ResumeThreads(suspended);
   return threat;
 }
 
@@ -151,23 +162,39 @@ void ProcessWatch::ListAllModules() {
 bool ProcessWatch::IsModuleListed(std::string_view path) const { return listedModules_.count(std::string(path)) != 0; }
 
 bool ProcessWatch::CheckModulesOfProcess(std::string_view name, uint32_t& processId) {
-  return CheckModules(name, processId, BeginPass());
+  return CheckModules(name, processId, BeginPass(), nullptr);
 }
 
-bool ProcessWatch::CheckModules(std::string_view name, uint32_t& processId, Pass pass) {
-  std::vector<std::string> candidates;
-  if (auto process = platform_.processes().OpenProcess(processId, platform::ProcessAccess::Query)) {
-    if (auto image = (*process)->MainImagePath(); image && !image->empty()) candidates.push_back(std::move(*image));
+bool ProcessWatch::CheckModules(std::string_view name, uint32_t& processId, Pass pass, bool* dealtWith) {
+  const uint32_t examined = processId;
+  const auto keepGoing = [this, pass] { return pass == latestPass_; };
+  // Whether a report was about the examined process itself: ended, or found running a
+  // threat and not ended.
+  const auto note = [&](const ThreatReport& report) {
+    if (dealtWith != nullptr && examined != 0 && report.processId == examined &&
+        report.processEnd != processes::EndOutcome::OtherProgram) {
+      *dealtWith = true;
+    }
+  };
+  std::vector<std::string> checked;
+  if (auto process = platform_.processes().OpenProcess(examined, platform::ProcessAccess::Query)) {
+    if (auto image = (*process)->MainImagePath(); image && !image->empty()) checked.push_back(std::move(*image));
+  }
+  // Its own executable first, read through the process: where nothing is stopped while
+  // it is checked (Linux), a listed program is ended before the dearer module walk.
+  bool threat = false;
+  ThreatReport report;
+  const Verdict own = response_.CheckRunningProcess(processId, keepGoing, &report);
+  if (own == Verdict::Threat) {
+    threat = true;
+    note(report);
   }
   ListAllModules();
+  if (own == Verdict::Clean) return false;
   const std::string wanted = base::text::AsciiUpper(TrimSpaces(name));
   for (const std::string& line : moduleList_) {
-    if (base::text::AsciiUpper(FileNameOf(TrimSpaces(line))) == wanted) candidates.push_back(line);
-  }
-  bool threat = false;
-  std::vector<std::string> checked;
-  for (const std::string& line : candidates) {
     if (!Continuing(pass)) break;
+    if (base::text::AsciiUpper(FileNameOf(TrimSpaces(line))) != wanted) continue;
     if (std::any_of(checked.begin(), checked.end(),
                     [&](const std::string& done) { return quarantine::SamePath(platform_, done, line); })) {
       continue;
@@ -175,8 +202,9 @@ bool ProcessWatch::CheckModules(std::string_view name, uint32_t& processId, Pass
     checked.push_back(line);
     // An indented module line never names an existing file: it ends the walk.
     if (!platform_.files().Exists(line)) break;
-    if (!response_.CheckRunningFile(line, processId, [this, pass] { return pass == latestPass_; })) break;
+    if (!response_.CheckRunningFile(line, processId, keepGoing, &report)) break;
     threat = true;
+    note(report);
   }
   return threat;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -38,13 +39,16 @@ class ProcessWatch {
   /// One watch pass: a process snapshot (its first entry skipped); the first pass after
   /// Reset only records the names; later ones, while protection is on, examine every
   /// process whose name is new (one more occurrence than the pass before, ignoring
-  /// letter case) and does not contain "svchost.exe", in snapshot order. A snapshot
-  /// that fails changes nothing.
+  /// letter case), or that runs another file under its id than at the pass before
+  /// (where the walk knows files), and whose name does not contain "svchost.exe", in
+  /// snapshot order. A snapshot that fails changes nothing.
   void WatchProcesses();
 
-  /// Suspends the process, checks its files (CheckModulesOfProcess) and resumes
-  /// exactly the threads it suspended unless the process was ended. Pid 0 and the
-  /// calling program are never examined. True when a threat was dealt with.
+  /// Suspends the process where the system suspends threads (never on Linux: there it
+  /// runs on while it is checked), checks its files (CheckModulesOfProcess) and resumes
+  /// exactly the threads it suspended, unless the process was found running a threat:
+  /// ended, or left suspended when it could not be ended. Pid 0 and the calling
+  /// program are never examined. True when a threat was dealt with.
   bool ExamineNewProcess(const WatchEntry& entry);
 
   /// Rebuilds the module list: for each process whose modules can be read, its main
@@ -54,11 +58,12 @@ class ProcessWatch {
   /// True when a line from the second on, with its spaces trimmed, equals `path`.
   bool IsModuleListed(std::string_view path) const;
 
-  /// Checks the files of a new process called `name`: its own main executable first,
-  /// then each line of a fresh module list whose file name equals `name` (ignoring
-  /// letter case; line 0 included), each file once; a line that names no existing file
-  /// (an indented module line) or a clean file ends the walk. True when a threat was
-  /// dealt with (`processId` is then 0).
+  /// Checks the files of a new process called `name`: its own executable first, read
+  /// through the process (CheckRunningProcess), then the module list is rebuilt; when
+  /// its own file was clean the check ends there, otherwise each line of the list whose
+  /// file name equals `name` (ignoring letter case; line 0 included) is checked, each
+  /// file once; a line that names no existing file (an indented module line) or a
+  /// clean file ends the walk. True when a threat was dealt with (`processId` is then 0).
   bool CheckModulesOfProcess(std::string_view name, uint32_t& processId);
 
   /// Forgets the names of earlier passes: the next pass only records.
@@ -76,7 +81,9 @@ class ProcessWatch {
   Pass BeginPass() { return ++latestPass_; }
   bool Continuing(Pass pass) const { return pass == latestPass_ && host_.ProtectionOn(); }
   bool Examine(const WatchEntry& entry, Pass pass);
-  bool CheckModules(std::string_view name, uint32_t& processId, Pass pass);
+  /// `dealtWith`, when given, is set when a threat report was about the process
+  /// `processId` itself (it was ended, or it runs a threat and could not be ended).
+  bool CheckModules(std::string_view name, uint32_t& processId, Pass pass, bool* dealtWith);
   void AddModuleLine(std::string line);
 
   platform::Platform& platform_;
@@ -86,6 +93,8 @@ class ProcessWatch {
   std::vector<WatchEntry> processTable_;
   std::vector<std::string> currentNames_{std::string()};
   std::vector<std::string> previousNames_{std::string()};
+  /// The file each process ran at the pass before, where the walk knows files.
+  std::unordered_map<uint32_t, platform::FileIdentity> previousImages_;
   std::vector<std::string> moduleList_;
   std::unordered_set<std::string> listedModules_;
   bool recordOnly_ = true;

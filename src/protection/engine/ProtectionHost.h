@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Error.h"
+#include "processes/engine/ProcessControl.h"
 #include "quarantine/engine/QuarantineStore.h"
 
 namespace protection {
@@ -23,22 +24,37 @@ enum class FileAction {
   QuarantineFailed,
   /// Kept by the rule of the caller (a file of the system's own folders).
   KeptByRule,
+  /// No name leads to the program's file any more (it was deleted, or its name given
+  /// to another file, since the program started): there is nothing to quarantine.
+  FileGone,
 };
 
 /// One threat dealt with.
 struct ThreatReport {
+  /// The file's path; for a program whose file has no name any more (FileGone) the
+  /// name it ran from, as the system gives it.
   std::string path;
   std::string threatName;
   /// The process that was examined (0 when none was given).
   uint32_t processId = 0;
-  /// That process was ended.
-  bool processEnded = false;
-  /// Other processes running the same file that were ended.
+  /// What became of that process: OtherProgram when it does not run the file found
+  /// (another file of its name matched).
+  processes::EndOutcome processEnd = processes::EndOutcome::OtherProgram;
+  /// Other processes running the same file: ended, and still running (the system
+  /// refused, or they did not end).
   size_t othersEnded = 0;
+  size_t othersNotEnded = 0;
   FileAction action = FileAction::QuarantineFailed;
   quarantine::QuarantineOutcome quarantine;
   /// The text of the rule that kept the file (KeptByRule).
   std::string keptBecause;
+
+  /// A process of the file is still running: the examined one (when it runs the file)
+  /// or another.
+  bool SomeProcessRuns() const {
+    return processEnd == processes::EndOutcome::Refused || processEnd == processes::EndOutcome::NotEnded ||
+           processEnd == processes::EndOutcome::Untouchable || othersNotEnded > 0;
+  }
 };
 
 class ProtectionHost {

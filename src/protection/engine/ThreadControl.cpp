@@ -1,4 +1,4 @@
-// Freezing, thawing and ending other programs, and the executables they run from.
+// Freezing and thawing other programs, and the executables they run from.
 #include "protection/engine/ThreadControl.h"
 
 namespace protection {
@@ -28,23 +28,8 @@ std::vector<uint32_t> ThreadControl::SuspendProcessThreads(uint32_t processId) {
   return suspended;
 }
 
-void ThreadControl::ResumeProcessThreads(uint32_t processId) {
-  if (processId == 0) return;
-  const int last = ListThreads(processId);
-  for (int i = 0; i <= last; ++i) {
-    const platform::ThreadEntry& thread = threadList_[static_cast<size_t>(i)];
-    if (thread.ownerId == processId) (void)ResumeThreadById(thread.id);
-  }
-}
-
 void ThreadControl::ResumeThreads(std::span<const uint32_t> threadIds) {
   for (uint32_t id : threadIds) (void)ResumeThreadById(id);
-}
-
-bool ThreadControl::EndProcessById(uint32_t processId) {
-  if (IsUntouchable(processId)) return false;
-  auto process = processes_.OpenProcess(processId, platform::ProcessAccess::Terminate);
-  return process && (*process)->Terminate(0).ok();
 }
 
 std::vector<ProcessImage> ThreadControl::ListProcessImagePaths(const std::function<void()>& yield) {

@@ -1,4 +1,4 @@
-// Freezing, thawing and ending other programs, and the executables they run from.
+// Freezing and thawing other programs, and the executables they run from.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +18,9 @@ struct ProcessImage {
   friend bool operator==(const ProcessImage&, const ProcessImage&) = default;
 };
 
-/// The thread and process routines the protection and the process manager share.
-/// Nothing here shows anything; a platform call that fails is skipped. Pid 0 and the
-/// calling program are never suspended or ended.
+/// The thread and process routines the protection and the firewall share (ending a
+/// process is processes::ProcessControl's). Nothing here shows anything; a platform call
+/// that fails is skipped. Pid 0 and the calling program are never suspended.
 class ThreadControl {
  public:
   explicit ThreadControl(platform::Processes& processes) : processes_(processes) {}
@@ -36,17 +36,12 @@ class ThreadControl {
   bool ResumeThreadById(uint32_t threadId);
 
   /// Suspends every thread of the process once and gives the ids of those whose
-  /// suspend succeeded, which are what ResumeThreads must be given back. Pid 0 and
-  /// the calling program give none.
+  /// suspend succeeded, which are what ResumeThreads must be given back (a thread
+  /// suspended by anyone else is never resumed by us). Pid 0, the calling program and
+  /// every process where the system suspends no threads (Linux) give none.
   std::vector<uint32_t> SuspendProcessThreads(uint32_t processId);
-  /// Resumes every thread that the process owns now, once.
-  void ResumeProcessThreads(uint32_t processId);
   /// Resumes each of these threads once.
   void ResumeThreads(std::span<const uint32_t> threadIds);
-
-  /// Ends the process with exit code 0; false when it was not ended (refused, gone,
-  /// pid 0, the calling program).
-  bool EndProcessById(uint32_t processId);
 
   /// Every process whose main executable can be read, with that path at full length,
   /// in the order of the id list. `yield` runs once after the ids are read.

@@ -3,68 +3,158 @@
 
 #include <array>
 
-#include "quarantine/engine/ModQuarantine.h"
+#include "quarantine/engine/ActivityLog.h"
 #include "signatures/engine/FileHashing.h"
 #include "signatures/engine/Fingerprint.h"
 
 namespace protection {
+namespace {
+
+using Head = std::array<uint8_t, signatures::kFingerprintSpan>;
+
+}  // namespace
 
 ThreatResponse::ThreatResponse(platform::Platform& platform, const signatures::ModSignature& signatures,
                                ProtectionHost& host, KeepFileRule keepFile)
-    : platform_(platform), signatures_(signatures), host_(host), keepFile_(std::move(keepFile)), store_(platform) {}
+    : platform_(platform),
+      signatures_(signatures),
+      host_(host),
+      keepFile_(std::move(keepFile)),
+      store_(platform),
+      control_(platform) {}
+
+const signatures::SignatureRecord* ThreatResponse::Match(const std::string& path, const std::string& fingerprint,
+                                                         const std::function<bool()>& going) {
+  for (const signatures::SignatureRecord& record : signatures_.Records()) {
+    if (!going()) return nullptr;
+    host_.PumpEvents();
+    if (!going()) return nullptr;
+    host_.ShowCheckedPath(path);
+    if (record.Fingerprint == fingerprint) return &record;
+  }
+  return nullptr;
+}
+
+std::optional<signatures::HashMatch> ThreatResponse::MatchByHash(platform::FileHandle& file,
+                                                                 const std::function<bool()>& going) {
+  if (hashes_ == nullptr || hashes_->Empty() || !going()) return std::nullopt;
+  signatures::HashCheck check = signatures::CheckByHash(*hashes_, file);
+  if (check.matches.empty()) return std::nullopt;
+  return std::move(check.matches.front());
+}
+
+Verdict ThreatResponse::CheckRunningProcess(uint32_t& processId, const std::function<bool()>& keepGoing,
+                                            ThreatReport* handled) {
+  auto going = [&] { return host_.ProtectionOn() && (!keepGoing || keepGoing()); };
+  processes::OpenedProcess opened = control_.OpenToExamine(processId);
+  if (!opened) return Verdict::Unread;
+  platform::ProcessHandle& process = *opened.handle;
+  auto path = process.MainImagePath();
+  auto image = process.ImageIdentity();
+  if (!path || path->empty() || !image) return Verdict::Unread;
+  // Read through the process: the file it runs, whatever its name leads to now.
+  Head head;
+  auto read = process.ReadImageAt(0, head);
+  if (!read) return Verdict::Unread;
+  host_.CountLookedAt();
+  const std::string fingerprint = signatures::FingerprintOfHead(std::span<const uint8_t>(head.data(), *read));
+  const signatures::SignatureRecord* match = Match(*path, fingerprint, going);
+  const bool byHash = match == nullptr && hashes_ != nullptr && !hashes_->Empty();
+  if (match == nullptr && !byHash) return Verdict::Clean;
+
+  // Its file is quarantined only where its name still leads to that file, opened in a
+  // folder held from now on: a folder on the path swapped for a link afterwards cannot
+  // send the quarantine elsewhere.
+  platform::Files& files = platform_.files();
+  auto folder = files.OpenFolder(quarantine::PathPiece(*path, quarantine::PathPart::Folder, files.Separator()));
+  bool atPath = false;
+  std::unique_ptr<platform::FileHandle> file;
+  if (folder) {
+    auto opened = (*folder)->OpenFile(quarantine::PathPiece(*path, quarantine::PathPart::Last, files.Separator()));
+    atPath = opened && (*opened)->Identity() == *image;
+    if (atPath) file = std::move(*opened);
+  }
+  // By hash, the file is read whole through the handle on the very file the process
+  // runs; one whose name leads elsewhere now is judged by its fingerprint alone.
+  std::optional<signatures::HashMatch> listed;
+  if (match == nullptr) {
+    if (file) listed = MatchByHash(*file, going);
+    if (!listed) return Verdict::Clean;
+  }
+  ThreatReport report;
+  report.path = *path;
+  report.threatName = match != nullptr ? match->ThreatName : listed->threatName;
+  report.processId = processId;
+  host_.ThreatFound(report);
+  report.processEnd = control_.End(process);
+  file.reset();
+  Respond(report, *image, match != nullptr ? fingerprint : std::string(),
+          listed ? std::optional<platform::Digest>(listed->digest) : std::nullopt, atPath ? folder->get() : nullptr,
+          atPath);
+  processId = 0;
+  if (handled != nullptr) *handled = report;
+  return Verdict::Threat;
+}
 
 bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& processId,
-                                      const std::function<bool()>& keepGoing) {
+                                      const std::function<bool()>& keepGoing, ThreatReport* handled) {
   host_.CountLookedAt();
   auto going = [&] { return host_.ProtectionOn() && (!keepGoing || keepGoing()); };
-  std::array<uint8_t, signatures::kFingerprintSpan> head;
-  auto read = platform_.files().ReadAt(path, 0, head);
+  platform::Files& files = platform_.files();
+  // Opened once, a link at its name not followed: what is matched, whose programs are
+  // ended and what is quarantined is this one file.
+  auto folder = files.OpenFolder(quarantine::PathPiece(path, quarantine::PathPart::Folder, files.Separator()));
+  if (!folder) return false;
+  auto file = (*folder)->OpenFile(quarantine::PathPiece(path, quarantine::PathPart::Last, files.Separator()));
+  if (!file) return false;
+  Head head;
+  auto read = (*file)->ReadAt(0, head);
   // What cannot be read would share the fingerprint of every short file.
   if (!read) return false;
   const std::string fingerprint = signatures::FingerprintOfHead(std::span<const uint8_t>(head.data(), *read));
-
-  const signatures::SignatureRecord* match = nullptr;
-  for (const signatures::SignatureRecord& record : signatures_.Records()) {
-    if (!going()) return false;
-    host_.PumpEvents();
-    if (!going()) return false;
-    host_.ShowCheckedPath(path);
-    if (record.Fingerprint == fingerprint) {
-      match = &record;
-      break;
-    }
-  }
-  std::optional<platform::Digest> digest;
-  std::string threatName = match != nullptr ? match->ThreatName : std::string();
+  const signatures::SignatureRecord* match = Match(path, fingerprint, going);
+  std::optional<signatures::HashMatch> listed;
   if (match == nullptr) {
-    if (hashes_ == nullptr || hashes_->Empty() || !going()) return false;
-    // The whole content, through one handle on the file itself (a link at the path is
-    // not followed), for the digests its size calls for.
-    auto file = platform::OpenFileAt(platform_.files(), path);
-    if (!file) return false;
-    signatures::HashCheck check = signatures::CheckByHash(*hashes_, **file);
-    if (check.matches.empty()) return false;
-    threatName = std::move(check.matches.front().threatName);
-    digest = check.matches.front().digest;
+    listed = MatchByHash(**file, going);
+    if (!listed) return false;
   }
 
   ThreatReport report;
   report.path = path;
-  report.threatName = threatName;
+  report.threatName = match != nullptr ? match->ThreatName : listed->threatName;
   report.processId = processId;
   host_.ThreatFound(report);
-  report.processEnded = KillProcessById(processId, path);
-  (void)platform_.files().SetAttributes(path, platform::attr::Normal);
-  host_.PumpEvents();
-  report.othersEnded = quarantine::KillProcessesByPath(platform_, path);
+  const platform::FileIdentity image = (*file)->Identity();
+  if (processId != 0) {
+    processes::OpenedProcess examined = control_.OpenRunning(processId, image);
+    report.processEnd = examined ? control_.End(*examined.handle) : examined.refusal;
+  }
+  Respond(report, image, match != nullptr ? fingerprint : std::string(),
+          listed ? std::optional<platform::Digest>(listed->digest) : std::nullopt, folder->get(), true);
+  processId = 0;
+  if (handled != nullptr) *handled = report;
+  return true;
+}
 
-  if (std::string kept = keepFile_ ? keepFile_(path) : std::string(); !kept.empty()) {
+void ThreatResponse::Respond(ThreatReport& report, const platform::FileIdentity& image, const std::string& fingerprint,
+                             const std::optional<platform::Digest>& digest, platform::FolderHandle* folder,
+                             bool fileAtPath) {
+  if (fileAtPath) (void)platform_.files().SetAttributes(report.path, platform::attr::Normal);
+  host_.PumpEvents();
+  const processes::SweepOutcome others = control_.EndAllRunning(image, report.processId);
+  report.othersEnded = others.ended;
+  report.othersNotEnded = others.notEnded;
+
+  if (!fileAtPath) {
+    report.action = FileAction::FileGone;
+  } else if (std::string kept = keepFile_ ? keepFile_(report.path) : std::string(); !kept.empty()) {
     report.action = FileAction::KeptByRule;
     report.keptBecause = std::move(kept);
   } else {
-    report.quarantine =
-        store_.QuarantineMatch(quarantine::MatchedFile{path, digest ? std::string() : fingerprint, {}, nullptr, digest},
-                               [this] { host_.PumpEvents(); });
+    quarantine::MatchedFile matched{report.path, fingerprint, {}, folder};
+    matched.digest = digest;
+    matched.programsEnded = true;
+    report.quarantine = store_.QuarantineMatch(matched, [this] { host_.PumpEvents(); });
     switch (report.quarantine.status) {
       case quarantine::QuarantineStatus::Quarantined: report.action = FileAction::Quarantined; break;
       case quarantine::QuarantineStatus::CopiedOriginalKept: report.action = FileAction::CopiedOriginalKept; break;
@@ -73,14 +163,7 @@ bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& process
     if (report.action == FileAction::QuarantineFailed) host_.QuarantineFailed(report);
   }
   DeleteDetectedFile(report);
-  processId = 0;
   host_.ThreatHandled(report);
-  return true;
-}
-
-bool ThreatResponse::KillProcessById(uint32_t processId, std::string_view path) {
-  const auto process = quarantine::OpenProcessRunning(platform_, processId, path);
-  return process && process->Terminate(0).ok();
 }
 
 void ThreatResponse::DeleteDetectedFile(const ThreatReport& report) {

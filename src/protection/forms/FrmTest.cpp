@@ -8,7 +8,6 @@
 #include "protection/forms/MosSysTray.h"
 #include "protection/forms/PesanQOR.h"
 #include "protection/forms/Shield.h"
-#include "signatures/engine/ReleaseDate.h"
 #include "ui/Runtime.h"
 #include "views/Artwork.h"
 #include "views/Fonts.h"
@@ -73,7 +72,6 @@ void FrmTest::Layout() {
   };
   const Row rows[] = {{Label12, lblCountVir},   {Label38, lblProcRun},   {Label37, lblFoundVir}, {Label36, lblZabl},
                       {Label35, lblCleanedVir}, {Label11, lblDeleteVir}, {Label33, Label34},     {Label15, Label32}};
-  // The right column's values are wider: the database's date is the longest text.
   for (int i = 0; i < 8; ++i) {
     const bool left = i < 4;
     const int x = left ? 12 : 176;
@@ -100,24 +98,12 @@ void FrmTest::Form_Load() {
   AddTrayIcon(*this);
   for (ui::Label* counter : {&lblFoundVir, &lblZabl, &lblCleanedVir, &lblCountVir, &lblDeleteVir})
     counter->SetCaption("0");
-  ShowDatabaseStatus();
   Show();
   watch_.Reset();
   watch_.WatchProcesses();
   l3_Click();
   // Kept above other windows, as the console of a guard should be.
   SetTopmost(true);
-}
-
-void FrmTest::ShowDatabaseStatus() {
-  if (!host_.SignaturesLoaded()) {
-    Label34.SetCaption("N/A");
-    Label32.SetCaption("N/A");
-    return;
-  }
-  const signatures::SignatureHeader& header = host_.SignatureStore().Header();
-  Label34.SetCaption(std::to_string(header.RecordCount));
-  Label32.SetCaption(signatures::LongReleaseDate(header.ReleaseDate, platform_.machine()));
 }
 
 void FrmTest::l3_Click() {
@@ -146,7 +132,9 @@ void FrmTest::l3_Click() {
 
 void FrmTest::ShowNotice(const std::string& title, const std::string& text, bool protectionActive) {
   PesanQOR& notice = host_.NoticeWindow().Get();
-  if (protectionActive) notice.Image2.SetVisible(false);
+  // The warning shield covers the other one while protection is off, also on a notice
+  // that is still up from switching on.
+  notice.Image2.SetVisible(!protectionActive);
   notice.Show();
   notice.Label1.SetCaption(title);
   if (protectionActive) notice.Picture2.SetVisible(true);
@@ -179,9 +167,17 @@ void FrmTest::ShowCheckedPath(std::string_view path) { lblPathText.SetCaption(st
 
 void FrmTest::ThreatFound(const ThreatReport& report) {
   lblFoundVir.SetCaption(base::IncrementCaption(lblFoundVir.Caption()));
-  lblZabl.SetCaption(base::IncrementCaption(lblZabl.Caption()));
   host_.AlertWindow().Get().ShowDetection(report.path, report.threatName);
   host_.ShowAlert();
+}
+
+void FrmTest::ThreatHandled(const ThreatReport& report) {
+  // "移动" counts the containers written, whether or not the original could go.
+  if (report.action == FileAction::Quarantined || report.action == FileAction::CopiedOriginalKept)
+    lblZabl.SetCaption(base::IncrementCaption(lblZabl.Caption()));
+  if (Shield* alert = host_.AlertWindow().IfLoaded()) alert->ShowFileAction(report.action);
+  // The alert alone would read as if the program had been ended.
+  if (report.SomeProcessRuns()) ShowNotice("无法结束威胁 !", "发现威胁，但无法结束其进程: " + report.path, false);
 }
 
 void FrmTest::QuarantineFailed(const ThreatReport&) {

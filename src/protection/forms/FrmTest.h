@@ -60,6 +60,8 @@ class FrmTest final : public ui::Form, private ProtectionHost {
   ui::Label lblCleanedVir{Frame1, "lblCleanedVir"};
   ui::Label Label11{Frame1, "Label11", "大小 [ 字节 ]"};
   ui::Label lblDeleteVir{Frame1, "lblDeleteVir"};
+  /// Label34 and Label32 stay empty: the database's size and date are the signature
+  /// panel's, in its own words, and a second way of writing them here only confused.
   ui::Label Label33{Frame1, "Label33", "病毒库统计"};
   ui::Label Label34{Frame1, "Label34"};
   ui::Label Label15{Frame1, "Label15", "最近更新"};
@@ -117,9 +119,6 @@ class FrmTest final : public ui::Form, private ProtectionHost {
 
  private:
   void Layout();
-  /// The database's record count and date beside "病毒库统计" and "最近更新", as the
-  /// signature panel shows them ("N/A" when the database could not be loaded).
-  void ShowDatabaseStatus();
   /// Shows the notice (loading it when it is not up) with these texts.
   void ShowNotice(const std::string& title, const std::string& text, bool protectionActive);
 
@@ -133,7 +132,10 @@ class FrmTest final : public ui::Form, private ProtectionHost {
   void QuarantineFailed(const ThreatReport& report) override;
   void FileDeleted(const ThreatReport& report) override;
   void RaiseAlert() override;
-  void ThreatHandled(const ThreatReport&) override {}
+  /// The file's outcome: "移动" counts a container written, the alert's action row
+  /// says what became of the file. A threat whose program could not be ended (left
+  /// suspended where the system suspends) is told in the notice.
+  void ThreatHandled(const ThreatReport& report) override;
   void ShowProcessCount(size_t count) override;
   void ModuleListRebuilt(const std::vector<std::string>& lines) override;
   void FullPassFailed(const base::Error& error) override;

@@ -32,7 +32,10 @@ void PesanQOR::Layout() {
   Picture2.SetBorder(ui::BorderStyle::None);
   Picture2.SetBackColor(gfx::colors::White);
   Picture2.SetPicture(views::art::EmblemIcon(32));
+  // Over Picture2's shield, the warning one: shown while protection is off.
   Image2.Move(10, 10, 40, 40);
+  Image2.SetBackColor(gfx::colors::White);
+  Image2.SetPicture(views::art::WarningEmblemIcon(32));
   Label1.Move(58, 14, width - 70, 22);
   Label1.SetFont(views::Points(12, true));
   Label1.SetForeColor(gfx::colors::Red);
@@ -59,6 +62,9 @@ void PesanQOR::Form_Load() {
   topTwips_ = ScreenHeightTwips();
   leftTwips_ = GetRuntime().ScreenSize().width * kTwipsPerPixel - kNoticeWidthTwips;
   Place();
+  // A notice in the corner of the screen that the windows opened later could cover
+  // would say nothing.
+  SetTopmost(true);
 }
 
 void PesanQOR::Timer1_Timer() {

@@ -28,6 +28,7 @@ class PesanQOR final : public ui::Form {
   ui::Label Label1{Pic, "Label1", "Caption"};
   ui::Label Label2{Pic, "Label2"};
   ui::Label Label3{Pic, "Label3"};
+  /// The shield of protection on, and over it the warning shield of protection off.
   ui::PictureBox Picture2{Pic, "Picture2"};
   ui::Image Image2{Pic, "Image2"};
   ui::Hosted<views::AbuttonView> Abutton1{Pic, "Abutton1", "隐藏"};
@@ -35,7 +36,8 @@ class PesanQOR final : public ui::Form {
   ui::Timer Timer2{*this, "Timer2", 50, false};
   ui::Timer Timer3{*this, "Timer3", 20000, true};
 
-  /// Puts the notice just below the bottom edge of the screen, at its right edge.
+  /// Puts the notice just below the bottom edge of the screen, at its right edge, above
+  /// the other windows.
   void Form_Load();
   /// Slide in: 100 twips up per tick until it rests above the bottom.
   void Timer1_Timer();

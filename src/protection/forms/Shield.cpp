@@ -7,6 +7,17 @@
 
 namespace protection {
 
+std::string FileActionText(FileAction action) {
+  switch (action) {
+    case FileAction::Quarantined: return kCleanedAction;
+    case FileAction::CopiedOriginalKept: return kCopiedKeptAction;
+    case FileAction::QuarantineFailed: return kQuarantineFailedAction;
+    case FileAction::FileGone: return kFileGoneAction;
+    case FileAction::KeptByRule: break;
+  }
+  return kKeptAction;
+}
+
 Shield::Shield(ui::Runtime& runtime, platform::Platform& platform) : Form(runtime, "Shield"), platform_(platform) {
   SetCaption("主动防御提醒");
   SetBorder(ui::FormBorder::FixedSingle);
@@ -38,6 +49,7 @@ void Shield::Layout() {
   TxVirus.Move(116, 136, 328, 48);
   TxVirus.SetMultiLine(true);
   TxVirus.SetLocked(true);
+  TxVirus.SetBorder(ui::BorderStyle::None);
   TxVirus.SetForeColor(gfx::colors::Red);
   Label2.Move(16, 194, 96, 16);
   lblPathText.Move(116, 194, 328, 32);
@@ -54,8 +66,11 @@ void Shield::Form_Load() {
 void Shield::ShowDetection(const std::string& path, const std::string& threatName) {
   lblFoundVir.SetCaption(base::IncrementCaption(lblFoundVir.Caption()));
   lblPathText.SetCaption(path);
-  Label37.SetCaption(kCleanedAction);
+  // The previous detection's action must not stand beside this one's file.
+  Label37.SetCaption({});
   TxVirus.SetText("\r\n" + threatName);
 }
+
+void Shield::ShowFileAction(FileAction action) { Label37.SetCaption(FileActionText(action)); }
 
 }  // namespace protection

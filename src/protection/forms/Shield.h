@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "protection/engine/ProtectionHost.h"
 #include "ui/BasicControls.h"
 #include "ui/CustomHost.h"
 #include "ui/Form.h"
@@ -10,8 +11,18 @@
 
 namespace protection {
 
-/// The action text of a detection.
+/// The action texts of a detection: the file is in quarantine and gone from its place;
+/// a copy is in quarantine but the file stayed; nothing could be quarantined; the file
+/// was left where it is on purpose (a file of the system's own folders); the program's
+/// file no longer had a name to quarantine it by.
 inline constexpr const char* kCleanedAction = " CLEANED VIRUSES + QUARANTINE FILE ";
+inline constexpr const char* kCopiedKeptAction = "已隔离副本，但原文件未能删除";
+inline constexpr const char* kQuarantineFailedAction = "隔离失败，文件已保留";
+inline constexpr const char* kKeptAction = "文件已保留";
+inline constexpr const char* kFileGoneAction = "文件已不在原处，无法隔离";
+
+/// What the action row says of `action`.
+std::string FileActionText(FileAction action);
 
 class Shield final : public ui::Form {
  public:
@@ -37,8 +48,10 @@ class Shield final : public ui::Form {
   void Abutton1_Click() { Hide(); }
 
   /// What the threat response writes for one detection: one more in the count, the
-  /// file, the action and the threat's name.
+  /// file and the threat's name. The action row stays empty until ShowFileAction.
   void ShowDetection(const std::string& path, const std::string& threatName);
+  /// The action row once the file has been dealt with.
+  void ShowFileAction(FileAction action);
 
  private:
   void Layout();

@@ -2,6 +2,7 @@
 #include "quarantine/engine/ModQuarantine.h"
 
 #include "base/Text.h"
+#include "processes/engine/ProcessControl.h"
 
 namespace quarantine {
 
@@ -22,31 +23,10 @@ bool SamePath(platform::Platform& platform, std::string_view a, std::string_view
   return a == b;
 }
 
-std::unique_ptr<platform::ProcessHandle> OpenProcessRunning(platform::Platform& platform, uint32_t id,
-                                                            std::string_view path) {
-  platform::Processes& processes = platform.processes();
-  if (id == 0 || id == processes.CurrentProcessId() || path.empty()) return nullptr;
-  auto process = processes.OpenProcess(id, platform::ProcessAccess::Query | platform::ProcessAccess::Terminate);
-  if (!process) return nullptr;
-  auto image = (*process)->MainImagePath();
-  if (!image || !SamePath(platform, *image, path)) return nullptr;
-  return std::move(*process);
-}
-
-size_t KillProcessesByPath(platform::Platform& platform, std::string_view path) {
-  auto ids = platform.processes().ProcessIds();
-  if (!ids) return 0;
-  size_t ended = 0;
-  for (uint32_t id : *ids) {
-    if (auto process = OpenProcessRunning(platform, id, path); process && process->Terminate(0)) ++ended;
-  }
-  return ended;
-}
-
 bool ForceDeleteFile(platform::Platform& platform, std::string_view path) {
   platform::Files& files = platform.files();
   (void)files.SetAttributes(path, platform::attr::Normal);
-  KillProcessesByPath(platform, path);
+  (void)processes::ProcessControl(platform).EndAllRunning(path);
   (void)files.ForceDelete(path);
   return !IsExistingFile(platform, path);
 }

@@ -2,7 +2,6 @@
 // that run a file, forced deletes, and the names of quarantine items.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,21 +19,9 @@ bool IsExistingFile(platform::Platform& platform, std::string_view path);
 /// ASCII letter case where paths are Windows paths, exactly elsewhere.
 bool SamePath(platform::Platform& platform, std::string_view a, std::string_view b);
 
-/// The process `id` opened to be ended, when it is neither pid 0 nor this program and,
-/// looked at through that handle, runs the executable `path` (SamePath); none otherwise
-/// (gone, refused, or running another file). Ending it through this handle ends the
-/// program that was checked, even when the id has been given to another meanwhile.
-std::unique_ptr<platform::ProcessHandle> OpenProcessRunning(platform::Platform& platform, uint32_t id,
-                                                            std::string_view path);
-
-/// Ends every running program whose main executable is the file at `path` (SamePath),
-/// with exit code 0. A program of another file with the same name is left alone; the
-/// calling program and pid 0 are never ended; a program that cannot be opened or
-/// ended is skipped. Returns how many were ended.
-size_t KillProcessesByPath(platform::Platform& platform, std::string_view path);
-
-/// Clears the file's attributes, ends the programs running it, and deletes it
-/// (read-only or not). True when no file is there afterwards.
+/// Clears the file's attributes, ends the programs running it (as
+/// processes::ProcessControl::EndAllRunning finds them), and deletes it (read-only or
+/// not). True when no file is there afterwards.
 bool ForceDeleteFile(platform::Platform& platform, std::string_view path);
 
 /// The quarantine folder: ApplicationFolder, "Quarantine".

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "base/Text.h"
+#include "processes/engine/ProcessControl.h"
 #include "quarantine/engine/ActivityLog.h"
 #include "quarantine/engine/ModQuarantine.h"
 #include "quarantine/engine/OriginRecords.h"
@@ -148,7 +149,6 @@ QuarantineOutcome QuarantineStore::QuarantineMatch(const MatchedFile& file, cons
   };
   const std::string title = FileTitleOf(platform_, file.path);
   if (yield) yield();
-  KillProcessesByPath(platform_, file.path);
 
   std::unique_ptr<platform::FolderHandle> ownedFolder;
   auto folder = OpenContainingFolder(file, ownedFolder);
@@ -180,6 +180,8 @@ QuarantineOutcome QuarantineStore::QuarantineMatch(const MatchedFile& file, cons
     if (!digest) return failed(QuarantineStatus::Failed, digest.error().text);
     if (*digest != *file.digest) return failed(QuarantineStatus::NotTheMatchedFile, kContentChangedText);
   }
+  // By the file opened, not by its name: what a swapped name leads to is left running.
+  if (!file.programsEnded) (void)processes::ProcessControl(platform_).EndAllRunning(handle.Identity());
 
   (void)files.CreateFolder(Folder());
   RemoveStrayFiles();

@@ -73,6 +73,9 @@ struct MatchedFile {
   /// The digest that matched, for a match by a hash entry: the content taken must
   /// still have it. None: not checked.
   std::optional<platform::Digest> digest;
+  /// The programs running the file were ended already (the threat response did): they
+  /// are not looked for again.
+  bool programsEnded = false;
 };
 
 enum class RestoreStatus {
@@ -139,11 +142,12 @@ class QuarantineStore {
   /// True when `item` is a plain name (no folder part) listed by ListItems.
   bool IsListedItem(std::string_view item);
 
-  /// Puts a matched file into quarantine: lets `yield` run pending events, ends the
-  /// programs running it (never one of another file with the same name), opens the file
-  /// once (in its folder, without following a link: a link, folder or device in its place
-  /// is NotTheMatchedFile) and reads it through that handle; checks that the content still
-  /// has the fingerprint that matched; writes the container under a free item name (never
+  /// Puts a matched file into quarantine: lets `yield` run pending events, opens the
+  /// file once (in its folder, without following a link: a link, folder or device in its
+  /// place is NotTheMatchedFile) and reads it through that handle; checks that the content
+  /// still has the fingerprint that matched; ends the programs whose executable is that
+  /// file (processes::ProcessControl; never one of another file with the same name);
+  /// writes the container under a free item name (never
   /// over an existing item), decodes it back and compares it with what was read; and only
   /// then removes the file through its folder, provided its name still leads to the file
   /// that was read. A file that cannot be removed gives CopiedOriginalKept. Once the item

@@ -100,41 +100,76 @@ StepOutcome SetTweakValue(cRegistry& registry, bool ticked, Hive hive, std::stri
   return registry.DeleteValue(hive, path, value);
 }
 
-TweakReport ApplyTweaks(cRegistry& registry, std::span<const BoxState> states, const std::function<void()>& afterEach) {
-  TweakReport report;
-  auto count = [&](StepOutcome outcome, Hive hive, std::string_view path, const std::string& name) {
+namespace {
+
+// Writes box `index` in `state` to each of its hives and counts what happened.
+void ApplyTweak(cRegistry& registry, size_t index, BoxState state, TweakReport& report) {
+  const TweakEntry& entry = kTweaks[index];
+  const std::string name = TweakValueName(entry);
+  const std::string_view path = TweakKeyPath(entry.group);
+  for (Hive hive : TweakHives(entry.group)) {
+    StepOutcome outcome = StepOutcome::Failed;
+    switch (entry.rule) {
+      case TweakRule::Standard:
+        // A grayed box counts as ticked.
+        outcome = SetTweakValue(registry, state != BoxState::Cleared, hive, path, name);
+        break;
+      case TweakRule::HiddenFiles:
+        outcome = registry.SaveSettingLong(hive, path, name, state == BoxState::Ticked ? 1 : 2);
+        break;
+      case TweakRule::FileExt:
+        outcome = registry.SaveSettingLong(hive, path, name, state != BoxState::Cleared ? 0 : 1);
+        break;
+      case TweakRule::FullPath:
+        outcome = registry.SaveSettingLong(hive, path, name, state == BoxState::Ticked ? 1 : 0);
+        break;
+    }
     if (outcome == StepOutcome::Refused || outcome == StepOutcome::Failed) {
       ++(outcome == StepOutcome::Refused ? report.refused : report.failed);
       report.notDone.push_back(std::string(platform::HiveAbbreviation(hive)) + "\\" + std::string(path) + "\\" + name);
     } else {
       ++report.written;
     }
-  };
+  }
+}
+
+}  // namespace
+
+TweakReport ApplyTweaks(cRegistry& registry, std::span<const BoxState> states, const std::function<void()>& afterEach) {
+  TweakReport report;
   for (size_t i = 0; i < kTweaks.size() && i < states.size(); ++i) {
-    const TweakEntry& entry = kTweaks[i];
-    const BoxState state = states[i];
-    const std::string name = TweakValueName(entry);
-    const std::string_view path = TweakKeyPath(entry.group);
-    for (Hive hive : TweakHives(entry.group)) {
-      StepOutcome outcome = StepOutcome::Failed;
-      switch (entry.rule) {
-        case TweakRule::Standard:
-          // A grayed box counts as ticked.
-          outcome = SetTweakValue(registry, state != BoxState::Cleared, hive, path, name);
-          break;
-        case TweakRule::HiddenFiles:
-          outcome = registry.SaveSettingLong(hive, path, name, state == BoxState::Ticked ? 1 : 2);
-          break;
-        case TweakRule::FileExt:
-          outcome = registry.SaveSettingLong(hive, path, name, state != BoxState::Cleared ? 0 : 1);
-          break;
-        case TweakRule::FullPath:
-          outcome = registry.SaveSettingLong(hive, path, name, state == BoxState::Ticked ? 1 : 0);
-          break;
-      }
-      count(outcome, hive, path, name);
-    }
+    ApplyTweak(registry, i, states[i], report);
     if (afterEach) afterEach();
+  }
+  return report;
+}
+
+bool SharesValue(size_t a, size_t b) {
+  const TweakEntry& first = kTweaks[a];
+  const TweakEntry& second = kTweaks[b];
+  if (TweakKeyPath(first.group) != TweakKeyPath(second.group) || TweakValueName(first) != TweakValueName(second))
+    return false;
+  for (Hive hive : TweakHives(first.group)) {
+    for (Hive other : TweakHives(second.group))
+      if (hive == other) return true;
+  }
+  return false;
+}
+
+std::optional<std::pair<TweakChange, TweakChange>> FindDisagreement(std::span<const TweakChange> changes) {
+  for (size_t later = 1; later < changes.size(); ++later) {
+    for (size_t earlier = 0; earlier < later; ++earlier) {
+      if (changes[earlier].state != changes[later].state && SharesValue(changes[earlier].index, changes[later].index))
+        return std::pair{changes[earlier], changes[later]};
+    }
+  }
+  return std::nullopt;
+}
+
+TweakReport ApplyTweakChanges(cRegistry& registry, std::span<const TweakChange> changes) {
+  TweakReport report;
+  for (const TweakChange& change : changes) {
+    if (change.index < kTweaks.size()) ApplyTweak(registry, change.index, change.state, report);
   }
   return report;
 }

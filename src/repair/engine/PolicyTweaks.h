@@ -70,4 +70,23 @@ struct TweakReport {
 TweakReport ApplyTweaks(cRegistry& registry, std::span<const BoxState> states,
                         const std::function<void()>& afterEach = {});
 
+/// One box and the state to write it in.
+struct TweakChange {
+  size_t index = 0;  ///< below kTweaks.size()
+  BoxState state = BoxState::Cleared;
+  friend bool operator==(const TweakChange&, const TweakChange&) = default;
+};
+
+/// True when boxes `a` and `b` (below kTweaks.size()) write one value: the same box,
+/// 5 and 25, or two of 28, 29 and 30.
+bool SharesValue(size_t a, size_t b);
+
+/// The first two of `changes` that would write one value in different states, so that
+/// the later would undo the earlier; none when no two disagree.
+std::optional<std::pair<TweakChange, TweakChange>> FindDisagreement(std::span<const TweakChange> changes);
+
+/// Writes only the boxes of `changes`, in their order, as ApplyTweaks writes a box; the
+/// other boxes' values are left as they are. The caller refreshes the shell's icons.
+TweakReport ApplyTweakChanges(cRegistry& registry, std::span<const TweakChange> changes);
+
 }  // namespace repair

@@ -11,7 +11,18 @@ StepOutcome OutcomeOf(const base::Error& error) {
   return StepOutcome::Failed;
 }
 
+base::Expected<platform::RegistryValue> cRegistry::Read(Hive hive, std::string_view path, std::string_view name) {
+  auto key = registry_.OpenKey(hive, path, platform::KeyAccess::Read);
+  if (!key) return key.error();
+  return (*key)->QueryValue(name);
+}
+
 StepOutcome cRegistry::DeleteKey(Hive hKey, std::string_view strPath) {
+  // A key that is not there needs no delete, which the system might refuse first.
+  if (auto present = registry_.OpenKey(hKey, strPath, platform::KeyAccess::Read);
+      !present && present.error().number == errc::FileNotFound) {
+    return StepOutcome::Absent;
+  }
   auto deleted = registry_.DeleteKey(hKey, strPath);
   if (deleted) return StepOutcome::Done;
   // The system never deletes a key with its subkeys; the key staying is no failure.
@@ -20,6 +31,11 @@ StepOutcome cRegistry::DeleteKey(Hive hKey, std::string_view strPath) {
 }
 
 StepOutcome cRegistry::DeleteValue(Hive hKey, std::string_view strPath, std::string_view strValue) {
+  // Opening for writing is refused to a standard user whether or not the value is
+  // there: read first, and ask for write access only for a value to delete.
+  if (auto present = Read(hKey, strPath, strValue); !present && present.error().number == errc::FileNotFound) {
+    return StepOutcome::Absent;
+  }
   auto key = registry_.OpenKey(hKey, strPath, platform::KeyAccess::ReadWrite);
   if (!key) return OutcomeOf(key.error());
   auto deleted = (*key)->DeleteValue(strValue);
@@ -35,6 +51,7 @@ StepOutcome cRegistry::Write(Hive hive, std::string_view path, std::string_view 
     auto loaded = registry_.OpenKey(hive, account, platform::KeyAccess::Read);
     if (!loaded) return OutcomeOf(loaded.error());
   }
+  if (auto stored = Read(hive, path, name); stored && *stored == value) return StepOutcome::Unchanged;
   auto key = registry_.CreateKey(hive, path);
   if (!key) return OutcomeOf(key.error());
   auto written = (*key)->SetValue(name, value);

@@ -4,6 +4,29 @@
 #include <algorithm>
 
 namespace repair {
+namespace {
+
+bool Writes(const RepairStep& step) { return step.op == RepairOp::SetText || step.op == RepairOp::SetNumber; }
+
+// A value written by an earlier step and again by a later one (steps 1 and 59, the
+// Winlogon Shell) holds what the later one left: the earlier step's own write is
+// judged by it. Otherwise a standard user would be told of a refusal for step 1 on a
+// machine whose Shell is already as the repair leaves it.
+void JudgeOverwrittenSteps(std::vector<StepOutcome>& outcomes) {
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    const RepairStep& step = kRepairSteps[i];
+    if (!Writes(step)) continue;
+    for (size_t later = outcomes.size(); later-- > i + 1;) {
+      const RepairStep& last = kRepairSteps[later];
+      if (Writes(last) && last.hive == step.hive && last.path == step.path && last.value == step.value) {
+        outcomes[i] = outcomes[later];
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
 
 int RepairReport::Count(StepOutcome outcome) const {
   return static_cast<int>(std::count(outcomes.begin(), outcomes.end(), outcome));
@@ -32,6 +55,7 @@ RepairReport RepairRegistry(platform::Platform& platform, const RepairNames& nam
   RepairReport report;
   report.outcomes.reserve(kRepairSteps.size());
   for (const RepairStep& step : kRepairSteps) report.outcomes.push_back(RunRepairStep(registry, step, names));
+  JudgeOverwrittenSteps(report.outcomes);
   report.icons = RefreshShellIconsLocked(platform);
   if (pump) pump();
   return report;

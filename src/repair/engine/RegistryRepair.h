@@ -20,13 +20,14 @@ struct RepairNames {
 };
 
 struct RepairReport {
-  /// One outcome per step of kRepairSteps, in table order.
+  /// One outcome per step of kRepairSteps, in table order. A step whose value a later
+  /// step writes again has the later step's outcome: what the repair left there.
   std::vector<StepOutcome> outcomes;
   IconRefresh icons = IconRefresh::NoKey;
 
   int Count(StepOutcome outcome) const;
-  /// Steps that leave the registry as the repair wants it (Done or Absent).
-  int Repaired() const { return Count(StepOutcome::Done) + Count(StepOutcome::Absent); }
+  /// Steps that leave the registry as the repair wants it (Done, Unchanged or Absent).
+  int Repaired() const { return Count(StepOutcome::Done) + Count(StepOutcome::Unchanged) + Count(StepOutcome::Absent); }
   /// Steps that did not get done: refused, or failed otherwise.
   int NotDone() const { return Count(StepOutcome::Refused) + Count(StepOutcome::Failed); }
 };

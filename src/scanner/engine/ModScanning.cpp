@@ -3,7 +3,10 @@
 #include "scanner/engine/ModScanning.h"
 
 #include <array>
+#include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "scanner/engine/DetectionTexts.h"
@@ -19,7 +22,49 @@ namespace {
 // no more descriptors than this.
 constexpr size_t kOpenFolders = 64;
 
+// The folder part of a file's path (a bare name is in the current folder; a root keeps
+// its separator) and its name.
+std::pair<std::string, std::string> SplitFilePath(std::string_view path, char separator) {
+  const size_t cut = path.find_last_of(separator == '/' ? std::string_view("/") : std::string_view("\\/"));
+  std::string folderPath = cut == std::string_view::npos ? std::string(".") : std::string(path.substr(0, cut));
+  // "C:" alone would be the drive's current folder.
+  if (cut != std::string_view::npos && (folderPath.empty() || folderPath.back() == ':'))
+    folderPath.push_back(path[cut]);
+  return {std::move(folderPath), std::string(cut == std::string_view::npos ? path : path.substr(cut + 1))};
+}
+
 }  // namespace
+
+// What a run of Overlap::LookOnce has looked at. Each folder walked is kept, a file only
+// when it was named, expected or found: a walk of a large tree keeps one identity per
+// folder, never a name per file.
+struct ModScanning::RunMemory {
+  struct IdentityOrder {
+    bool operator()(const platform::FileIdentity& a, const platform::FileIdentity& b) const {
+      return std::tie(a.volume, a.index) < std::tie(b.volume, b.index);
+    }
+  };
+  /// By folder, keys of entries (Files::EntryNameKey).
+  using Names = std::map<platform::FileIdentity, std::set<std::string>, IdentityOrder>;
+
+  /// Folders whose listing was read and every entry counted.
+  std::set<platform::FileIdentity, IdentityOrder> walked;
+  /// Files a later call will be given (ExpectFile): a walk notes whether it met them.
+  Names expected;
+  /// Expected files a walk counted without fingerprinting them (their type is not scanned).
+  Names counted;
+  /// Files fingerprinted: named, found, or expected and fingerprinted by a walk.
+  Names fingerprinted;
+
+  static bool Holds(const Names& names, const platform::FileIdentity& folder, const std::string& key) {
+    const auto found = names.find(folder);
+    return found != names.end() && found->second.count(key) != 0;
+  }
+  static const std::set<std::string>* In(const Names& names, const platform::FileIdentity& folder) {
+    const auto found = names.find(folder);
+    return found == names.end() ? nullptr : &found->second;
+  }
+};
 
 struct ModScanning::Frame {
   std::unique_ptr<platform::FolderHandle> folder;  ///< none while given back
@@ -55,9 +100,12 @@ bool IsScannedType(std::string_view name) {
   return kScanTypeList.find(piece) != std::string_view::npos;
 }
 
-ModScanning::ModScanning(platform::Platform& platform, const signatures::ModSignature& store,
-                         const signatures::HashStore* hashes)
-    : platform_(platform), store_(store), hashes_(hashes) {}
+ModScanning::ModScanning(platform::Platform& platform, const signatures::ModSignature& store, Overlap overlap)
+    : platform_(platform),
+      store_(store),
+      memory_(overlap == Overlap::LookOnce ? std::make_unique<RunMemory>() : nullptr) {}
+
+ModScanning::~ModScanning() = default;
 
 void ModScanning::ListDetections(ScanObserver& observer) { ReportDetections(observer, true); }
 
@@ -94,6 +142,9 @@ void ModScanning::ReportDetections(ScanObserver& observer, bool fingerprinted) {
   const auto bytes =
       currentFolder_ != nullptr ? currentFolder_->FileSize(currentName_) : platform_.files().FileSize(currentPath_);
   const std::string size = SizeText(bytes.value_or(0));
+  // Found: gone after a quarantine, yet looked at, should another PATH name it.
+  if (memory_ && currentFolder_ != nullptr)
+    memory_->fingerprinted[currentFolder_->Identity()].insert(platform_.files().EntryNameKey(currentName_));
   for (uint32_t index : matches) {
     observer.OnDetection(Detection{store_.ThreatNameOf(index), currentPath_, when, size, index, currentFingerprint_,
                                    currentRoot_, currentFolder_});
@@ -115,6 +166,15 @@ void ModScanning::RunPasses(Walk& walk, ScanObserver& observer) {
     observer.OnUnreadable(std::string_view(walk.folderPath).substr(0, walk.folderPath.size() - 1), listing.error());
     return;
   }
+  // Files named before in this run are passed over, and files named later are noted
+  // as met; names are looked up only in a folder that holds such a file.
+  const std::set<std::string>* named = nullptr;
+  const std::set<std::string>* expected = nullptr;
+  if (memory_) {
+    memory_->walked.insert(frame.identity);
+    named = RunMemory::In(memory_->fingerprinted, frame.identity);
+    expected = RunMemory::In(memory_->expected, frame.identity);
+  }
   // One listing serves both passes.
   for (const platform::DirectoryEntry& entry : *listing) {
     if (entry.IsDirectory() && !entry.IsLink()) {
@@ -126,6 +186,12 @@ void ModScanning::RunPasses(Walk& walk, ScanObserver& observer) {
   std::array<uint8_t, signatures::kFingerprintSpan> head;
   for (const platform::DirectoryEntry& entry : *listing) {
     if (observer.ShouldStop()) break;
+    if (named != nullptr || expected != nullptr) {
+      std::string key = platform_.files().EntryNameKey(entry.name);
+      if (named != nullptr && named->count(key) != 0) continue;
+      if (expected != nullptr && expected->count(key) != 0)
+        (IsScannedType(entry.name) ? memory_->fingerprinted : memory_->counted)[frame.identity].insert(std::move(key));
+    }
     ++objects_;
     currentPath_.assign(walk.folderPath).append(entry.name);
     observer.OnEntry(currentPath_);
@@ -198,6 +264,7 @@ void ModScanning::ScanFolder(std::string_view path, ScanObserver& observer) {
     return;
   }
   const platform::FileIdentity rootIdentity = (*root)->Identity();
+  if (memory_ && memory_->walked.count(rootIdentity) != 0) return;
   walk.stack.push_back(Frame{std::move(*root), rootIdentity, {}, walk.folderPath.size(), {}, 0, false});
   RunPasses(walk, observer);
   while (!walk.stack.empty()) {
@@ -218,6 +285,11 @@ void ModScanning::ScanFolder(std::string_view path, ScanObserver& observer) {
         continue;
       }
       const platform::FileIdentity identity = (*child)->Identity();
+      if (memory_ && memory_->walked.count(identity) != 0) {
+        walk.folderPath.resize(top.pathLength);
+        observer.Yield();
+        continue;
+      }
       walk.stack.push_back(Frame{std::move(*child), identity, name, walk.folderPath.size(), {}, 0, false});
       // The root stays open: a folder that cannot be reached back from below is
       // reached again from there.
@@ -239,20 +311,22 @@ void ModScanning::ScanFolder(std::string_view path, ScanObserver& observer) {
 void ModScanning::ScanFile(std::string_view path, ScanObserver& observer) {
   if (observer.ShouldStop()) return;
   platform::Files& files = platform_.files();
-  const char separator = files.Separator();
-  const size_t cut = path.find_last_of(separator == '/' ? std::string_view("/") : std::string_view("\\/"));
-  // A bare name is in the current folder.
-  std::string folderPath = cut == std::string_view::npos ? std::string(".") : std::string(path.substr(0, cut));
-  // The root keeps its separator: "C:" alone is the drive's current folder.
-  if (cut != std::string_view::npos && (folderPath.empty() || folderPath.back() == ':'))
-    folderPath.push_back(path[cut]);
-  const std::string name(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  const auto [folderPath, name] = SplitFilePath(path, files.Separator());
   auto folder = files.OpenFolder(folderPath);
   if (!folder) {
     observer.OnUnreadable(path, folder.error());
     return;
   }
-  ++objects_;
+  bool counted = false;
+  if (memory_) {
+    const platform::FileIdentity folderIdentity = (*folder)->Identity();
+    std::string key = files.EntryNameKey(name);
+    if (RunMemory::Holds(memory_->fingerprinted, folderIdentity, key)) return;
+    // A walk met it but left it unfingerprinted, by its type.
+    counted = RunMemory::Holds(memory_->counted, folderIdentity, key);
+    memory_->fingerprinted[folderIdentity].insert(std::move(key));
+  }
+  if (!counted) ++objects_;
   currentPath_.assign(path);
   observer.OnEntry(currentPath_);
   std::array<uint8_t, signatures::kFingerprintSpan> head;
@@ -277,6 +351,22 @@ void ModScanning::ScanFile(std::string_view path, ScanObserver& observer) {
   ReportDetections(observer, true);
   currentFolder_ = nullptr;
   observer.OnEntryDone(objects_, folders_);
+}
+
+bool ModScanning::WasLookedAt(std::string_view path) {
+  if (!memory_) return false;
+  platform::Files& files = platform_.files();
+  const auto [folderPath, name] = SplitFilePath(path, files.Separator());
+  auto folder = files.OpenFolder(folderPath);
+  return folder && RunMemory::Holds(memory_->fingerprinted, (*folder)->Identity(), files.EntryNameKey(name));
+}
+
+void ModScanning::ExpectFile(std::string_view path) {
+  if (!memory_) return;
+  platform::Files& files = platform_.files();
+  const auto [folderPath, name] = SplitFilePath(path, files.Separator());
+  if (auto folder = files.OpenFolder(folderPath))
+    memory_->expected[(*folder)->Identity()].insert(files.EntryNameKey(name));
 }
 
 }  // namespace scanner

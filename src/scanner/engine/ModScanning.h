@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -75,6 +76,18 @@ class ScanObserver {
   virtual void Yield() {}
 };
 
+/// Whether a ModScanning looks again at what an earlier call of it has looked at.
+enum class Overlap {
+  /// Each call scans all it is given: the scan panel, where every scan is a run of its own.
+  ScanAgain,
+  /// The calls make one run (the command line's PATHs): a folder is walked once and a
+  /// file fingerprinted once, by whichever call reaches it first. Folders are known by
+  /// their identity and files by their folder's identity and their name as the file
+  /// system compares names, so a repeated path, a folder inside one already walked,
+  /// another spelling of a path or a link the user named are all folded.
+  LookOnce,
+};
+
 /// The walk and its state (the module's scan state, as members). Never fails: a folder
 /// that cannot be listed contributes nothing, a file that cannot be read gets the
 /// fingerprint of an unreadable file and is compared like any other; both are told to
@@ -91,17 +104,23 @@ class ScanObserver {
 /// the observer as unreadable and matches no entry.
 class ModScanning {
  public:
-  /// `hashes` may be none (fingerprints alone); both stores must outlive this object,
-  /// and are read as they are when a walk runs.
   ModScanning(platform::Platform& platform, const signatures::ModSignature& store,
-              const signatures::HashStore* hashes = nullptr);
+              Overlap overlap = Overlap::ScanAgain);
+  ~ModScanning();
+
+  /// Checks files by `hashes` too (none: fingerprints alone). The store must outlive
+  /// this object, and is read as it is when a walk runs.
+  void UseHashes(const signatures::HashStore* hashes) { hashes_ = hashes; }
 
   /// Walks the folder tree at `path`, depth first: each folder's entries in the order
   /// the platform lists them, then its subfolders in the order found. Every entry
   /// (files and subfolders alike) counts as an object and is fingerprinted when its name
   /// passes IsScannedType; every subfolder counts as a folder. Links and junctions are
   /// entries, never entered. The walk keeps its own stack, so no depth overflows it.
-  /// Returns when the walk is done or the observer asked it to stop.
+  /// Returns when the walk is done or the observer asked it to stop. With
+  /// Overlap::LookOnce, a folder this run has walked already (the root or one below it)
+  /// is not walked again: below the root it still counts as the entry and folder it is,
+  /// and a file named before is passed over (neither counted nor fingerprinted again).
   void ScanFolder(std::string_view path, ScanObserver& observer);
 
   /// Scans the one file at `path` (named by the user, so the type filter does not
@@ -109,7 +128,21 @@ class ModScanning {
   /// path and reports each match like the walk does. A file that cannot be read is told
   /// to the observer (whatever the reason: the user asked for this file) and compared
   /// as an unreadable file; a folder that cannot be opened is told and nothing counted.
+  /// With Overlap::LookOnce a file fingerprinted before in this run (named, found, or
+  /// expected and fingerprinted by a walk) is passed over; one that a walk counted
+  /// without fingerprinting it is fingerprinted now but not counted again.
   void ScanFile(std::string_view path, ScanObserver& observer);
+
+  /// With Overlap::LookOnce: `path` will be given to ScanFile later in this run, so a
+  /// walk before then notes whether it meets that file and what it did with it. A
+  /// file the walk never met (made after the walk passed) is then scanned in full.
+  /// Does nothing with Overlap::ScanAgain or when the file's folder cannot be opened.
+  void ExpectFile(std::string_view path);
+
+  /// With Overlap::LookOnce: true when this run has fingerprinted the file at `path`
+  /// (named, found, or expected and met by a walk), even when it is gone now (moved
+  /// into quarantine). False for any other path, and with Overlap::ScanAgain.
+  bool WasLookedAt(std::string_view path);
 
   /// Compares CurrentFingerprint with every record and reports each match for
   /// CurrentScanPath, in record order (through the folder the walk holds, when it
@@ -129,6 +162,7 @@ class ModScanning {
  private:
   struct Frame;
   struct Walk;
+  struct RunMemory;
   /// Lists the folder of the walk's top frame and runs its two passes, keeping its
   /// subfolders in the frame.
   void RunPasses(Walk& walk, ScanObserver& observer);
@@ -149,7 +183,7 @@ class ModScanning {
 
   platform::Platform& platform_;
   const signatures::ModSignature& store_;
-  const signatures::HashStore* hashes_;
+  const signatures::HashStore* hashes_ = nullptr;
   uint64_t objects_ = 0;
   uint64_t folders_ = 0;
   std::string currentPath_;
@@ -160,6 +194,8 @@ class ModScanning {
   std::string currentRoot_;
   /// The hash entries that list the current entry.
   std::vector<signatures::HashMatch> currentHashMatches_;
+  /// What this run has looked at; only with Overlap::LookOnce.
+  std::unique_ptr<RunMemory> memory_;
 };
 
 }  // namespace scanner

@@ -22,10 +22,15 @@ std::string FingerprintOfHead(std::span<const uint8_t> head) {
 }
 
 std::string GetFileFingerprint(platform::Files& files, std::string_view path) {
+  return ReadFileFingerprint(files, path).value_or(FingerprintOfHead({}));
+}
+
+std::optional<std::string> ReadFileFingerprint(platform::Files& files, std::string_view path) {
+  if (path.empty()) return std::nullopt;
   std::array<uint8_t, kFingerprintSpan> head;
   auto read = files.ReadAt(path, 0, head);
-  const size_t got = read ? *read : 0;
-  return FingerprintOfHead(std::span<const uint8_t>(head.data(), got));
+  if (!read) return std::nullopt;
+  return FingerprintOfHead(std::span<const uint8_t>(head.data(), *read));
 }
 
 }  // namespace signatures

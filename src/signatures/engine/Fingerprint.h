@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,5 +29,10 @@ std::string FingerprintOfHead(std::span<const uint8_t> head);
 /// or read (missing, a folder, locked, no rights) gets the fingerprint of 24 zero
 /// values, 17FFF7AB.
 std::string GetFileFingerprint(platform::Files& files, std::string_view path);
+
+/// The fingerprint of the file at `path`, or none when it cannot be opened or read
+/// (an empty path included). What decides a match must use this one: an unreadable
+/// file's 17FFF7AB is also every short file's, so it names no program.
+std::optional<std::string> ReadFileFingerprint(platform::Files& files, std::string_view path);
 
 }  // namespace signatures

@@ -61,8 +61,12 @@ void LabelPeer::ApplyOwn(const Change& change) {
 // ---------------------------------------------------------------------------
 // Text box
 
+namespace {
+DWORD EditEdge(const TextBox& box) { return box.Border() == BorderStyle::FixedSingle ? WS_EX_CLIENTEDGE : 0; }
+}  // namespace
+
 TextBoxPeer::TextBoxPeer(FormWindow& form, TextBox& box, HWND parent, int id)
-    : NativeControl(form, box, parent, id, L"EDIT", WS_TABSTOP, WS_EX_CLIENTEDGE, box.Text()), box_(box) {}
+    : NativeControl(form, box, parent, id, L"EDIT", WS_TABSTOP, EditEdge(box), box.Text()), box_(box) {}
 
 void TextBoxPeer::Command(WORD code) {
   if (code == EN_CHANGE) box_.TypedByUser(GetText(Window()));
@@ -80,13 +84,17 @@ void TextBoxPeer::ApplyOwn(const Change& change) {
 
 void TextBoxPeer::ApplyStyle() {
   HWND h = Window();
-  // Multi-line is fixed when an edit control is made: remake it.
-  bool isMulti = (GetWindowLongPtrW(h, GWL_STYLE) & ES_MULTILINE) != 0;
-  if (isMulti != box_.MultiLine()) {
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP |
-                  (box_.MultiLine() ? ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL : ES_AUTOHSCROLL) |
-                  (box_.Visible() ? WS_VISIBLE : 0);
-    HWND made = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Wide(box_.Text()).c_str(), style, box_.Left(), box_.Top(),
+  // Multi-line and its scroll bar are fixed when an edit control is made: remake it.
+  const LONG_PTR current = GetWindowLongPtrW(h, GWL_STYLE);
+  const bool isMulti = (current & ES_MULTILINE) != 0;
+  const bool hasScrollBar = (current & WS_VSCROLL) != 0;
+  if (isMulti != box_.MultiLine() || (isMulti && hasScrollBar != box_.VerticalScrollBar())) {
+    DWORD style =
+        WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP |
+        (box_.MultiLine() ? ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | (box_.VerticalScrollBar() ? WS_VSCROLL : 0)
+                          : ES_AUTOHSCROLL) |
+        (box_.Visible() ? WS_VISIBLE : 0);
+    HWND made = CreateWindowExW(EditEdge(box_), L"EDIT", Wide(box_.Text()).c_str(), style, box_.Left(), box_.Top(),
                                 box_.Width(), box_.Height(), GetParent(h),
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetDlgCtrlID(h))),
                                 GetModuleHandleW(nullptr), nullptr);
@@ -94,7 +102,14 @@ void TextBoxPeer::ApplyStyle() {
   } else if (!isMulti) {
     SetStyleBits(ES_AUTOHSCROLL, ES_AUTOHSCROLL);
   }
-  SendMessageW(Window(), EM_SETREADONLY, box_.Locked(), 0);
+  h = Window();
+  const LONG_PTR ex = GetWindowLongPtrW(h, GWL_EXSTYLE);
+  const LONG_PTR edged = (ex & ~static_cast<LONG_PTR>(WS_EX_CLIENTEDGE)) | static_cast<LONG_PTR>(EditEdge(box_));
+  if (edged != ex) {
+    SetWindowLongPtrW(h, GWL_EXSTYLE, edged);
+    RefreshFrame();
+  }
+  SendMessageW(h, EM_SETREADONLY, box_.Locked(), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -166,6 +166,22 @@ PointerEvent HostWindow::EventAt(WPARAM wParam, LPARAM lParam, MouseButton butto
   return e;
 }
 
+void HostWindow::RecheckPointerAfter(const std::function<void()>& deliver) {
+  auto alive = form_.AliveToken();
+  deliver();
+  // The handler may have closed the form, and this window with it.
+  if (!*alive || !IsWindow(Hwnd())) return;
+  POINT at{};
+  if (!GetCursorPos(&at) || WindowFromPoint(at) == Hwnd()) return;
+  ScreenToClient(Hwnd(), &at);
+  PointerEvent moved;
+  moved.position = Point{at.x, at.y};
+  moved.buttonsHeld = (GetKeyState(VK_LBUTTON) < 0 ? static_cast<int>(MouseButton::Left) : 0) |
+                      (GetKeyState(VK_RBUTTON) < 0 ? static_cast<int>(MouseButton::Right) : 0) |
+                      (GetKeyState(VK_MBUTTON) < 0 ? static_cast<int>(MouseButton::Middle) : 0);
+  host_.DeliverPointerMove(moved);
+}
+
 LRESULT HostWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (form_.Updating() && msg != WM_PAINT && msg != WM_ERASEBKGND) return Default(msg, wParam, lParam);
   switch (msg) {
@@ -204,21 +220,25 @@ LRESULT HostWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
-      host_.DeliverPointerUp(EventAt(wParam, lParam,
-                                     msg == WM_LBUTTONUP   ? MouseButton::Left
-                                     : msg == WM_RBUTTONUP ? MouseButton::Right
-                                                           : MouseButton::Middle));
+    case WM_MBUTTONUP: {
+      const PointerEvent up = EventAt(wParam, lParam,
+                                      msg == WM_LBUTTONUP   ? MouseButton::Left
+                                      : msg == WM_RBUTTONUP ? MouseButton::Right
+                                                            : MouseButton::Middle);
+      RecheckPointerAfter([&] { host_.DeliverPointerUp(up); });
       return 0;
+    }
     case WM_LBUTTONDBLCLK: host_.DeliverDoubleClick(EventAt(wParam, lParam, MouseButton::Left)); return 0;
     case WM_KEYDOWN:
       host_.DeliverKeyDown(static_cast<int>(wParam), (GetKeyState(VK_SHIFT) < 0 ? modifier::Shift : 0) |
                                                          (GetKeyState(VK_CONTROL) < 0 ? modifier::Control : 0));
       return 0;
-    case WM_KEYUP:
-      host_.DeliverKeyUp(static_cast<int>(wParam), (GetKeyState(VK_SHIFT) < 0 ? modifier::Shift : 0) |
-                                                       (GetKeyState(VK_CONTROL) < 0 ? modifier::Control : 0));
+    case WM_KEYUP: {
+      const int modifiers =
+          (GetKeyState(VK_SHIFT) < 0 ? modifier::Shift : 0) | (GetKeyState(VK_CONTROL) < 0 ? modifier::Control : 0);
+      RecheckPointerAfter([&] { host_.DeliverKeyUp(static_cast<int>(wParam), modifiers); });
       return 0;
+    }
     case WM_GETDLGCODE:
       // Enter and Space belong to the button while it has the focus; Tab still moves on.
       return DLGC_WANTCHARS | DLGC_WANTARROWS |

@@ -3,6 +3,7 @@
 // control.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,10 @@ class HostWindow final : public ControlPeer, public BaseWindow {
   void ApplyOwn(const Change& change) override;
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   PointerEvent EventAt(WPARAM wParam, LPARAM lParam, MouseButton button) const;
+  /// After input whose handler may have run a modal box: a pointer that is no longer
+  /// over the control reaches it as a move to where it is, so what the control shows
+  /// for a pointer over it (a button's hover) ends.
+  void RecheckPointerAfter(const std::function<void()>& deliver);
   void SyncText();
   CustomHost& host_;
   std::string text_;

@@ -33,8 +33,12 @@ class ControlPeer {
   void Apply(const Change& change);
   /// A WM_COMMAND notification from the window, by its code.
   virtual void Command(WORD code) { (void)code; }
-  /// A WM_NOTIFY from the window.
-  virtual void Notify(const NMHDR& header) { (void)header; }
+  /// A WM_NOTIFY from the window; the result goes back to the control (0 unless the
+  /// notification asks for an answer).
+  virtual LRESULT Notify(const NMHDR& header) {
+    (void)header;
+    return 0;
+  }
   /// The colour the window's text sits on (WM_CTLCOLOR…).
   virtual Color Background() const { return control_.BackColor(); }
   /// The pointer over the control while the form sets none.

@@ -399,7 +399,7 @@ LRESULT FormWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
 LRESULT FormWindow::OnNotify(LPARAM lParam) {
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   if (Updating()) return 0;
-  if (ControlPeer* peer = PeerOf(header->hwndFrom)) peer->Notify(*header);
+  if (ControlPeer* peer = PeerOf(header->hwndFrom)) return peer->Notify(*header);
   return 0;
 }
 

@@ -26,7 +26,43 @@ int ListFormat(Alignment a) {
 ListViewPeer::ListViewPeer(FormWindow& form, ListView& list, HWND parent, int id)
     : NativeControl(form, list, parent, id, WC_LISTVIEWW,
                     WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, WS_EX_CLIENTEDGE, ""),
-      list_(list) {}
+      list_(list) {
+  if (Window() && SetWindowSubclass(Window(), &Subclassed, 1, reinterpret_cast<DWORD_PTR>(this))) watched_ = Window();
+}
+
+ListViewPeer::~ListViewPeer() {
+  if (watched_) RemoveWindowSubclass(watched_, &Subclassed, 1);
+}
+
+LRESULT CALLBACK ListViewPeer::Subclassed(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self) {
+  auto* peer = reinterpret_cast<ListViewPeer*>(self);
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: peer->rowChangesAtPress_ = peer->rowChanges_; break;
+    case WM_LBUTTONUP:
+      if (peer->rowChanges_ != peer->rowChangesAtPress_) return peer->ReleaseAfterRowsMoved(h, msg, wParam, lParam);
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(h, &Subclassed, id);
+      peer->watched_ = nullptr;
+      break;
+    default: break;
+  }
+  return DefSubclassProc(h, msg, wParam, lParam);
+}
+
+LRESULT ListViewPeer::ReleaseAfterRowsMoved(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // Wine's list view remembers the pressed row by its index and selects whatever row
+  // holds that index at the release; Windows' own ends the press before a fill can run.
+  auto alive = form_.AliveToken();
+  holdSelection_ = true;
+  const LRESULT result = DefSubclassProc(h, msg, wParam, lParam);
+  if (*alive) {
+    holdSelection_ = false;
+    rowChangesAtPress_ = rowChanges_;
+  }
+  return result;
+}
 
 void ListViewPeer::ApplyOwn(const Change& change) {
   HWND h = Window();
@@ -43,9 +79,18 @@ void ListViewPeer::ApplyOwn(const Change& change) {
     case Property::Columns: ApplyColumns(); break;
     case Property::ImageLists: RebuildImageList(); break;
     case Property::Items:
-    case Property::ItemsReordered: Fill(); break;
-    case Property::ItemInserted: InsertRow(change.index); break;
-    case Property::ItemRemoved: SendMessageW(h, LVM_DELETEITEM, static_cast<WPARAM>(change.index), 0); break;
+    case Property::ItemsReordered:
+      ++rowChanges_;
+      Fill();
+      break;
+    case Property::ItemInserted:
+      ++rowChanges_;
+      InsertRow(change.index);
+      break;
+    case Property::ItemRemoved:
+      ++rowChanges_;
+      SendMessageW(h, LVM_DELETEITEM, static_cast<WPARAM>(change.index), 0);
+      break;
     case Property::ItemChanged:
     case Property::Selection:
       if (change.index >= 0)
@@ -137,10 +182,14 @@ void ListViewPeer::RebuildImageList() {
   for (int i = 0; i < list_.Count(); ++i) UpdateRow(i);
 }
 
-void ListViewPeer::Notify(const NMHDR& header) {
+LRESULT ListViewPeer::Notify(const NMHDR& header) {
   const auto& nm = reinterpret_cast<const NMLISTVIEW&>(header);
   switch (header.code) {
     case LVN_COLUMNCLICK: list_.ColumnClickedByUser(nm.iSubItem); break;
+    case LVN_ITEMCHANGING:
+      // Refused: the release of a press whose row has moved away from the pointer.
+      if (holdSelection_ && (nm.uChanged & LVIF_STATE) && ((nm.uNewState ^ nm.uOldState) & LVIS_SELECTED)) return TRUE;
+      break;
     case LVN_ITEMCHANGED: {
       if (!(nm.uChanged & LVIF_STATE) || nm.iItem < 0) break;
       UINT changed = nm.uNewState ^ nm.uOldState;
@@ -152,10 +201,20 @@ void ListViewPeer::Notify(const NMHDR& header) {
         list.CheckedByUser(nm.iItem, ((nm.uNewState & LVIS_STATEIMAGEMASK) >> 12) == 2);
       break;
     }
-    case NM_CLICK: list_.ClickReportedByBackend(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); break;
+    case NM_CLICK: {
+      // A release over another row than the pressed one names no row; the handlers
+      // may change the selection themselves.
+      const bool held = holdSelection_;
+      holdSelection_ = false;
+      auto alive = form_.AliveToken();
+      list_.ClickReportedByBackend(held ? -1 : reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
+      if (*alive) holdSelection_ = held;
+      break;
+    }
     case NM_DBLCLK: list_.DoubleClickReportedByBackend(); break;
     default: break;
   }
+  return 0;
 }
 
 }  // namespace ui::win32

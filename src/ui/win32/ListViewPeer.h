@@ -13,9 +13,15 @@ namespace ui::win32 {
 class ListViewPeer final : public NativeControl {
  public:
   ListViewPeer(FormWindow& form, ListView& list, HWND parent, int id);
-  void Notify(const NMHDR& header) override;
+  ~ListViewPeer() override;
+  LRESULT Notify(const NMHDR& header) override;
 
  private:
+  static LRESULT CALLBACK Subclassed(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+  /// A release after the rows moved under the press (a fill that let events run while
+  /// the button was held): the control would take the row now at the pressed place
+  /// for the pressed one, so the release may not change the selection.
+  LRESULT ReleaseAfterRowsMoved(HWND h, UINT msg, WPARAM wParam, LPARAM lParam);
   void ApplyOwn(const Change& change) override;
   void ApplyColumns();
   void Fill();
@@ -25,6 +31,13 @@ class ListViewPeer final : public NativeControl {
 
   ListView& list_;
   OwnedImageList images_;
+  /// The window the press watch is installed on (it outlives this peer when the form's
+  /// window takes it down).
+  HWND watched_ = nullptr;
+  /// Counts changes of the control's rows or of their order.
+  unsigned rowChanges_ = 0;
+  unsigned rowChangesAtPress_ = 0;
+  bool holdSelection_ = false;
 };
 
 }  // namespace ui::win32

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../../support/PidNamespace.h"
 #include "../CaptureConsole.h"
 #include "cli/Cli.h"
 #include "signatures/engine/Fingerprint.h"
@@ -160,6 +161,53 @@ TEST_F(ProcessesCliPosixTest, KillEndsOnlyByTheRule) {
   EXPECT_EQ(Run({"kill", pid, "--path", exe_}), 0) << console_.err;
   EXPECT_EQ(console_.out, "ended: " + pid + "\n");
   EXPECT_TRUE(ChildEnded());
+}
+
+// A program whose file was replaced, or removed, since it started runs no path: its old
+// name now holds another file, or nothing, which --path names.
+TEST_F(ProcessesCliPosixTest, KillWithAPathSparesAProgramWhoseFileIsNoLongerThere) {
+  const struct {
+    const char* what;
+    bool putAnotherFile;
+  } cases[] = {{"replaced", true}, {"removed", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartChild();
+    const std::string pid = std::to_string(child_);
+    std::filesystem::remove(exe_);
+    if (c.putAnotherFile) {
+      std::filesystem::copy_file(std::filesystem::exists("/bin/true") ? "/bin/true" : "/usr/bin/true", exe_);
+    }
+    EXPECT_EQ(Run({"kill", pid, "--path", exe_}), 2);
+    EXPECT_NE(console_.err.find("not ended: it does not run " + exe_), std::string::npos) << console_.err;
+    EXPECT_EQ(console_.out, "");
+    EXPECT_EQ(::kill(child_, 0), 0) << "still running";
+    // Named by its id alone, it is ended.
+    EXPECT_EQ(Run({"kill", pid}), 0) << console_.err;
+    EXPECT_TRUE(ChildEnded());
+    std::filesystem::remove(exe_);
+  }
+}
+
+// Inside a pid namespace, its first process ignores SIGKILL sent from inside: kill says
+// it was not ended, and fails.
+TEST_F(ProcessesCliPosixTest, KillOfAProcessThatDoesNotEndSaysSo) {
+  const int code = testing_support::RunInPidNamespace([] {
+    auto platform = platform::CreateNativePlatform();
+    for (int i = 0; i < 5000; ++i) {
+      auto exe = platform->processes().MainExecutablePath(1);
+      if (exe && exe->ends_with("/sleep")) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    CaptureConsole console;
+    const std::vector<std::string> args = {"kill", "1"};
+    const int exit = cli::RunCli(args, *platform, console);
+    if (exit == 0 || console.out.find("ended") != std::string::npos) return 1;
+    if (exit != 2 || console.err.find("1: not ended: it still runs after being ended") == std::string::npos) return 2;
+    return ::kill(1, 0) == 0 ? 0 : 3;
+  });
+  if (code == testing_support::kNoPidNamespace) GTEST_SKIP() << "no pid namespace of our own here";
+  EXPECT_EQ(code, 0) << "1: reported ended, 2: another exit or text, 3: it ended, 78: the runner failed";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // kestrix-cli watch on real Linux processes: a listed program of the test's own is
-// stopped as it starts, its file kept in quarantine and removed; a program of the same
-// name elsewhere keeps running.
+// ended as it starts, its file kept in quarantine and removed; a program of the same
+// name elsewhere keeps running. A program is judged by the file it runs; none is ever
+// stopped; one that cannot be ended is reported so.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "cli/Cli.h"
 #include "cli/SystemFolders.h"
 #include "signatures/engine/Fingerprint.h"
+#include "support/PidNamespace.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -69,7 +71,7 @@ std::optional<int> WaitEnded(pid_t child, std::chrono::milliseconds limit) {
   return std::nullopt;
 }
 
-TEST(WatchPosixTest, AListedProgramIsStoppedAsItStartsAndItsFileQuarantined) {
+TEST(WatchPosixTest, AListedProgramIsEndedAsItStartsAndItsFileQuarantined) {
   testing_support::TempFolder folder{std::filesystem::temp_directory_path()};
   std::filesystem::create_directories(folder / "app");
   std::filesystem::create_directories(folder / "threat");
@@ -119,7 +121,8 @@ TEST(WatchPosixTest, AListedProgramIsStoppedAsItStartsAndItsFileQuarantined) {
   }
   ASSERT_TRUE(status.has_value()) << "the listed program kept running";
   EXPECT_TRUE(WIFSIGNALED(*status));
-  EXPECT_EQ(watchExit, 0) << watching.err;
+  // As scan's: something was found and dealt with.
+  EXPECT_EQ(watchExit, 1) << watching.err;
   EXPECT_EQ(watching.out, threat + ": Trojan.Kx.Guard STOPPED (pid " + std::to_string(started) +
                               "), quarantined as kxguard.run.run.zeq\n");
   EXPECT_FALSE(std::filesystem::exists(threat));
@@ -131,6 +134,183 @@ TEST(WatchPosixTest, AListedProgramIsStoppedAsItStartsAndItsFileQuarantined) {
   EXPECT_TRUE(ReadBytes(restored) == threatBytes);
 
   EXPECT_FALSE(WaitEnded(bystander.pid, std::chrono::milliseconds(1)).has_value());
+}
+
+/// A folder with an ApplicationFolder whose database lists one program of its own, and
+/// the watch run over this machine in a thread.
+class WatchFixture : public ::testing::Test {
+ protected:
+  WatchFixture() {
+    std::filesystem::create_directories(folder_ / "app");
+    CaptureConsole setup;
+    const std::string fingerprint = signatures::FingerprintOfHead(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(listed_.data()), listed_.size()));
+    EXPECT_EQ(RunCli({"--app-dir", AppDir(), "sig", "add", "Trojan.Kx.Guard", fingerprint}, *platform_, setup), 0)
+        << setup.err;
+  }
+  ~WatchFixture() override {
+    if (watch_.joinable()) watch_.join();
+    for (pid_t child : children_) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+  }
+  std::string AppDir() const { return folder_ / "app"; }
+  /// Writes `bytes` as an executable at `relative` (its folder made); its full path.
+  std::string Program(const std::string& relative, const std::string& bytes) {
+    const std::filesystem::path path = folder_ / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path.string();
+  }
+  /// Starts `path` (arguments "60", or `args`) and waits until it runs that file.
+  pid_t StartRunning(const std::string& path, std::vector<std::string> args = {"60"}) {
+    // Made before the fork: the child of a program with threads may not allocate.
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::execv(path.c_str(), argv.data());
+      ::_exit(127);
+    }
+    children_.push_back(child);
+    for (int i = 0; i < 5000; ++i) {
+      auto exe = platform_->processes().MainExecutablePath(static_cast<uint32_t>(child));
+      if (exe && *exe == path) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return child;
+  }
+  void StartWatch(unsigned seconds) {
+    watch_ = std::thread([this, seconds] {
+      auto own = platform::CreateNativePlatform();
+      watchExit_ = RunCli({"--app-dir", AppDir(), "watch", "--seconds", std::to_string(seconds)}, *own, watching_);
+    });
+  }
+  int JoinWatch() {
+    watch_.join();
+    return watchExit_;
+  }
+  static bool Runs(pid_t child) { return !WaitEnded(child, std::chrono::milliseconds(1)).has_value(); }
+
+  testing_support::TempFolder folder_{std::filesystem::temp_directory_path()};
+  std::unique_ptr<platform::Platform> platform_ = platform::CreateNativePlatform();
+  const std::string listed_ = UniqueProgram();
+  CaptureConsole watching_;
+  int watchExit_ = -1;
+  std::thread watch_;
+  std::vector<pid_t> children_;
+};
+
+class WatchOnThisMachineTest : public WatchFixture {};
+
+// The file a program runs is what is judged, read through the program: not what its
+// old name holds after the file was replaced in place, not a listed file beside one
+// really called "… (deleted)"; and a listed program whose file was deleted is ended,
+// with nothing to quarantine.
+TEST_F(WatchOnThisMachineTest, AProgramIsJudgedByTheFileItRunsNotByWhatItsNameHoldsNow) {
+  const std::string replaced = Program("a/kxprog", UniqueProgram());
+  const pid_t cleanReplaced = StartRunning(replaced);
+  const std::string replacement = Program("a/kxnew", listed_);
+  std::filesystem::rename(replacement, replaced);
+
+  Program("b/kxprog", listed_);
+  const pid_t cleanNamedDeleted = StartRunning(Program("b/kxprog (deleted)", UniqueProgram()));
+
+  const std::string removed = Program("c/kxprog", listed_);
+  const pid_t listedRemoved = StartRunning(removed);
+  std::filesystem::remove(removed);
+
+  StartWatch(2);
+  const auto status = WaitEnded(listedRemoved, std::chrono::seconds(3));
+  EXPECT_EQ(JoinWatch(), 1) << watching_.err;
+  ASSERT_TRUE(status.has_value()) << "the listed program whose file was deleted kept running";
+  EXPECT_TRUE(WIFSIGNALED(*status));
+  EXPECT_EQ(watching_.out, removed + " (deleted): Trojan.Kx.Guard STOPPED (pid " + std::to_string(listedRemoved) +
+                               "), its file no longer has a name: nothing to quarantine\n");
+  EXPECT_TRUE(Runs(cleanReplaced));
+  EXPECT_TRUE(Runs(cleanNamedDeleted));
+  // Files that run nowhere are not the watch's to take.
+  EXPECT_TRUE(std::filesystem::exists(replaced));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "b/kxprog"));
+}
+
+// A program that runs another of the same name under its id (a/kxprog runs b/kxprog)
+// is examined again: its file changed.
+TEST_F(WatchOnThisMachineTest, AProgramThatRunsAListedOneOfTheSameNameIsEnded) {
+  const std::string shell = std::filesystem::exists("/bin/sh") ? "/bin/sh" : "/usr/bin/sh";
+  std::ifstream in(shell, std::ios::binary);
+  const std::string first = Program("a/kxprog", std::string(std::istreambuf_iterator<char>(in), {}));
+  const std::string second = Program("b/kxprog", listed_);
+  StartWatch(6);
+  // The full pass and a few ticks go by; the first program is seen and found clean.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const pid_t child = StartRunning(first, {"-c", "sleep 2; exec '" + second + "' 60"});
+  const auto status = WaitEnded(child, std::chrono::seconds(5));
+  EXPECT_EQ(JoinWatch(), 1) << watching_.err;
+  ASSERT_TRUE(status.has_value()) << "the listed program kept running";
+  EXPECT_TRUE(WIFSIGNALED(*status));
+  EXPECT_EQ(watching_.out.rfind(second + ": Trojan.Kx.Guard STOPPED (pid " + std::to_string(child) + ")", 0), 0u)
+      << watching_.out;
+}
+
+// On Linux the watch examines a new program while it runs: it never stops one (its
+// parent would see it stop), and never lets one go on that its owner had stopped.
+TEST_F(WatchOnThisMachineTest, NoProgramIsEverStoppedOrContinued) {
+  StartWatch(3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const pid_t running = StartRunning(Program("a/kxclean", UniqueProgram()));
+  const std::string stoppedProgram = Program("b/kxstopped", UniqueProgram());
+  const pid_t stopped = ::fork();
+  if (stopped == 0) {
+    ::raise(SIGSTOP);
+    ::execl(stoppedProgram.c_str(), stoppedProgram.c_str(), "60", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  children_.push_back(stopped);
+  int status = 0;
+  ASSERT_EQ(::waitpid(stopped, &status, WUNTRACED), stopped);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  // What the parent of each sees while the watch examines them: nothing at all.
+  const auto until = Clock::now() + std::chrono::milliseconds(1200);
+  while (Clock::now() < until) {
+    for (pid_t child : {running, stopped}) {
+      const pid_t seen = ::waitpid(child, &status, WNOHANG | WUNTRACED | WCONTINUED);
+      EXPECT_EQ(seen, 0) << child << (WIFSTOPPED(status) ? " was stopped" : " went on or ended");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(JoinWatch(), 0) << watching_.err;
+  EXPECT_EQ(watching_.out, "");
+}
+
+// Inside a pid namespace, its first process runs the listed program and ignores
+// SIGKILL sent from inside: the watch says it could not end it, and fails.
+TEST_F(WatchOnThisMachineTest, AThreatThatDoesNotEndIsReportedAndTheWatchFails) {
+  const std::string program = Program("a/kxinit", listed_);
+  const std::string appDir = AppDir();
+  const int code = testing_support::RunInPidNamespace(
+      [&] {
+        auto platform = platform::CreateNativePlatform();
+        for (int i = 0; i < 5000; ++i) {
+          auto exe = platform->processes().MainExecutablePath(1);
+          if (exe && *exe == program) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        CaptureConsole console;
+        const int exit = RunCli({"--app-dir", appDir, "watch", "--seconds", "1"}, *platform, console);
+        const std::string expected = program +
+                                     ": Trojan.Kx.Guard FOUND, NOT ENDED (pid 1: it still runs after being "
+                                     "ended), quarantined as kxinit.nit.zeq\n";
+        if (console.out != expected) return 1;
+        if (exit != 2) return 2;
+        return ::kill(1, 0) == 0 ? 0 : 3;
+      },
+      program.c_str());
+  if (code == testing_support::kNoPidNamespace) GTEST_SKIP() << "no pid namespace of our own here";
+  EXPECT_EQ(code, 0) << "1: another line, 2: another exit code, 3: it ended, 78: the runner failed";
 }
 
 TEST(WatchPosixTest, TheSystemFoldersAreKnown) {

@@ -1,0 +1,23 @@
+// The lines kestrix-cli watch prints for the threats it deals with, and what counts as
+// an action that failed (exit code 2).
+#pragma once
+
+#include <string>
+
+#include "protection/engine/ProtectionHost.h"
+
+namespace cli {
+
+/// One threat as a line: "<path>: <ThreatName>", then what became of the examined
+/// process (" STOPPED (pid N)"; " FOUND, NOT ENDED (pid N: reason)" when it still
+/// runs; " FOUND" alone when it runs another file or none was named), the other
+/// processes of the file (", N other processes running it ended" / "could not be
+/// ended"), and what became of the file.
+std::string ThreatLine(const protection::ThreatReport& report);
+
+/// True when something the threat asked for was not done: a process of the file still
+/// runs, or the file was not put into quarantine and removed (a rule keeping it, or
+/// no file being left to keep, is no failure).
+bool ActionFailed(const protection::ThreatReport& report);
+
+}  // namespace cli
