@@ -120,7 +120,7 @@ constexpr std::array kCommands = {
             "          and each key left because it has subkeys. Windows only.\n"
             "autorun   deletes autorun.inf from the root of every drive (on Linux every\n"
             "          mount point), or of each ROOT given; read-only, hidden and system\n"
-            "          marks are cleared first, a folder of that name is left alone.\n"
+            "          files go too, a folder of that name is left alone.\n"
             "          Prints removed: PATH or kept: PATH (reason) for each one found.\n"
             "Exit 0 when everything was done, 1 when something was refused or kept, 2 on\n"
             "any other error (a ROOT that does not exist).\n",

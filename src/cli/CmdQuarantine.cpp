@@ -71,6 +71,12 @@ int ReportOriginRestore(Context& context, const std::string& item, const quarant
     case OriginRestoreStatus::DestinationRefused:
       context.Err("还原失败: " + outcome.failureText + " (the item is kept)");
       return kExitError;
+    case OriginRestoreStatus::FolderMoved:
+      context.Err("还原失败: the folder of " + item + " was moved while it was restored; the file was written " +
+                  (outcome.restoredPath.empty() ? std::string("where the folder is now, which the system cannot tell")
+                                                : "as " + outcome.restoredPath) +
+                  " (the item is kept)");
+      return kExitError;
     case OriginRestoreStatus::Failed: break;
   }
   context.Err("还原失败: " + outcome.failureText);

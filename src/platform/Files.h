@@ -119,8 +119,33 @@ class FolderHandle {
   /// Removes the entry `name` when it still is the file `file` was opened on, even
   /// when it is read-only. Another file under that name now is refused (75) and left
   /// alone; a locked file, one held open by another program that shares no delete, a
-  /// folder without write rights or an immutable file fail (70) and stay.
+  /// folder without write rights or an immutable file fail (70) and stay. Nothing is
+  /// changed on the way: Windows clears the read-only mark through the handle that
+  /// deletes (and sets it again if the delete fails); Linux needs no right on the
+  /// file itself to remove it.
   virtual base::Expected<void> RemoveFile(std::string_view name, FileHandle& file) = 0;
+
+  /// The subfolder `name`, made when missing, then opened as OpenFolder opens it: a
+  /// link in its place is refused (75) and never followed; a file or any other entry
+  /// there is 58; no right to make it 70.
+  virtual base::Expected<std::unique_ptr<FolderHandle>> CreateFolder(std::string_view name) = 0;
+  /// A new regular file `name` in this folder holding `content`, flushed to the disk,
+  /// and a handle that reads it. Never made through a link nor over an entry already
+  /// there, whatever it is (58). On failure (61 disk full, 70 no rights) nothing is
+  /// left under the name.
+  virtual base::Expected<std::unique_ptr<FileHandle>> CreateNewFile(std::string_view name,
+                                                                    std::span<const uint8_t> content) = 0;
+  /// Renames the entry `from` of this folder to `to` in it, when `from` still is the
+  /// file `file` was opened on: another file under that name is refused (75) and left
+  /// alone. Never over an entry already there (58). Where the system renames only by
+  /// name (Linux), the name `to` is checked afterwards: a file swapped in between is
+  /// reported (75), never taken for this one.
+  virtual base::Expected<void> RenameFile(std::string_view from, std::string_view to, FileHandle& file) = 0;
+  /// The folder's full path as the system names it now, wherever it was moved since it
+  /// was opened; 76 when it has none (it was removed) or the system cannot tell (Wine
+  /// keeps the name a folder was opened with): a path is given only when it leads to
+  /// this very folder.
+  virtual base::Expected<std::string> CurrentPath() = 0;
 };
 
 /// An exclusive lock held until this object is destroyed (see Files::LockFile).
@@ -167,7 +192,7 @@ class Files {
   /// refused (75) and left alone. A read-only target is a failure (70), and so is a
   /// file this program may not write (on Linux, whatever its folder allows); a
   /// missing folder is 76. The new file keeps the marks of the one it replaces
-  /// (attributes on Windows, permissions on Linux).
+  /// (attributes on Windows, permissions on Linux but for setuid and setgid).
   virtual base::Expected<void> WriteAllAtomic(std::string_view path, std::span<const uint8_t> content) = 0;
 
   /// Appends bytes at the end of a file, creating it when missing. A read-only file is
@@ -187,9 +212,16 @@ class Files {
   /// ReadOnly means no write permission for the owner, Hidden a name starting with '.'.
   virtual std::optional<uint32_t> GetAttributes(std::string_view path) = 0;
 
-  /// Sets ReadOnly, Hidden, System and Archive as given (other bits are ignored).
+  /// Sets ReadOnly, Hidden, System and Archive as given (other bits are ignored), on
+  /// the entry at the path itself, never on what a link there names. For the program's
+  /// own files (its database, log and quarantine items), whose folders only it writes:
+  /// a file found in a folder others can write is never changed by path, since the
+  /// folders on the way can be swapped for links; such a file is removed through
+  /// FolderHandle::RemoveFile, which needs no attribute change.
   /// Linux keeps only ReadOnly: setting it removes every write permission, clearing it
-  /// gives the owner's back; a link there has no permissions, so ReadOnly on it fails (75).
+  /// gives the owner's back; the mode is changed through a handle of the entry, and a
+  /// file whose mode changes loses its setuid and setgid bits. A link there has no
+  /// permissions, so ReadOnly on it fails (75).
   virtual base::Expected<void> SetAttributes(std::string_view path, uint32_t attributes) = 0;
 
   /// The size of a file in bytes (through a link: its target's); none when it does not
@@ -200,8 +232,10 @@ class Files {
   /// folder is refused (75); a link is removed, never its target.
   virtual base::Expected<void> Delete(std::string_view path) = 0;
 
-  /// Deletes a file even when it is read-only. A missing or locked file fails; a file
-  /// that survives keeps its read-only mark.
+  /// Deletes a file even when it is read-only, acting on the entry at the path itself
+  /// (a link is removed, never its target). Windows clears the read-only mark through
+  /// the handle that deletes; Linux needs no right on the file to remove it and changes
+  /// none. A missing or locked file fails; a file that survives keeps its read-only mark.
   virtual base::Expected<void> ForceDelete(std::string_view path) = 0;
 
   /// Renames a file or folder; an existing target is a failure (58) and is left untouched.

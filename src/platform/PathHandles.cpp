@@ -1,6 +1,7 @@
 // What a Files implementation without handles or locks of its own gets: folder and
 // file handles that join names to the folder's path and go through the path on each
-// call, a lock that is refused; and reading a whole file through its handle.
+// call (so they cannot tell a swapped entry from the one they opened), a lock that is
+// refused; and reading a whole file through its handle.
 #include "platform/Files.h"
 
 #include <cstdint>
@@ -29,6 +30,8 @@ class PathFileHandle final : public FileHandle {
   // Without a handle the path is all that names the file.
   FileIdentity Identity() const override { return {0, std::hash<std::string>{}(path_)}; }
   const std::string& Path() const { return path_; }
+  /// The file was renamed: reads go to its new name.
+  void MovedTo(std::string path) { path_ = std::move(path); }
 
  private:
   Files& files_;
@@ -93,6 +96,39 @@ class PathFolderHandle final : public FolderHandle {
     if (opened == nullptr || opened->Path() != child) return Error::Runtime(errc::PathFileAccessError);
     return files_.ForceDelete(child);
   }
+
+  Expected<std::unique_ptr<FolderHandle>> CreateFolder(std::string_view name) override {
+    if (!IsEntryName(name, files_.Separator())) return Error::Runtime(errc::BadFileNameOrNumber);
+    const std::string child = JoinPath(files_, path_, name);
+    const auto attributes = files_.GetAttributes(child);
+    if (attributes && (*attributes & attr::ReparsePoint) != 0) return Error::Runtime(errc::PathFileAccessError);
+    if (attributes && (*attributes & attr::Directory) == 0) return Error::Runtime(errc::FileAlreadyExists);
+    if (auto made = files_.CreateFolder(child); !made) return made.error();
+    return OpenFolder(name);
+  }
+
+  Expected<std::unique_ptr<FileHandle>> CreateNewFile(std::string_view name,
+                                                      std::span<const uint8_t> content) override {
+    if (!IsEntryName(name, files_.Separator())) return Error::Runtime(errc::BadFileNameOrNumber);
+    std::string child = JoinPath(files_, path_, name);
+    if (files_.Exists(child)) return Error::Runtime(errc::FileAlreadyExists);
+    if (auto written = files_.WriteAllAtomic(child, content); !written) return written.error();
+    return std::unique_ptr<FileHandle>(std::make_unique<PathFileHandle>(files_, std::move(child)));
+  }
+
+  Expected<void> RenameFile(std::string_view from, std::string_view to, FileHandle& file) override {
+    if (!IsEntryName(from, files_.Separator()) || !IsEntryName(to, files_.Separator()))
+      return Error::Runtime(errc::BadFileNameOrNumber);
+    const std::string source = JoinPath(files_, path_, from);
+    auto* opened = dynamic_cast<PathFileHandle*>(&file);
+    if (opened == nullptr || opened->Path() != source) return Error::Runtime(errc::PathFileAccessError);
+    std::string target = JoinPath(files_, path_, to);
+    if (auto moved = files_.Rename(source, target); !moved) return moved.error();
+    opened->MovedTo(std::move(target));
+    return {};
+  }
+
+  Expected<std::string> CurrentPath() override { return path_; }
 
  private:
   bool IsSeparator(char c) const { return c == files_.Separator() || (files_.Separator() == '\\' && c == '/'); }

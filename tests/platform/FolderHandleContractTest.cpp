@@ -211,6 +211,96 @@ TEST_P(FolderHandleContract, OpenFileAtOpensOnlyARegularFileAtTheLastName) {
   }
 }
 
+TEST_P(FolderHandleContract, FoldersAndFilesAreMadeAndRenamedInsideTheFolder) {
+  auto tree = Open(At("tree"));
+  ASSERT_TRUE(tree);
+  Put(At("tree/plain.txt"), "a plain file");
+
+  auto made = tree->CreateFolder("made");
+  ASSERT_TRUE(made.ok());
+  EXPECT_TRUE(files().IsDirectory(At("tree/made")));
+  auto again = tree->CreateFolder("made");
+  ASSERT_TRUE(again.ok());
+  EXPECT_TRUE((*again)->Identity() == (*made)->Identity());
+  auto sub = tree->CreateFolder("sub");
+  ASSERT_TRUE(sub.ok());
+  EXPECT_EQ(ReadThrough(**(*sub)->OpenFile("file.exe")), "inside the tree");
+  EXPECT_EQ(ErrorOf(tree->CreateFolder("plain.txt")), errc::FileAlreadyExists);
+
+  auto created = (*made)->CreateNewFile("new.bin", Bytes("new content"));
+  ASSERT_TRUE(created.ok());
+  EXPECT_EQ(ReadThrough(**created), "new content");
+  EXPECT_EQ(Get(At("tree/made/new.bin")), "new content");
+  EXPECT_EQ(ErrorOf((*made)->CreateNewFile("new.bin", Bytes("other"))), errc::FileAlreadyExists);
+  EXPECT_EQ(ErrorOf(tree->CreateNewFile("plain.txt", Bytes("other"))), errc::FileAlreadyExists);
+  EXPECT_EQ(ErrorOf(tree->CreateNewFile("sub", Bytes("other"))), errc::FileAlreadyExists);
+  EXPECT_EQ(Get(At("tree/made/new.bin")), "new content");
+  EXPECT_EQ(Get(At("tree/plain.txt")), "a plain file");
+
+  // Renamed only while the name still leads to the file of the handle, never over another.
+  EXPECT_EQ(ErrorOf((*made)->RenameFile("new.bin", "renamed.bin", **created)), 0);
+  EXPECT_EQ(Get(At("tree/made/renamed.bin")), "new content");
+  EXPECT_FALSE(files().Exists(At("tree/made/new.bin")));
+  Put(At("tree/made/taken.bin"), "taken");
+  EXPECT_EQ(ErrorOf((*made)->RenameFile("renamed.bin", "taken.bin", **created)), errc::FileAlreadyExists);
+  EXPECT_EQ(Get(At("tree/made/taken.bin")), "taken");
+  auto taken = (*made)->OpenFile("taken.bin");
+  ASSERT_TRUE(taken.ok());
+  EXPECT_EQ(ErrorOf((*made)->RenameFile("renamed.bin", "other.bin", **taken)), errc::PathFileAccessError);
+  EXPECT_EQ(Get(At("tree/made/renamed.bin")), "new content");
+  for (const char* bad : {"", ".", "..", "a/b"}) {
+    EXPECT_EQ(ErrorOf(tree->CreateFolder(bad)), errc::BadFileNameOrNumber) << bad;
+    EXPECT_EQ(ErrorOf(tree->CreateNewFile(bad, Bytes("x"))), errc::BadFileNameOrNumber) << bad;
+    EXPECT_EQ(ErrorOf((*made)->RenameFile("renamed.bin", bad, **created)), errc::BadFileNameOrNumber) << bad;
+  }
+  taken->reset();
+  EXPECT_EQ(ErrorOf((*made)->RemoveFile("renamed.bin", **created)), 0);
+  created->reset();
+  EXPECT_FALSE(files().Exists(At("tree/made/renamed.bin")));
+}
+
+TEST_P(FolderHandleContract, ALinkWhereAFolderOrANewFileWouldGoLeadsNowhere) {
+  auto tree = Open(At("tree"));
+  ASSERT_TRUE(tree);
+  const bool folderLink = target_->MakeFolderLink(At("tree/linked"), At("outside"));
+  const bool fileLink = target_->MakeFileLink(At("tree/dangling"), At("outside/new.bin"));
+  if (!folderLink && !fileLink) GTEST_SKIP() << "cannot make a link here";
+  if (folderLink) {
+    EXPECT_EQ(ErrorOf(tree->CreateFolder("linked")), errc::PathFileAccessError);
+    EXPECT_EQ(ErrorOf(tree->CreateNewFile("linked", Bytes("through"))), errc::FileAlreadyExists);
+  }
+  if (fileLink) {
+    EXPECT_EQ(ErrorOf(tree->CreateNewFile("dangling", Bytes("through"))), errc::FileAlreadyExists);
+  }
+  EXPECT_EQ(Names(At("outside")), std::vector<std::string>{"file.exe"});
+}
+
+TEST_P(FolderHandleContract, AFolderNamesItsPathEvenAfterItWasMoved) {
+  auto tree = Open(At("tree"));
+  ASSERT_TRUE(tree);
+  auto path = tree->CurrentPath();
+  ASSERT_TRUE(path.ok());
+  auto reopened = files().OpenFolder(*path);
+  ASSERT_TRUE(reopened.ok()) << *path;
+  EXPECT_TRUE((*reopened)->Identity() == tree->Identity()) << *path;
+
+  auto sub = tree->OpenFolder("sub");
+  ASSERT_TRUE(sub.ok());
+  const int moved = ErrorOf(files().Rename(At("tree/sub"), At("tree/moved")));
+  if (moved == errc::PermissionDenied) GTEST_SKIP() << "a folder held open cannot be moved here";
+  ASSERT_EQ(moved, 0);
+  auto now = (*sub)->CurrentPath();
+  if (!now.ok()) {
+    // Never a path that leads elsewhere: none, where the system cannot tell.
+    EXPECT_EQ(ErrorOf(now), errc::PathNotFound);
+    GTEST_SKIP() << "this system does not name a folder moved while it is held";
+  }
+  EXPECT_TRUE(now->ends_with("moved")) << *now;
+  auto there = files().OpenFolder(*now);
+  ASSERT_TRUE(there.ok()) << *now;
+  EXPECT_TRUE((*there)->Identity() == (*sub)->Identity()) << *now;
+}
+
 INSTANTIATE_TEST_SUITE_P(Platforms, FolderHandleContract, ::testing::ValuesIn(AllTargets()), NameOf);
 
 }  // namespace

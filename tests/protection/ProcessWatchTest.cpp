@@ -352,5 +352,53 @@ TEST_F(ThreatResponseTest, ARuleKeepsTheFileAndSaysWhy) {
   EXPECT_EQ(host.handled[0].keptBecause, "system folder");
 }
 
+// The file's attributes are never reset by the response itself: a file that stays
+// (kept by a rule, not quarantined, or copied but not removable) keeps every mark it
+// had, and a read-only one that is quarantined still goes.
+TEST_F(ThreatResponseTest, AFileThatIsKeptKeepsItsAttributes) {
+  namespace attr = platform::attr;
+  constexpr uint32_t kMarks = attr::ReadOnly | attr::Hidden | attr::System | attr::Archive;
+  struct Case {
+    const char* name;
+    std::function<void(platform::fake::FakeFiles&)> arrange;
+    bool keepByRule;
+    FileAction action;
+  };
+  const std::vector<Case> cases = {
+      {"kept by a rule", nullptr, true, FileAction::KeptByRule},
+      {"the container cannot be written",
+       [](platform::fake::FakeFiles& f) { ASSERT_TRUE(f.AddFile("C:\\Kestrix\\Quarantine", "not a folder").ok()); },
+       false, FileAction::QuarantineFailed},
+      {"copied, but held open by another program",
+       [](platform::fake::FakeFiles& f) { ASSERT_TRUE(f.HoldOpen("C:\\Temp\\tool.exe").ok()); }, false,
+       FileAction::CopiedOriginalKept},
+      {"quarantined and removed", nullptr, false, FileAction::Quarantined},
+  };
+  ListThreat(kEvil, "Trojan.Kx.Test");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AddProgram("C:\\Temp\\tool.exe", kEvil);
+    ASSERT_TRUE(files().SetAttributes("C:\\Temp\\tool.exe", kMarks).ok());
+    if (c.arrange) c.arrange(files());
+    ThreatResponse responding(fake, signatures, host,
+                              [&](std::string_view) { return c.keepByRule ? std::string("rule") : std::string(); });
+    host.handled.clear();
+    // No process runs it: ending one would let go of a file it holds open.
+    uint32_t id = 0;
+    EXPECT_TRUE(responding.CheckRunningFile("C:\\Temp\\tool.exe", id));
+    ASSERT_EQ(host.handled.size(), 1u);
+    EXPECT_EQ(host.handled[0].action, c.action);
+    if (c.action == FileAction::Quarantined) {
+      EXPECT_FALSE(Exists("C:\\Temp\\tool.exe"));
+    } else {
+      EXPECT_EQ(files().GetAttributes("C:\\Temp\\tool.exe"), kMarks);
+    }
+    // The next case starts afresh.
+    ASSERT_TRUE(files().Unlock("C:\\Temp\\tool.exe").ok() || !Exists("C:\\Temp\\tool.exe"));
+    (void)files().ForceDelete("C:\\Temp\\tool.exe");
+    (void)files().ForceDelete("C:\\Kestrix\\Quarantine");
+  }
+}
+
 }  // namespace
 }  // namespace protection::testing

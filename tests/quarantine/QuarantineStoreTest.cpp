@@ -128,7 +128,7 @@ TEST_F(QuarantineStoreTest, MissingEmptyAndProtectedFiles) {
   EXPECT_EQ(store_.QuarantineFile("C:\\d\\empty.exe").status, QuarantineStatus::Failed);
   EXPECT_TRUE(fake_.files().Exists("C:\\d\\empty.exe"));
   EXPECT_EQ(store_.QuarantineFile("C:\\d\\missing.exe").status, QuarantineStatus::Failed);
-  // Read-only, hidden and system marks are cleared before the file is taken.
+  // A read-only, hidden and system file is taken all the same.
   AddFile("C:\\d\\marked.exe", "MZ");
   ASSERT_TRUE(fake_.files()
                   .SetAttributes("C:\\d\\marked.exe",

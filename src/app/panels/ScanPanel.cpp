@@ -167,9 +167,7 @@ void ScanPanel::OnEntryDone(uint64_t objects, uint64_t folders) { Label59.SetCap
 void ScanPanel::Yield() { form_.GetRuntime().DoEvents(); }
 
 void ScanPanel::C_Click() {
-  std::vector<scanner::DetectionRow> rows;
-  for (const ui::ListItem& item : ListView1.Items()) rows.push_back({item.Cell(1), item.selected, item.checked});
-  std::vector<size_t> removed = scanner::DeleteSelectedDetections(app_.Platform().files(), rows);
+  std::vector<size_t> removed = scanner::DeleteSelectedDetections(app_.Platform().files(), DetectionRows());
   // From the last: earlier indices stay valid.
   std::sort(removed.rbegin(), removed.rend());
   for (size_t index : removed) ListView1.RemoveItem(static_cast<int>(index));
@@ -188,17 +186,22 @@ void ScanPanel::RemoveRowTagged(const std::string& tag) {
   if (found != items.end()) ListView1.RemoveItem(static_cast<int>(found - items.begin()));
 }
 
-void ScanPanel::QuarantineCheckedDetections() {
+std::vector<scanner::DetectionRow> ScanPanel::DetectionRows() const {
   std::vector<scanner::DetectionRow> rows;
-  std::vector<std::string> tags;
   for (const ui::ListItem& item : ListView1.Items()) {
     const auto match = matches_.find(item.tag);
     rows.push_back({item.Cell(1), item.selected, item.checked,
                     match != matches_.end() ? match->second.fingerprint : std::string(),
                     match != matches_.end() ? match->second.root : std::string(),
                     match != matches_.end() ? match->second.digest : std::nullopt});
-    tags.push_back(item.tag);
   }
+  return rows;
+}
+
+void ScanPanel::QuarantineCheckedDetections() {
+  const std::vector<scanner::DetectionRow> rows = DetectionRows();
+  std::vector<std::string> tags;
+  for (const ui::ListItem& item : ListView1.Items()) tags.push_back(item.tag);
   bool itemAdded = false;
   scanner::QuarantineCheckedDetections(
       store_, rows, [this] { form_.GetRuntime().DoEvents(); },

@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quarantine/engine/QuarantineStore.h"
 #include "scanner/engine/ModScanning.h"
+#include "scanner/engine/ResultActions.h"
 #include "ui/BasicControls.h"
 #include "ui/CustomHost.h"
 #include "ui/Form.h"
@@ -108,14 +110,18 @@ class ScanPanel final : private scanner::ScanObserver {
 
   /// Removes the row that carries `tag`, wherever it is now; nothing when it is gone.
   void RemoveRowTagged(const std::string& tag);
+  /// The rows as the result actions see them, in list order, with what the walk knew
+  /// of each match.
+  std::vector<scanner::DetectionRow> DetectionRows() const;
 
   scanner::ModScanning scanning_;
   quarantine::QuarantineStore store_;
   /// Gives each row a tag of its own, so that a row can be found again after the
   /// list changed beneath a suspended action.
   uint64_t rowSerial_ = 0;
-  /// What the walk knew of each row's match, by tag: quarantine takes the file only
-  /// while it still is what matched, reached from the folder the walk began in.
+  /// What the walk knew of each row's match, by tag: delete and quarantine reach the
+  /// file from the folder the walk began in, and quarantine takes it only while it
+  /// still is what matched.
   struct Match {
     std::string fingerprint;
     std::string root;

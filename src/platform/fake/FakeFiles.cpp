@@ -208,6 +208,9 @@ class FakeFolderHandle final : public FolderHandle {
   FakeFolderHandle(FakeFiles& files, char drive, std::shared_ptr<Node> node)
       : files_(files), drive_(drive), node_(std::move(node)) {}
 
+  FakeFolderHandle(const FakeFolderHandle& from, std::shared_ptr<Node> node)
+      : files_(from.files_), drive_(from.drive_), node_(std::move(node)) {}
+
   Expected<std::vector<DirectoryEntry>> ListKinds() override {
     std::vector<DirectoryEntry> entries;
     entries.reserve(node_->children.size());
@@ -223,13 +226,13 @@ class FakeFolderHandle final : public FolderHandle {
     if ((*child)->IsLink()) return Runtime(errc::PathFileAccessError);
     if (!(*child)->IsFolder()) return Runtime(errc::PathNotFound);
     if ((*child)->locked) return Runtime(errc::PermissionDenied);
-    return std::unique_ptr<FolderHandle>(std::make_unique<FakeFolderHandle>(files_, drive_, *child));
+    return std::unique_ptr<FolderHandle>(std::make_unique<FakeFolderHandle>(*this, *child));
   }
 
   Expected<std::unique_ptr<FolderHandle>> OpenParent() override {
     auto parent = node_->parent.lock();
     if (!parent) return Runtime(errc::PathNotFound);
-    return std::unique_ptr<FolderHandle>(std::make_unique<FakeFolderHandle>(files_, drive_, std::move(parent)));
+    return std::unique_ptr<FolderHandle>(std::make_unique<FakeFolderHandle>(*this, std::move(parent)));
   }
 
   FileIdentity Identity() const override {
@@ -269,6 +272,61 @@ class FakeFolderHandle final : public FolderHandle {
     if (IsHeld(**child)) return Runtime(errc::PermissionDenied);
     Detach(*node_, FoldName((*child)->name));
     return {};
+  }
+
+  Expected<std::unique_ptr<FolderHandle>> CreateFolder(std::string_view name) override {
+    auto child = Child(name);
+    if (!child && child.error().number != errc::FileNotFound) return child.error();
+    if (!child) {
+      if (!node_->parent.lock() && !files_.IsDriveRoot(node_.get())) return Runtime(errc::PathNotFound);
+      Attach(*node_, FoldName(name), NewFolder(std::string(name)));
+      return OpenFolder(name);
+    }
+    if ((*child)->IsLink()) return Runtime(errc::PathFileAccessError);
+    if (!(*child)->IsFolder()) return Runtime(errc::FileAlreadyExists);
+    return OpenFolder(name);
+  }
+
+  Expected<std::unique_ptr<FileHandle>> CreateNewFile(std::string_view name,
+                                                      std::span<const uint8_t> content) override {
+    auto child = Child(name);
+    if (child) return Runtime(errc::FileAlreadyExists);
+    if (child.error().number != errc::FileNotFound) return child.error();
+    // A folder that was removed takes no new entries.
+    if (!node_->parent.lock() && !files_.IsDriveRoot(node_.get())) return Runtime(errc::PathNotFound);
+    if (auto space = files_.CheckRoom(drive_, content.size()); !space) return space.error();
+    auto file = NewFile(std::string(name), std::vector<uint8_t>(content.begin(), content.end()));
+    Attach(*node_, FoldName(name), file);
+    return std::unique_ptr<FileHandle>(std::make_unique<FakeFileHandle>(std::move(file)));
+  }
+
+  Expected<void> RenameFile(std::string_view from, std::string_view to, FileHandle& file) override {
+    auto source = Child(from);
+    if (!source) return source.error();
+    const auto* opened = dynamic_cast<const FakeFileHandle*>(&file);
+    if (opened == nullptr || opened->node() != source->get()) return Runtime(errc::PathFileAccessError);
+    auto target = Child(to);
+    if (!target && target.error().number != errc::FileNotFound) return target.error();
+    // A change of case only is a rename of the entry onto itself, which Windows allows.
+    if (target && target->get() != source->get()) return Runtime(errc::FileAlreadyExists);
+    if (IsHeld(**source)) return Runtime(errc::PermissionDenied);
+    auto moving = Detach(*node_, FoldName((*source)->name));
+    moving->name = std::string(to);
+    Attach(*node_, FoldName(to), std::move(moving));
+    return {};
+  }
+
+  Expected<std::string> CurrentPath() override {
+    std::vector<std::string> names;
+    const Node* at = node_.get();
+    for (std::shared_ptr<Node> up; (up = at->parent.lock()) != nullptr; at = up.get()) names.push_back(at->name);
+    if (!files_.IsDriveRoot(at)) return Runtime(errc::PathNotFound);
+    std::string path{drive_, ':', '\\'};
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+      if (name != names.rbegin()) path += '\\';
+      path += *name;
+    }
+    return path;
   }
 
  private:
@@ -347,6 +405,13 @@ Expected<FakeFiles::Node*> FakeFiles::FindFileForRead(std::string_view path) {
   if (found->node->locked) return Runtime(errc::PermissionDenied);
   return found->node;
 }
+
+bool FakeFiles::IsDriveRoot(const Node* node) const {
+  return std::any_of(drives_.begin(), drives_.end(),
+                     [node](const auto& drive) { return drive.second->root.get() == node; });
+}
+
+Expected<void> FakeFiles::CheckRoom(char drive, uint64_t adding) const { return CheckSpace(drive, adding, 0); }
 
 Expected<void> FakeFiles::CheckSpace(char drive, uint64_t adding, uint64_t freeing) const {
   const auto& d = *drives_.at(drive);

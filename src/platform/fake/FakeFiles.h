@@ -115,6 +115,11 @@ class FakeFiles final : public platform::Files {
 
   struct Node;
 
+  /// For the folder handles: whether `node` is a drive's root, and whether `bytes`
+  /// more fit on `drive` (61 when not).
+  bool IsDriveRoot(const Node* node) const;
+  base::Expected<void> CheckRoom(char drive, uint64_t bytes) const;
+
  private:
   struct Drive;
   struct Lookup;

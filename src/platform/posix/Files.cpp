@@ -284,8 +284,9 @@ Expected<void> Files::WriteAllAtomic(std::string_view path, std::span<const uint
     return Expected<void>(FromErrno(err, *cpath));
   };
   if (!WriteFully(fd.get(), content)) return fail(errno);
-  // The replacement keeps the permissions of the file it replaces.
-  if (exists && S_ISREG(target.st_mode)) (void)::fchmod(fd.get(), target.st_mode & 07777);
+  // The replacement keeps the permissions of the file it replaces, but is no program
+  // to run with its owner's rights: setuid and setgid are not carried over.
+  if (exists && S_ISREG(target.st_mode)) (void)::fchmod(fd.get(), target.st_mode & 01777);
   // Without fsync a crash after the rename can leave an empty file in place of both.
   if (::fsync(fd.get()) != 0) return fail(errno);
   if (!fd.Close()) return fail(errno);
@@ -348,18 +349,26 @@ std::optional<uint32_t> Files::GetAttributes(std::string_view path) {
 Expected<void> Files::SetAttributes(std::string_view path, uint32_t attributes) {
   const auto cpath = ToCPath(path);
   if (!cpath) return Runtime(errc::BadFileNameOrNumber);
+  // One handle of the entry itself: the mode read and the mode changed are this
+  // entry's, even if the name is given to another file in between.
+  Descriptor entry(::open(cpath->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!entry.valid()) return FromErrno(errno, *cpath);
   struct stat st {};
-  if (::lstat(cpath->c_str(), &st) != 0) return FromErrno(errno, *cpath);
+  if (::fstat(entry.get(), &st) != 0) return FromErrno(errno, *cpath);
   const bool readOnly = (attributes & attr::ReadOnly) != 0;
   if (S_ISLNK(st.st_mode)) {
     // A link has no permissions of its own on Linux: it can only be writable.
     return readOnly ? Expected<void>(Runtime(errc::PathFileAccessError)) : Expected<void>();
   }
-  mode_t mode = st.st_mode & 07777;
+  const mode_t current = st.st_mode & 07777;
   // Read-only takes every write permission away; clearing it gives back the owner's only.
-  mode = readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-  if (mode == (st.st_mode & 07777)) return {};
-  if (::chmod(cpath->c_str(), mode) != 0) return FromErrno(errno, *cpath);
+  mode_t mode = readOnly ? (current & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (current | S_IWUSR);
+  if (mode == current) return {};
+  // A changed file is no program to run with its owner's rights.
+  mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+  // fchmod refuses an O_PATH descriptor; its /proc name reaches exactly this entry.
+  const std::string handlePath = "/proc/self/fd/" + std::to_string(entry.get());
+  if (::chmod(handlePath.c_str(), mode) != 0) return FromErrno(errno, *cpath);
   return {};
 }
 
@@ -387,15 +396,12 @@ Expected<void> Files::ForceDelete(std::string_view path) {
   struct stat st {};
   if (::lstat(cpath->c_str(), &st) != 0) return FromErrno(errno, *cpath);
   if (S_ISDIR(st.st_mode)) return Runtime(errc::PathFileAccessError);
-  const bool clearedReadOnly = IsReadOnlyFile(st);
-  if (clearedReadOnly && ::chmod(cpath->c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
-    return FromErrno(errno, *cpath);
-  }
+  // unlink takes the entry itself and needs no write permission on the file: its
+  // read-only mark is left as it is, and nothing is changed through the name.
   if (::unlink(cpath->c_str()) != 0) {
-    const int err = errno;
-    // A file that survives keeps the protection it had.
-    if (clearedReadOnly) (void)::chmod(cpath->c_str(), st.st_mode & 07777);
-    return FromErrno(err, *cpath);
+    // A folder that took the name in between is not removed by unlink either.
+    if (errno == EISDIR) return Runtime(errc::PathFileAccessError);
+    return FromErrno(errno, *cpath);
   }
   return {};
 }

@@ -1,8 +1,11 @@
-// Folder and file handles over descriptors: every name is opened relative to the
-// folder's descriptor with O_NOFOLLOW, so no link and no swapped folder is followed.
+// Folder and file handles over descriptors: every name is opened, made, renamed or
+// removed relative to the folder's descriptor without following a link, so no link
+// and no swapped folder leads elsewhere.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -188,20 +191,114 @@ class PosixFolderHandle final : public FolderHandle {
 
   Expected<void> RemoveFile(std::string_view name, FileHandle& file) override {
     if (!IsEntryName(name, '/')) return Error::Runtime(errc::BadFileNameOrNumber);
-    const auto* opened = dynamic_cast<const PosixFileHandle*>(&file);
-    if (opened == nullptr) return Error::Runtime(errc::PathFileAccessError);
     const std::string cname(name);
-    struct stat held {};
-    struct stat now {};
-    if (::fstat(opened->fd(), &held) != 0) return ErrnoError(errno, errc::FileNotFound);
-    if (::fstatat(fd_.get(), cname.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
-      return ErrnoError(errno, errc::FileNotFound);
-    if (IdentityOf(held) != IdentityOf(now)) return Error::Runtime(errc::PathFileAccessError);
+    if (auto same = IsEntryOf(cname, file); !same) return same.error();
     if (::unlinkat(fd_.get(), cname.c_str(), 0) != 0) return ErrnoError(errno, errc::FileNotFound);
     return {};
   }
 
+  Expected<std::unique_ptr<FolderHandle>> CreateFolder(std::string_view name) override {
+    if (!IsEntryName(name, '/')) return Error::Runtime(errc::BadFileNameOrNumber);
+    const std::string cname(name);
+    // mkdirat never follows a link at the name: one there is EEXIST, and refused below.
+    if (::mkdirat(fd_.get(), cname.c_str(), 0777) != 0 && errno != EEXIST) return ErrnoError(errno, errc::PathNotFound);
+    auto folder = OpenFolder(name);
+    if (!folder && folder.error().number == errc::PathNotFound && Exists(cname))
+      return Error::Runtime(errc::FileAlreadyExists);
+    return folder;
+  }
+
+  Expected<std::unique_ptr<FileHandle>> CreateNewFile(std::string_view name,
+                                                      std::span<const uint8_t> content) override {
+    if (!IsEntryName(name, '/')) return Error::Runtime(errc::BadFileNameOrNumber);
+    const std::string cname(name);
+    // O_EXCL with O_CREAT fails on any entry there, a link included, and never follows one.
+    Descriptor fd(
+        ::openat(fd_.get(), cname.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+    if (!fd.valid()) return ErrnoError(errno, errc::PathNotFound);
+    auto file = std::make_unique<PosixFileHandle>(fd.Release());
+    if (!WriteAll(file->fd(), content) || ::fsync(file->fd()) != 0) {
+      const int err = errno;
+      // Only the file made here goes: the name may hold another by now.
+      (void)RemoveFile(name, *file);
+      return ErrnoError(err, errc::PathNotFound);
+    }
+    return std::unique_ptr<FileHandle>(std::move(file));
+  }
+
+  Expected<void> RenameFile(std::string_view from, std::string_view to, FileHandle& file) override {
+    if (!IsEntryName(from, '/') || !IsEntryName(to, '/')) return Error::Runtime(errc::BadFileNameOrNumber);
+    const std::string cfrom(from);
+    const std::string cto(to);
+    if (auto same = IsEntryOf(cfrom, file); !same) return same.error();
+    int rc = ::renameat2(fd_.get(), cfrom.c_str(), fd_.get(), cto.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+      // A file system without RENAME_NOREPLACE: a check, then rename(2), which another
+      // writer could race; the check below still tells whose file took the name.
+      if (Exists(cto)) return Error::Runtime(errc::FileAlreadyExists);
+      rc = ::renameat(fd_.get(), cfrom.c_str(), fd_.get(), cto.c_str());
+    }
+    if (rc != 0) return ErrnoError(errno, errc::FileNotFound);
+    // The rename went by name: between the check and the rename another file could
+    // have taken `from`, and be the one now called `to`.
+    if (auto same = IsEntryOf(cto, file); !same) return Error::Runtime(errc::PathFileAccessError);
+    (void)::fsync(fd_.get());
+    return {};
+  }
+
+  Expected<std::string> CurrentPath() override {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd_.get());
+    std::string path(4096, '\0');
+    for (;;) {
+      const ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
+      if (n < 0) return ErrnoError(errno, errc::PathNotFound);
+      if (static_cast<size_t>(n) < path.size()) {
+        path.resize(static_cast<size_t>(n));
+        break;
+      }
+      path.resize(path.size() * 2);
+    }
+    // The system names a removed folder "<its old path> (deleted)": only a path that
+    // leads to this very folder now is its path.
+    struct stat there {};
+    if (path.empty() || path[0] != '/' || ::stat(path.c_str(), &there) != 0 || IdentityOf(there) != Identity())
+      return Error::Runtime(errc::PathNotFound);
+    return path;
+  }
+
  private:
+  // True when the entry `name` of this folder (not followed if a link) is the file
+  // `file` was opened on; 75 when another entry has the name, its error when none has.
+  Expected<void> IsEntryOf(const std::string& name, FileHandle& file) const {
+    const auto* opened = dynamic_cast<const PosixFileHandle*>(&file);
+    if (opened == nullptr) return Error::Runtime(errc::PathFileAccessError);
+    struct stat held {};
+    struct stat now {};
+    if (::fstat(opened->fd(), &held) != 0) return ErrnoError(errno, errc::FileNotFound);
+    if (::fstatat(fd_.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+      return ErrnoError(errno, errc::FileNotFound);
+    if (IdentityOf(held) != IdentityOf(now)) return Error::Runtime(errc::PathFileAccessError);
+    return {};
+  }
+
+  bool Exists(const std::string& name) const {
+    struct stat st {};
+    return ::fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+
+  static bool WriteAll(int fd, std::span<const uint8_t> content) {
+    size_t done = 0;
+    while (done < content.size()) {
+      const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
   bool IsLink(const std::string& name) const {
     struct stat st {};
     return ::fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);

@@ -235,14 +235,23 @@ std::optional<uint32_t> Files::GetAttributes(std::string_view path) {
 Expected<void> Files::SetAttributes(std::string_view path, uint32_t attributes) {
   auto wide = ToWidePath(path);
   if (!wide) return wide.error();
-  const DWORD current = GetFileAttributesW(wide->c_str());
-  if (current == INVALID_FILE_ATTRIBUTES) return LastError(*wide);
+  // One handle of the entry itself (a link, never what it names): the attributes read
+  // and the attributes set are this entry's.
+  OwnedHandle entry(CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!entry) return LastError(*wide);
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandleEx(entry.Get(), FileBasicInfo, &basic, sizeof basic)) return LastError(*wide);
   constexpr DWORD kAsked =
       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
-  const DWORD wanted = (attributes & kAsked) | (current & kSettable & ~kAsked);
-  if (!SetFileAttributesW(wide->c_str(), wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted)) {
-    return LastError(*wide);
-  }
+  const DWORD wanted = (attributes & kAsked) | (basic.FileAttributes & kSettable & ~kAsked);
+  basic.FileAttributes = wanted == 0 ? FILE_ATTRIBUTE_NORMAL : wanted;
+  // Times of 0 are left as they are.
+  basic.CreationTime.QuadPart = 0;
+  basic.LastAccessTime.QuadPart = 0;
+  basic.LastWriteTime.QuadPart = 0;
+  basic.ChangeTime.QuadPart = 0;
+  if (!SetFileInformationByHandle(entry.Get(), FileBasicInfo, &basic, sizeof basic)) return LastError(*wide);
   return {};
 }
 
@@ -277,23 +286,16 @@ Expected<void> Files::Delete(std::string_view path) {
 Expected<void> Files::ForceDelete(std::string_view path) {
   auto wide = ToWidePath(path);
   if (!wide) return wide.error();
-  const DWORD attributes = GetFileAttributesW(wide->c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return LastError(*wide);
-  if (IsFolder(attributes)) return Runtime(errc::PathFileAccessError);
-  const bool clearedReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-  if (clearedReadOnly && !SetFileAttributesW(wide->c_str(), SettableOrNormal(attributes & ~FILE_ATTRIBUTE_READONLY))) {
-    return LastError(*wide);
-  }
-  // A link to a folder is removed as a folder entry; its target is left alone.
-  const bool removed =
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(wide->c_str()) : DeleteFileW(wide->c_str());
-  if (!removed) {
-    const DWORD code = GetLastError();
-    // A file that survives keeps the protection it had.
-    if (clearedReadOnly) SetFileAttributesW(wide->c_str(), SettableOrNormal(attributes));
-    return FromWin32Error(code, *wide);
-  }
-  return {};
+  // One handle of the entry itself (a link, never what it names): the attributes
+  // cleared and the file deleted are this entry's, whatever takes its name meanwhile.
+  OwnedHandle entry(CreateFileW(wide->c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS,
+                                nullptr));
+  if (!entry) return LastError(*wide);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(entry.Get(), &info)) return LastError(*wide);
+  if (IsFolder(info.dwFileAttributes)) return Runtime(errc::PathFileAccessError);
+  return DeleteThroughHandle(entry.Get());
 }
 
 Expected<void> Files::Rename(std::string_view from, std::string_view to) {

@@ -61,6 +61,11 @@ base::Expected<size_t> ReadHandleAt(void* file, uint64_t offset, std::span<uint8
 /// refusal stands. False with GetLastError set when it fails.
 bool ReplaceFileWaiting(const std::wstring& from, const std::wstring& to);
 
+/// Deletes the file or link of an open handle (opened with DELETE, FILE_READ_ATTRIBUTES
+/// and FILE_WRITE_ATTRIBUTES, the link itself if it is one): a read-only mark is cleared
+/// through the handle first and set again if the delete fails.
+base::Expected<void> DeleteThroughHandle(void* entry);
+
 /// Whether the owner of an open file (a HANDLE opened with READ_CONTROL) is the
 /// account of this process's token, the Administrators group or the system account.
 bool OwnedByUsOrAdministrators(void* file);

@@ -1,6 +1,7 @@
-// Folder and file handles over NT handles: every name is opened relative to the
-// folder's handle with reparse points not followed, and a file is removed through a
-// handle of its own; also the lock files and the resolved targets of WriteAllAtomic.
+// Folder and file handles over NT handles: every name is opened, made or renamed
+// relative to the folder's handle with reparse points not followed, and a file is
+// removed or renamed through a handle of its own; also the lock files and the
+// resolved targets of WriteAllAtomic.
 #include "platform/win32/Files.h"
 
 #include <algorithm>
@@ -22,18 +23,29 @@ using base::win32::OwnedHandle;
 namespace errc = base::errc;
 
 constexpr DWORD kShareWithAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-// NtCreateFile's options (ntifs.h), beyond what winternl.h names.
+// NtCreateFile's dispositions and options (ntifs.h), beyond what winternl.h names.
 constexpr ULONG kOpen = 1;                       // FILE_OPEN
+constexpr ULONG kCreate = 2;                     // FILE_CREATE: fails on any entry there
+constexpr ULONG kDirectoryFile = 0x00000001;     // FILE_DIRECTORY_FILE
 constexpr ULONG kNonDirectoryFile = 0x00000040;  // FILE_NON_DIRECTORY_FILE
 constexpr ULONG kOpenForBackupIntent = 0x00004000;
 
-// NtCreateFile opens a name relative to a folder's handle, which no W function does.
+// NtCreateFile opens a name relative to a folder's handle, which no W function does;
+// NtSetInformationFile renames a file of a handle relative to one.
 using NtCreateFileFunction = decltype(&NtCreateFile);
+using NtSetInformationFileFunction = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, ULONG);
 using RtlNtStatusToDosErrorFunction = decltype(&RtlNtStatusToDosError);
+constexpr ULONG kFileRenameInformation = 10;
 
 NtCreateFileFunction NtCreate() {
   static const auto function = reinterpret_cast<NtCreateFileFunction>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+  return function;
+}
+
+NtSetInformationFileFunction NtSetInformation() {
+  static const auto function = reinterpret_cast<NtSetInformationFileFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile")));
   return function;
 }
 
@@ -45,9 +57,11 @@ DWORD DosErrorOf(NTSTATUS status) {
 
 bool IsEntry(std::string_view name) { return IsEntryName(name, '\\'); }
 
-// Opens `name` inside the folder `folder`. `options` are NtCreateFile's create options;
-// FILE_OPEN_REPARSE_POINT among them opens a link itself instead of what it names.
-Expected<HANDLE> OpenRelative(HANDLE folder, std::string_view name, ACCESS_MASK access, ULONG options, int missing) {
+// Opens (or with kCreate makes) `name` inside the folder `folder`. `options` are
+// NtCreateFile's create options; FILE_OPEN_REPARSE_POINT among them opens a link itself
+// instead of what it names.
+Expected<HANDLE> OpenRelative(HANDLE folder, std::string_view name, ACCESS_MASK access, ULONG options, int missing,
+                              ULONG disposition = kOpen) {
   // The name as it is: ToWidePath would make a long one into an absolute path.
   auto utf16 = base::text::Utf8ToUtf16(name);
   if (!utf16) return Error::Runtime(errc::BadFileNameOrNumber);
@@ -62,8 +76,10 @@ Expected<HANDLE> OpenRelative(HANDLE folder, std::string_view name, ACCESS_MASK 
   HANDLE handle = INVALID_HANDLE_VALUE;
   const auto create = NtCreate();
   if (create == nullptr) return Error::Runtime(errc::PathFileAccessError);
-  const NTSTATUS result = create(&handle, access | SYNCHRONIZE, &attributes, &status, nullptr, 0, kShareWithAll, kOpen,
-                                 options | FILE_SYNCHRONOUS_IO_NONALERT | kOpenForBackupIntent, nullptr, 0);
+  const ULONG fileAttributes = disposition == kCreate ? FILE_ATTRIBUTE_NORMAL : 0;
+  const NTSTATUS result =
+      create(&handle, access | SYNCHRONIZE, &attributes, &status, nullptr, fileAttributes, kShareWithAll, disposition,
+             options | FILE_SYNCHRONOUS_IO_NONALERT | kOpenForBackupIntent, nullptr, 0);
   if (result < 0) {
     const DWORD code = DosErrorOf(result);
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return Error::Runtime(missing);
@@ -122,6 +138,22 @@ bool MarkForDeletion(HANDLE file) {
   if (SetFileInformationByHandle(file, kDispositionInfoEx, &posix, sizeof posix)) return true;
   FILE_DISPOSITION_INFO disposition{TRUE};
   return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+bool WriteAllTo(HANDLE file, std::span<const uint8_t> content) {
+  constexpr size_t kChunk = size_t{1} << 20;
+  size_t done = 0;
+  while (done < content.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min(content.size() - done, kChunk));
+    DWORD written = 0;
+    if (!WriteFile(file, content.data() + done, chunk, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_DISK_FULL);
+      return false;
+    }
+    done += written;
+  }
+  return true;
 }
 
 class Win32FileHandle final : public FileHandle {
@@ -249,37 +281,107 @@ class Win32FolderHandle final : public FolderHandle {
 
   Expected<void> RemoveFile(std::string_view name, FileHandle& file) override {
     if (!IsEntry(name)) return Error::Runtime(errc::BadFileNameOrNumber);
+    auto entry = OpenEntryOf(name, file, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+    if (!entry) return entry.error();
+    OwnedHandle handle(*entry);
+    return DeleteThroughHandle(handle.Get());
+  }
+
+  Expected<std::unique_ptr<FolderHandle>> CreateFolder(std::string_view name) override {
+    if (!IsEntry(name)) return Error::Runtime(errc::BadFileNameOrNumber);
+    auto existing =
+        OpenRelative(handle_.Get(), name, FILE_READ_ATTRIBUTES, FILE_OPEN_REPARSE_POINT, errc::FileNotFound);
+    if (existing) {
+      OwnedHandle handle(*existing);
+      auto info = InformationOf(handle.Get());
+      if (!info) return info.error();
+      if (IsLink(info->attributes)) return Error::Runtime(errc::PathFileAccessError);
+      if (!HasFolderBit(info->attributes)) return Error::Runtime(errc::FileAlreadyExists);
+      return OpenFolder(name);
+    }
+    if (existing.error().number != errc::FileNotFound) return existing.error();
+    // Made and opened in one call: the handle is the new folder, whatever takes its
+    // name afterwards. Another program that made it first gives 58; then it is opened.
+    auto made = OpenRelative(handle_.Get(), name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, kDirectoryFile,
+                             errc::PathNotFound, kCreate);
+    if (!made) return made.error().number == errc::FileAlreadyExists ? CreateFolder(name) : made.error();
+    OwnedHandle handle(*made);
+    auto info = InformationOf(handle.Get());
+    if (!info) return info.error();
+    auto folder = std::make_unique<Win32FolderHandle>(handle.Release(), info->identity);
+    return std::unique_ptr<FolderHandle>(std::move(folder));
+  }
+
+  Expected<std::unique_ptr<FileHandle>> CreateNewFile(std::string_view name,
+                                                      std::span<const uint8_t> content) override {
+    if (!IsEntry(name)) return Error::Runtime(errc::BadFileNameOrNumber);
+    // FILE_CREATE fails on any entry there, a link included.
+    auto made = OpenRelative(handle_.Get(), name, GENERIC_READ | GENERIC_WRITE | DELETE | READ_CONTROL,
+                             kNonDirectoryFile, errc::PathNotFound, kCreate);
+    if (!made) return made.error();
+    OwnedHandle handle(*made);
+    if (!WriteAllTo(handle.Get(), content) || !FlushFileBuffers(handle.Get())) {
+      const DWORD code = GetLastError();
+      (void)MarkForDeletion(handle.Get());
+      return FromWin32Error(code);
+    }
+    auto info = InformationOf(handle.Get());
+    if (!info) {
+      (void)MarkForDeletion(handle.Get());
+      return info.error();
+    }
+    auto file = std::make_unique<Win32FileHandle>(handle.Release(), info->identity);
+    return std::unique_ptr<FileHandle>(std::move(file));
+  }
+
+  Expected<void> RenameFile(std::string_view from, std::string_view to, FileHandle& file) override {
+    if (!IsEntry(from) || !IsEntry(to)) return Error::Runtime(errc::BadFileNameOrNumber);
+    auto utf16 = base::text::Utf8ToUtf16(to);
+    if (!utf16) return Error::Runtime(errc::BadFileNameOrNumber);
+    auto entry = OpenEntryOf(from, file, DELETE | FILE_READ_ATTRIBUTES);
+    if (!entry) return entry.error();
+    OwnedHandle handle(*entry);
+    // The file of this handle is renamed, relative to this folder, never over another.
+    // FILE_RENAME_INFORMATION has FILE_RENAME_INFO's layout.
+    const size_t nameBytes = utf16->size() * sizeof(wchar_t);
+    std::vector<uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = handle_.Get();
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::copy(utf16->begin(), utf16->end(), reinterpret_cast<char16_t*>(rename->FileName));
+    const auto setInformation = NtSetInformation();
+    if (setInformation == nullptr) return Error::Runtime(errc::PathFileAccessError);
+    IO_STATUS_BLOCK status{};
+    const NTSTATUS result =
+        setInformation(handle.Get(), &status, rename, static_cast<ULONG>(buffer.size()), kFileRenameInformation);
+    if (result < 0) return FromWin32Error(DosErrorOf(result));
+    return {};
+  }
+
+  Expected<std::string> CurrentPath() override {
+    const std::wstring path = FinalPathOf(handle_.Get());
+    if (path.empty()) return Error::Runtime(errc::PathNotFound);
+    // Only a path that leads to this very folder now is its path (Wine keeps the name
+    // a handle was opened with, even after the folder was moved).
+    auto there = OpenFolderAt(path);
+    if (!there || (*there)->Identity() != identity_) return Error::Runtime(errc::PathNotFound);
+    return FromWide(path);
+  }
+
+  // The entry `name` opened with `access`, the link itself if it is one, when it is
+  // the file `file` was opened on (75 when another has the name).
+  Expected<HANDLE> OpenEntryOf(std::string_view name, FileHandle& file, ACCESS_MASK access) {
     const auto* opened = dynamic_cast<const Win32FileHandle*>(&file);
     if (opened == nullptr) return Error::Runtime(errc::PathFileAccessError);
-    auto entry = OpenRelative(handle_.Get(), name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                              FILE_OPEN_REPARSE_POINT | kNonDirectoryFile, errc::FileNotFound);
+    auto entry =
+        OpenRelative(handle_.Get(), name, access, FILE_OPEN_REPARSE_POINT | kNonDirectoryFile, errc::FileNotFound);
     if (!entry) return entry.error();
     OwnedHandle handle(*entry);
     auto info = InformationOf(handle.Get());
     if (!info) return info.error();
     if (info->identity != opened->Identity()) return Error::Runtime(errc::PathFileAccessError);
-    // Read-only files refuse the delete; the mark comes back if the delete fails.
-    const bool readOnly = (info->attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    FILE_BASIC_INFO basic{};
-    if (readOnly) {
-      if (!GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &basic, sizeof basic)) {
-        return FromWin32Error(GetLastError());
-      }
-      basic.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
-      if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-      if (!SetFileInformationByHandle(handle.Get(), FileBasicInfo, &basic, sizeof basic)) {
-        return FromWin32Error(GetLastError());
-      }
-    }
-    if (!MarkForDeletion(handle.Get())) {
-      const DWORD code = GetLastError();
-      if (readOnly) {
-        basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;
-        (void)SetFileInformationByHandle(handle.Get(), FileBasicInfo, &basic, sizeof basic);
-      }
-      return FromWin32Error(code);
-    }
-    return {};
+    return handle.Release();
   }
 
   static Expected<std::unique_ptr<FolderHandle>> OpenFolderAt(const std::wstring& path) {
@@ -317,6 +419,30 @@ class Win32FileLock final : public FileLock {
 };
 
 }  // namespace
+
+Expected<void> DeleteThroughHandle(void* entry) {
+  auto info = InformationOf(entry);
+  if (!info) return info.error();
+  // Read-only files refuse the delete; the mark comes back if the delete fails.
+  const bool readOnly = (info->attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  FILE_BASIC_INFO basic{};
+  if (readOnly) {
+    if (!GetFileInformationByHandleEx(entry, FileBasicInfo, &basic, sizeof basic))
+      return FromWin32Error(GetLastError());
+    basic.FileAttributes &= ~FILE_ATTRIBUTE_READONLY;
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic)) return FromWin32Error(GetLastError());
+  }
+  if (!MarkForDeletion(entry)) {
+    const DWORD code = GetLastError();
+    if (readOnly) {
+      basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+      (void)SetFileInformationByHandle(entry, FileBasicInfo, &basic, sizeof basic);
+    }
+    return FromWin32Error(code);
+  }
+  return {};
+}
 
 Expected<std::unique_ptr<FolderHandle>> Files::OpenFolder(std::string_view path) {
   auto wide = ToWidePath(path);

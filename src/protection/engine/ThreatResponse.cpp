@@ -70,9 +70,9 @@ Verdict ThreatResponse::CheckRunningProcess(uint32_t& processId, const std::func
   bool atPath = false;
   std::unique_ptr<platform::FileHandle> file;
   if (folder) {
-    auto opened = (*folder)->OpenFile(quarantine::PathPiece(*path, quarantine::PathPart::Last, files.Separator()));
-    atPath = opened && (*opened)->Identity() == *image;
-    if (atPath) file = std::move(*opened);
+    auto atName = (*folder)->OpenFile(quarantine::PathPiece(*path, quarantine::PathPart::Last, files.Separator()));
+    atPath = atName && (*atName)->Identity() == *image;
+    if (atPath) file = std::move(*atName);
   }
   // By hash, the file is read whole through the handle on the very file the process
   // runs; one whose name leads elsewhere now is judged by its fingerprint alone.
@@ -139,7 +139,8 @@ bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& process
 void ThreatResponse::Respond(ThreatReport& report, const platform::FileIdentity& image, const std::string& fingerprint,
                              const std::optional<platform::Digest>& digest, platform::FolderHandle* folder,
                              bool fileAtPath) {
-  if (fileAtPath) (void)platform_.files().SetAttributes(report.path, platform::attr::Normal);
+  // The file's attributes are not reset here: a file that is kept keeps them, and the
+  // quarantine clears a read-only mark through the handle that removes the file.
   host_.PumpEvents();
   const processes::SweepOutcome others = control_.EndAllRunning(image, report.processId);
   report.othersEnded = others.ended;

@@ -24,10 +24,10 @@ bool SamePath(platform::Platform& platform, std::string_view a, std::string_view
 }
 
 bool ForceDeleteFile(platform::Platform& platform, std::string_view path) {
-  platform::Files& files = platform.files();
-  (void)files.SetAttributes(path, platform::attr::Normal);
   (void)processes::ProcessControl(platform).EndAllRunning(path);
-  (void)files.ForceDelete(path);
+  // ForceDelete acts on the entry itself and clears a read-only mark only through the
+  // handle that deletes it: nothing is changed through the name beforehand.
+  (void)platform.files().ForceDelete(path);
   return !IsExistingFile(platform, path);
 }
 

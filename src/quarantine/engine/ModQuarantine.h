@@ -19,9 +19,11 @@ bool IsExistingFile(platform::Platform& platform, std::string_view path);
 /// ASCII letter case where paths are Windows paths, exactly elsewhere.
 bool SamePath(platform::Platform& platform, std::string_view a, std::string_view b);
 
-/// Clears the file's attributes, ends the programs running it (as
-/// processes::ProcessControl::EndAllRunning finds them), and deletes it (read-only or
-/// not). True when no file is there afterwards.
+/// Ends the programs running the file (as processes::ProcessControl::EndAllRunning
+/// finds them) and deletes it, read-only or not (see platform::Files::ForceDelete: the
+/// entry itself, a link never followed). For the quarantine's own items; a file found
+/// by a scan is removed through its folder's handle instead. True when no file is
+/// there afterwards.
 bool ForceDeleteFile(platform::Platform& platform, std::string_view path);
 
 /// The quarantine folder: ApplicationFolder, "Quarantine".

@@ -1,7 +1,10 @@
-// Restore to the original place. The folders are checked one by one from the root,
-// and the file only ever appears by a rename that refuses an existing target.
+// Restore to the original place. The folders are walked by handle from the root, the
+// file is written and renamed inside the last one, and it only ever appears by a
+// rename that refuses an existing target.
 #include "quarantine/engine/OriginRestore.h"
 
+#include <memory>
+#include <optional>
 #include <random>
 
 #include "quarantine/engine/ActivityLog.h"
@@ -33,33 +36,57 @@ size_t RootLength(std::string_view path, char separator) {
   return share == std::string_view::npos ? path.size() : share + 1;
 }
 
-// Makes each missing folder of `folder` and checks each one there: a real folder,
-// never a link. Gives the refusal or failure, or nothing when the folder is ready.
-std::optional<OriginRestoreOutcome> PrepareFolder(platform::Files& files, const std::string& folder) {
+enum class MakeMissing { No, Yes };
+
+// The folder `folder` (a full path) opened by handles: its root by its path, then each
+// folder below it by name inside the one before, never following a link, so that a
+// folder swapped for a link at any moment does not lead elsewhere. With MakeMissing::Yes
+// a missing folder is made (and opened in the same step). Gives the folder, or the
+// refusal or failure of the restore.
+struct WalkedFolder {
+  std::unique_ptr<platform::FolderHandle> handle;
+  std::optional<OriginRestoreOutcome> refused;
+};
+
+WalkedFolder WalkToFolder(platform::Files& files, const std::string& folder, MakeMissing make) {
   const char separator = files.Separator();
-  size_t start = RootLength(folder, separator);
+  const size_t rootLength = RootLength(folder, separator);
+  const std::string root = folder.substr(0, rootLength);
+  WalkedFolder walked;
+  auto opened = files.OpenFolder(root);
+  if (!opened) {
+    walked.refused = Refused(OriginRestoreStatus::Failed, root + ": " + opened.error().text);
+    return walked;
+  }
+  walked.handle = std::move(*opened);
+  size_t start = rootLength;
   while (start < folder.size()) {
     size_t next = folder.find(separator, start);
     if (next == std::string::npos) next = folder.size();
-    if (next == start) {
-      // A doubled separator.
-      ++start;
-      continue;
-    }
+    const std::string name = folder.substr(start, next - start);
     const std::string step = folder.substr(0, next);
     start = next + 1;
-    auto attributes = files.GetAttributes(step);
-    if (!attributes) {
-      if (auto made = files.CreateFolder(step); !made)
-        return Refused(OriginRestoreStatus::Failed, step + ": " + made.error().text);
-      attributes = files.GetAttributes(step);
+    // A doubled separator.
+    if (name.empty()) continue;
+    auto below = walked.handle->OpenFolder(name);
+    if (!below && below.error().number == base::errc::PathNotFound && make == MakeMissing::Yes)
+      below = walked.handle->CreateFolder(name);
+    if (!below) {
+      const int number = below.error().number;
+      if (number == base::errc::PathFileAccessError)
+        walked.refused =
+            Refused(OriginRestoreStatus::DestinationRefused, step + ": a link is in the place of the folder");
+      else if (number == base::errc::FileAlreadyExists ||
+               (number == base::errc::PathNotFound && make == MakeMissing::Yes))
+        walked.refused = Refused(OriginRestoreStatus::DestinationRefused, step + ": not a folder");
+      else
+        walked.refused = Refused(OriginRestoreStatus::Failed, step + ": " + below.error().text);
+      walked.handle.reset();
+      return walked;
     }
-    if (attributes && (*attributes & platform::attr::ReparsePoint) != 0)
-      return Refused(OriginRestoreStatus::DestinationRefused, step + ": a link is in the place of the folder");
-    if (!attributes || (*attributes & platform::attr::Directory) == 0)
-      return Refused(OriginRestoreStatus::DestinationRefused, step + ": not a folder");
+    walked.handle = std::move(*below);
   }
-  return std::nullopt;
+  return walked;
 }
 
 // A hidden name nobody can guess ahead, so that no link can be waiting under it.
@@ -100,33 +127,54 @@ OriginRestoreOutcome RestoreToOrigin(platform::Platform& platform, std::string_v
 
   std::string folder = original.substr(0, original.size() - name.size());
   if (folder.size() > RootLength(folder, separator) && folder.ends_with(separator)) folder.pop_back();
-  if (auto refused = PrepareFolder(files, folder)) return *refused;
 
-  const std::string staging = platform::JoinPath(files, folder, StagingName());
-  if (files.Exists(staging)) return Refused(OriginRestoreStatus::Failed, staging + ": already there");
+  auto content = files.ReadAll(container);
+  if (!content) return Refused(OriginRestoreStatus::Failed, content.error().text);
+  if (content->empty()) return Refused(OriginRestoreStatus::ContainerMissing, {});
   ClsHuffman huffman;
-  auto decoded = huffman.DecodeFile(files, container, staging);
-  if (!decoded || !*decoded) {
-    (void)files.Delete(staging);
-    if (decoded) return Refused(OriginRestoreStatus::ContainerMissing, {});
+  if (auto decoded = huffman.DecodeByte(*content, content->size()); !decoded)
     return Refused(OriginRestoreStatus::Failed, decoded.error().text);
-  }
+
+  WalkedFolder walked = WalkToFolder(files, folder, MakeMissing::Yes);
+  if (walked.refused) return *walked.refused;
+  platform::FolderHandle& destination = *walked.handle;
+  const std::string staging = StagingName();
+  auto written = destination.CreateNewFile(staging, *content);
+  if (!written)
+    return Refused(OriginRestoreStatus::Failed,
+                   platform::JoinPath(files, folder, staging) + ": " + written.error().text);
+  platform::FileHandle& file = **written;
+
   OriginRestoreOutcome outcome;
-  for (int n = 1; n <= kMaxOriginNameChoices && outcome.restoredPath.empty(); ++n) {
-    const std::string candidate = platform::JoinPath(files, folder, RestoredName(name, n));
-    auto moved = files.Rename(staging, candidate);
+  std::string restoredName;
+  for (int n = 1; n <= kMaxOriginNameChoices && restoredName.empty(); ++n) {
+    const std::string candidate = RestoredName(name, n);
+    auto moved = destination.RenameFile(staging, candidate, file);
     if (moved) {
-      outcome.restoredPath = candidate;
+      restoredName = candidate;
       outcome.renamed = n > 1;
     } else if (moved.error().number != base::errc::FileAlreadyExists) {
-      (void)files.Delete(staging);
-      return Refused(OriginRestoreStatus::Failed, candidate + ": " + moved.error().text);
+      (void)destination.RemoveFile(staging, file);
+      const std::string reason =
+          moved.error().number == base::errc::PathFileAccessError ? std::string(kNameTakenText) : moved.error().text;
+      return Refused(OriginRestoreStatus::Failed, platform::JoinPath(files, folder, candidate) + ": " + reason);
     }
   }
-  if (outcome.restoredPath.empty()) {
-    (void)files.Delete(staging);
+  if (restoredName.empty()) {
+    (void)destination.RemoveFile(staging, file);
     return Refused(OriginRestoreStatus::Failed, base::RuntimeErrorText(base::errc::FileAlreadyExists));
   }
+
+  // The file is in the folder held; whether that folder is still at the recorded place
+  // is asked afresh, so that the path reported is where the file is.
+  WalkedFolder now = WalkToFolder(files, folder, MakeMissing::No);
+  if (!now.handle || now.handle->Identity() != destination.Identity()) {
+    outcome.status = OriginRestoreStatus::FolderMoved;
+    auto moved = destination.CurrentPath();
+    if (moved) outcome.restoredPath = platform::JoinPath(files, *moved, restoredName);
+    return outcome;
+  }
+  outcome.restoredPath = platform::JoinPath(files, folder, restoredName);
   outcome.status = OriginRestoreStatus::Restored;
   if (auto logged = WriteLog(platform, std::string(kRestoreLogEntry) + std::string(item)); !logged)
     outcome.logFailure = logged.error();

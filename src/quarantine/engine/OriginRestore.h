@@ -30,11 +30,17 @@ enum class OriginRestoreStatus {
   /// Reading the record or the item, making a folder or writing the file failed
   /// (failureText says why); nothing written, the item kept.
   Failed,
+  /// The file was written into the recorded folder, but that folder was moved away
+  /// from the recorded place (or replaced there) while it was restored: restoredPath
+  /// says where the file is now (empty when the system cannot tell); the item and its
+  /// record are kept and nothing is logged.
+  FolderMoved,
 };
 
 struct OriginRestoreOutcome {
   OriginRestoreStatus status = OriginRestoreStatus::Failed;
-  /// The restored file's full path: the recorded one, or a free " (n)" name beside it.
+  /// The restored file's full path: the recorded one, or a free " (n)" name beside it
+  /// (for FolderMoved, where the file is now).
   std::string restoredPath;
   /// Restored under a free name because the recorded one was taken.
   bool renamed = false;
@@ -50,13 +56,15 @@ struct OriginRestoreOutcome {
 };
 
 /// Restores `item` to the path its origin record names. The folders of that path are
-/// made when missing; each folder already there must be a real folder (a link in the
-/// place of one is refused, so that a swapped folder does not send the file elsewhere).
-/// The content is decoded into a fresh hidden file in the destination folder and
-/// renamed to the recorded name, or to the first free name of RestoredName when that
-/// is taken by anything (a file, folder, link or device): no entry is ever written
-/// through or replaced. Then the restore is logged as the panel logs it, the item is
-/// deleted and its record removed.
+/// walked by handle from its root, each opened inside the one before without following
+/// a link (a link in the place of one is refused, whenever it was swapped in, so that
+/// the file never lands where a link leads); a missing folder is made and opened in
+/// the same step. The content is decoded into a fresh hidden file made in the last
+/// folder held and renamed there to the recorded name, or to the first free name of
+/// RestoredName when that is taken by anything (a file, folder, link or device): no
+/// entry is ever written through or replaced. The folder is then walked to again: only
+/// when it still is the one written into is the restore logged as the panel logs it,
+/// the item deleted and its record removed; otherwise FolderMoved says where the file went.
 OriginRestoreOutcome RestoreToOrigin(platform::Platform& platform, std::string_view item);
 
 /// True when `path` is a full path on this platform: "/…" on Linux; "X:\…" or "\\…"

@@ -110,10 +110,9 @@ std::string QuarantineStore::Publish(const std::string& staging, const std::func
   return {};
 }
 
-base::Expected<platform::FolderHandle*> QuarantineStore::OpenContainingFolder(
-    const MatchedFile& file, std::unique_ptr<platform::FolderHandle>& owned) {
+base::Expected<platform::FolderHandle*> OpenMatchedFolder(platform::Files& files, const MatchedFile& file,
+                                                          std::unique_ptr<platform::FolderHandle>& owned) {
   if (file.folder != nullptr) return file.folder;
-  platform::Files& files = platform_.files();
   const char separator = files.Separator();
   const std::string below = file.root.empty() ? std::string() : platform::WithTrailingSeparator(file.root, separator);
   if (!below.empty() && file.path.size() > below.size() && file.path.compare(0, below.size(), below) == 0) {
@@ -151,7 +150,7 @@ QuarantineOutcome QuarantineStore::QuarantineMatch(const MatchedFile& file, cons
   if (yield) yield();
 
   std::unique_ptr<platform::FolderHandle> ownedFolder;
-  auto folder = OpenContainingFolder(file, ownedFolder);
+  auto folder = OpenMatchedFolder(files, file, ownedFolder);
   if (!folder) {
     // A link (or anything but a folder) where the walk found a folder.
     if (folder.error().number == base::errc::PathFileAccessError) {

@@ -78,6 +78,13 @@ struct MatchedFile {
   bool programsEnded = false;
 };
 
+/// The folder holding a matched file, opened as MatchedFile says: the walk's own
+/// folder; else each folder from the walk's root down to the file by handle, a link in
+/// the place of one refused (75); else the file's own folder by its path. `owned`
+/// keeps a folder opened here open. Fails like FolderHandle::OpenFolder.
+base::Expected<platform::FolderHandle*> OpenMatchedFolder(platform::Files& files, const MatchedFile& file,
+                                                          std::unique_ptr<platform::FolderHandle>& owned);
+
 enum class RestoreStatus {
   /// The file is back in the quarantine folder.
   Restored,
@@ -191,9 +198,6 @@ class QuarantineStore {
   /// Moves `staging` to the first name of `nameFor(1, 2, …)` that is free; the name
   /// taken, or an empty text on failure (the staging file is then removed).
   std::string Publish(const std::string& staging, const std::function<std::string(int)>& nameFor);
-  /// The folder holding `file`, opened as MatchedFile says; `owned` keeps it open.
-  base::Expected<platform::FolderHandle*> OpenContainingFolder(const MatchedFile& file,
-                                                               std::unique_ptr<platform::FolderHandle>& owned);
 
   platform::Platform& platform_;
   ClsHuffman huffman_;

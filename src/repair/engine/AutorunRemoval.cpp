@@ -5,7 +5,6 @@ namespace repair {
 namespace {
 
 namespace attr = platform::attr;
-constexpr uint32_t kResisting = attr::ReadOnly | attr::Hidden | attr::System;
 
 AutorunResult RemoveOne(platform::Files& files, const std::string& root) {
   AutorunResult result{root, platform::JoinPath(files, root, kAutorunName), AutorunOutcome::NotThere, {}};
@@ -36,13 +35,13 @@ AutorunResult RemoveOne(platform::Files& files, const std::string& root) {
     if (file.error().number == base::errc::FileNotFound) return result;
     return survived(file.error());
   }
-  const uint32_t marks = *attributes & kResisting;
-  if (marks != 0) (void)files.SetAttributes(result.path, *attributes & ~marks);
+  // A root others can write (a USB stick, a shared drive) may swap the file for a link
+  // at any moment: nothing is changed by its name. The removal goes through the handle
+  // that checks the file is still the one opened; the read-only mark a worm set is
+  // cleared through that same handle where the system needs it (Windows), and hidden
+  // or system marks keep no file from removal.
   auto removed = (*folder)->RemoveFile(kAutorunName, **file);
-  if (!removed) {
-    if (marks != 0) (void)files.SetAttributes(result.path, *attributes);
-    return survived(removed.error());
-  }
+  if (!removed) return survived(removed.error());
   result.outcome = AutorunOutcome::Removed;
   return result;
 }

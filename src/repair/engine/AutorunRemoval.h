@@ -1,5 +1,5 @@
-// Autorun removal: deletes autorun.inf from the root of every drive, clearing the
-// marks worms set to resist deletion, and says which drives still hold one.
+// Autorun removal: deletes autorun.inf from the root of every drive, read-only marks
+// worms set to resist deletion notwithstanding, and says which drives still hold one.
 #pragma once
 
 #include <functional>
@@ -32,7 +32,9 @@ inline constexpr std::string_view kAutorunName = "autorun.inf";
 
 /// Deletes autorun.inf from each root in order; `beforeEach` runs before each drive
 /// (the window keeps painting while slow drives answer). A read-only, hidden or
-/// system file loses those marks first; one that survives gets them back.
+/// system file is removed too; one that survives keeps its marks. The file is opened
+/// once in its root without following a link and removed through that handle, so a
+/// link swapped in meanwhile is never followed and nothing else is changed.
 std::vector<AutorunResult> RemoveAutorunFiles(platform::Files& files, std::span<const std::string> roots,
                                               const std::function<void()>& beforeEach = {});
 

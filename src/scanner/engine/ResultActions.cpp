@@ -1,18 +1,28 @@
 // The scan panel's actions on its result rows.
 #include "scanner/engine/ResultActions.h"
 
+#include <memory>
+
+#include "quarantine/engine/ActivityLog.h"
+
 namespace scanner {
 
-void ResetAndDeleteFile(platform::Files& files, std::string_view path) {
-  (void)files.SetAttributes(path, platform::attr::Normal);
-  (void)files.Delete(path);
+void ResetAndDeleteFile(platform::Files& files, const DetectionRow& row) {
+  std::unique_ptr<platform::FolderHandle> owned;
+  auto folder =
+      quarantine::OpenMatchedFolder(files, quarantine::MatchedFile{row.path, row.fingerprint, row.root}, owned);
+  if (!folder) return;
+  const std::string name = quarantine::PathPiece(row.path, quarantine::PathPart::Last, files.Separator());
+  auto file = (*folder)->OpenFile(name);
+  if (!file) return;
+  (void)(*folder)->RemoveFile(name, **file);
 }
 
 std::vector<size_t> DeleteSelectedDetections(platform::Files& files, std::span<const DetectionRow> rows) {
   std::vector<size_t> removed;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!rows[i].selected) continue;
-    ResetAndDeleteFile(files, rows[i].path);
+    ResetAndDeleteFile(files, rows[i]);
     removed.push_back(i);
   }
   return removed;

@@ -29,8 +29,13 @@ struct DetectionRow {
   std::optional<platform::Digest> digest;
 };
 
-/// Sets the file's attributes to normal and deletes it. Failures are passed over.
-void ResetAndDeleteFile(platform::Files& files, std::string_view path);
+/// Deletes the row's file where the scan found it: the folders from the walk's root
+/// down are opened by handle (a link in the place of one is not followed), the file is
+/// opened once in its folder without following a link and removed through that folder
+/// while its name still leads to it. A read-only file goes too, its mark cleared only
+/// through the handle that deletes it (Windows); nothing is changed by name, so a file
+/// that stays keeps its attributes. Failures are passed over.
+void ResetAndDeleteFile(platform::Files& files, const DetectionRow& row);
 
 /// Deletes the file of every selected row, in list order, and returns the indices of
 /// those rows (the rows to remove), even where a file could not be deleted.

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "../ContractTarget.h"
+#include "support/SyscallRace.h"
 
 namespace platform::contract {
 namespace {
@@ -51,11 +52,62 @@ TEST_F(PosixFilesTest, ReadOnlyTakesAllWriteBitsAndClearingGivesBackTheOwnersOnl
   EXPECT_EQ(ModeOf(At("f")), 0644u);
 }
 
+// SetAttributes is for the program's own files, but even so it never changes the
+// mode through a link: another account that exchanges the file for a link to a
+// root-owned program at any moment the call names it gets nothing changed there, and
+// a mode that does change loses its setuid and setgid bits.
+TEST_F(PosixFilesTest, AModeChangedByPathIsTheEntrysOwnAndCarriesNoSetuid) {
+  ASSERT_EQ(ErrorOf(files().WriteAllAtomic(At("victim"), Bytes("a program of root's"))), 0);
+  ASSERT_EQ(::chmod(At("victim").c_str(), 0555), 0);
+  // The attacker reaches a folder of its own inside the test's.
+  ASSERT_EQ(::chmod(target_->Root().c_str(), 0755), 0);
+  const std::string folder = At("shared");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(testing_support::GiveToAttacker(folder));
+  testing_support::Attacker attacker;
+  int run = 0;
+  int swapped = 0;
+  testing_support::ForEachSwapMoment([&](testing_support::SwapMoment moment) {
+    SCOPED_TRACE("exchanged before watched call " + std::to_string(moment.at) + (moment.oneCall ? ", one call" : ""));
+    const std::string name = "own" + std::to_string(run++);
+    const std::string file = folder + "/" + name;
+    EXPECT_EQ(ErrorOf(files().WriteAllAtomic(file, Bytes("x"))), 0);
+    EXPECT_EQ(::chmod(file.c_str(), 06555), 0);
+    EXPECT_EQ(::symlink(At("victim").c_str(), (file + "~").c_str()), 0);
+    EXPECT_TRUE(testing_support::GiveToAttacker(file + "~"));
+    const auto raced = testing_support::RunRaced(
+        attacker,
+        [&] {
+          (void)files().SetAttributes(file, 0);
+          return std::string();
+        },
+        file, file + "~", name, moment);
+    EXPECT_TRUE(raced.completed);
+    if (raced.swapped) ++swapped;
+    EXPECT_EQ(ModeOf(At("victim")), 0555u);
+    // The file itself, under either name now, is as it was (the call met the link) or
+    // writable without both bits: never anything in between.
+    const std::string real = ModeOf(file) == 0777u ? file + "~" : file;
+    EXPECT_TRUE(ModeOf(real) == 06555u || ModeOf(real) == 0755u) << std::oct << ModeOf(real);
+    return raced.reached && !HasFatalFailure();
+  });
+  EXPECT_GT(swapped, 0);
+  // A mode left as it is keeps its bits: nothing was changed.
+  ASSERT_EQ(ErrorOf(files().WriteAllAtomic(At("tool"), Bytes("x"))), 0);
+  ASSERT_EQ(::chmod(At("tool").c_str(), 04755), 0);
+  ASSERT_EQ(ErrorOf(files().SetAttributes(At("tool"), 0)), 0);
+  EXPECT_EQ(ModeOf(At("tool")), 04755u);
+}
+
 TEST_F(PosixFilesTest, AtomicReplaceKeepsThePermissionsOfTheReplacedFile) {
   ASSERT_EQ(ErrorOf(files().WriteAllAtomic(At("db"), Bytes("old"))), 0);
   ASSERT_EQ(::chmod(At("db").c_str(), 0640), 0);
   ASSERT_EQ(ErrorOf(files().WriteAllAtomic(At("db"), Bytes("new"))), 0);
   EXPECT_EQ(ModeOf(At("db")), 0640u);
+  // But not setuid or setgid: the new file is this program's, whoever's the old one was.
+  ASSERT_EQ(::chmod(At("db").c_str(), 06755), 0);
+  ASSERT_EQ(ErrorOf(files().WriteAllAtomic(At("db"), Bytes("newer"))), 0);
+  EXPECT_EQ(ModeOf(At("db")), 0755u);
 }
 
 TEST_F(PosixFilesTest, FifoIsRefusedRatherThanWaitedOn) {
