@@ -6,8 +6,8 @@
 //                         paths in DIR/hashes-SPREAD.found), the others random digests
 //                         with sizes by SPREAD: "apart", 64 KiB to 64 MiB, evenly on a
 //                         log scale, as executables are (no file of the tree is that
-//                         large); "overlap", 0 to 65,535 bytes, every size the tree's
-//                         files have, so that every file of the tree must be read
+//                         large); "overlap", 1 to 65,535 bytes, every size the tree's
+//                         non-empty files have, so that each of them must be read
 //   bench_hashes load STORE ROUNDS   the median time of a load of STORE (page cache
 //                         warm) and the memory the loaded store takes beside the raw
 //                         bytes of its digests, after the load and after 1,000,000
@@ -84,7 +84,8 @@ int MakeList(const std::string& dir, long lines, const std::string& spread) {
       const double exponent = 16.0 + 10.0 * std::uniform_real_distribution<double>(0.0, 1.0)(random);
       size = static_cast<uint64_t>(std::exp2(exponent));
     } else {
-      size = random() % 65536;
+      // clamscan refuses a .hsb line of size 0, and an empty file has no content to list.
+      size = 1 + random() % 65535;
     }
     std::fprintf(list, "%s:%llu:Bench.Filler-%ld\n", platform::ToHex(digest).c_str(),
                  static_cast<unsigned long long>(size), line);
