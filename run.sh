@@ -10,6 +10,7 @@
 # KESTRIX_BUILD_DIR overrides the build folder of either.
 set -euo pipefail
 cd "$(dirname "$0")"
+. scripts/wine-env.sh
 ./scripts/install-deps.sh
 
 if [ $# -gt 0 ]; then
@@ -34,6 +35,6 @@ prefix=$build/wineprefix-app
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cd "$build/app"
 status=0
-/usr/lib/wine/wine64 ./Kestrix.exe || status=$?
-/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+"$WINE64" ./Kestrix.exe || status=$?
+"$WINESERVER" -k >/dev/null 2>&1 || true
 exit "$status"

@@ -13,6 +13,7 @@
 # for; Wine's server and the programs it detaches are not among them).
 set -uo pipefail
 cd "$(dirname "$0")"
+. scripts/wine-env.sh
 
 level=${1:-all}
 [ $# -gt 0 ] && shift
@@ -76,7 +77,7 @@ run_ctest() {
 # interrupted run left, and the non-windowed prefix's server.
 end_wine() {
   ./scripts/wine-gui-session.sh stop build/win64/wineprefix-gui >/dev/null 2>&1
-  WINEPREFIX=$PWD/build/win64/wineprefix /usr/lib/wine/wineserver -k >/dev/null 2>&1
+  WINEPREFIX=$PWD/build/win64/wineprefix "$WINESERVER" -k >/dev/null 2>&1
   return 0
 }
 

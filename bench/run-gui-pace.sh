@@ -7,6 +7,7 @@
 #   WORK_DIR   where the tree lives (default: /tmp/kestrix-gui-pace; made once)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/wine-env.sh"
 build=$(cd "${1:-$root/build/win64}" && pwd)
 work=${2:-/tmp/kestrix-gui-pace}
 
@@ -28,7 +29,7 @@ echo "tree: $entries entries"
 
 . "$root/scripts/private-screen.sh"
 cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k >/dev/null 2>&1 || true
   StopPrivateScreen
 }
 trap cleanup EXIT
@@ -36,4 +37,4 @@ trap cleanup EXIT
 prefix=$build/wineprefix-pace
 "$root/scripts/wine-prefix.sh" "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-/usr/lib/wine/wine64 "$pace" "$build/app" "$cli" "$work/tree"
+"$WINE64" "$pace" "$build/app" "$cli" "$work/tree"

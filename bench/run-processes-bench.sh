@@ -7,6 +7,7 @@
 # usage: bench/run-processes-bench.sh [BENCH_BUILD] [WIN64_BUILD]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/wine-env.sh"
 bench=${1:-$root/build/bench}
 win64=${2:-$root/build/win64}
 
@@ -26,8 +27,8 @@ fi
 prefix=$win64/bench-wineprefix
 "$root/scripts/wine-prefix.sh" "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
-trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
+wine=$WINE64
+trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 
 listed() { { "$wine" "$cli" processes --tsv 2>/dev/null || true; } | tail -n +2 | wc -l; }
 median_ms() {

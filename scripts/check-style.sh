@@ -5,8 +5,11 @@
 #   windows  <windows.h> is included only by platform code in a */win32/ folder, by
 #            the Windows-only end-to-end test code (tests/e2e/) and by Windows-only
 #            test files (tests/**/*Win32Test.cpp, built only for Windows).
-#   engine   no file inside an engine/ folder includes anything from ui/: engines are
-#            plain logic that the CLI and the tests use without a user interface.
+#   length   no function in src/ is longer than 120 lines (universal-ctags finds where
+#            each begins and ends): longer ones are split into named steps.
+#   layers   every include of src/ follows the layer order (scripts/check-layers.sh):
+#            engines are plain logic that the CLI and the tests use without a user
+#            interface, and nothing includes a layer above it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,13 +43,26 @@ for file in "${sources[@]}"; do
   grep -qiE "$includesWindows" "$file" && fail "windows: $file includes windows.h outside a win32/ folder"
 done
 
-# --- engine
-includesUi='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](\.\./)*ui/'
-for file in "${sources[@]}"; do
-  case "/$file" in
-    */engine/*) grep -nE "$includesUi" "$file" | sed "s|^|check-style: engine: $file:|" | grep . && status=1 ;;
-  esac
-done
+# --- length
+maxLines=120
+if ! command -v ctags >/dev/null || ! ctags --version 2>/dev/null | grep -q Universal; then
+  fail "universal-ctags is missing (scripts/install-deps.sh installs it)"
+else
+  while read -r lines where name; do
+    fail "length: $where: $name has $lines lines (at most $maxLines)"
+  done < <(ctags -R --languages=C++ --langmap=C++:+.h --kinds-C++=f --fields=+ne -f - src 2>/dev/null |
+    awk -F'\t' -v max="$maxLines" '{
+      begin = 0; end = 0
+      for (i = 4; i <= NF; ++i) {
+        if ($i ~ /^line:/) begin = substr($i, 6)
+        if ($i ~ /^end:/) end = substr($i, 5)
+      }
+      if (begin && end && end - begin + 1 > max) print end - begin + 1, $2 ":" begin, $1
+    }')
+fi
 
-[ "$status" -eq 0 ] && echo "check-style: windows.h and engine layering clean (${#sources[@]} files)"
+# --- layers
+./scripts/check-layers.sh || status=1
+
+[ "$status" -eq 0 ] && echo "check-style: format, windows.h, function lengths and layers clean (${#sources[@]} files)"
 exit "$status"

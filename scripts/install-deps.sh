@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config ccache clang-format
+  universal-ctags                     # the style check's function lengths
   clang libclang-rt-14-dev            # libFuzzer and the sanitizer runtimes
   libgtest-dev googletest
   g++-mingw-w64-x86-64 g++-mingw-w64-i686

@@ -6,6 +6,7 @@
 # build's app-shots program (tests/e2e/app-shots), which finds controls by name.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-env.sh"
 build=$(cd "${1:-$here/../build/win64}" && pwd)
 out=${2:-$build/screenshots}
 exe=$build/app/Kestrix.exe
@@ -21,7 +22,7 @@ shots=$build/tests/e2e/app-shots.exe
 # shellcheck source=private-screen.sh
 . "$here/private-screen.sh"
 cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k >/dev/null 2>&1 || true
   StopPrivateScreen
 }
 trap cleanup EXIT
@@ -33,4 +34,4 @@ prefix=$build/wineprefix-app
 "$here/wine-prefix.sh" "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-/usr/lib/wine/wine64 "$shots" "$build/app" "$out" | sed 's/^app-shots:/screenshot-app:/'
+"$WINE64" "$shots" "$build/app" "$out" | sed 's/^app-shots:/screenshot-app:/'

@@ -19,6 +19,7 @@
 set -uo pipefail
 prefix=$1; shift
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-env.sh"
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
 session=$prefix.session
@@ -61,8 +62,8 @@ if [ -n "${DISPLAY:-}" ] || [[ " $* " == *" --gtest_list_tests "* ]]; then
 fi
 
 endServer() {
-  WINEPREFIX=$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  WINEPREFIX=$prefix /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
+  WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
+  WINEPREFIX=$prefix "$WINESERVER" -w >/dev/null 2>&1 || true
 }
 
 # shellcheck source=private-screen.sh

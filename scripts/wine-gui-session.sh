@@ -14,13 +14,14 @@ prefix=${2:-}
 [ -n "$prefix" ] && { [ "$action" = start ] || [ "$action" = stop ]; } ||
   { echo "usage: wine-gui-session.sh start|stop PREFIX" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-env.sh"
 mkdir -p "$prefix"
 prefix=$(cd "$prefix" && pwd)
 session=$prefix.session
 
 EndServer() {
-  WINEPREFIX=$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  WINEPREFIX=$prefix /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
+  WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1 || true
+  WINEPREFIX=$prefix "$WINESERVER" -w >/dev/null 2>&1 || true
 }
 
 # Ends the Xvfb an earlier "start" left: only that pid, and only while it is still Xvfb.

@@ -9,13 +9,14 @@
 #   - No window manager: Wine draws the frames itself (Managed=N), which avoids a
 #     stall each time a window hides.
 set -euo pipefail
+. "$(dirname "$0")/wine-env.sh"
 prefix=$1
 songFace="WenQuanYi Zen Hei Sharp"
 linkFile=wqy-microhei.ttc linkFace="WenQuanYi Micro Hei"
 mkdir -p "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
-server=/usr/lib/wine/wineserver
+wine=$WINE64
+server=$WINESERVER
 
 # The prefix's own settings as a registry file; a prefix made with other settings
 # (an older checkout) gets them anew.

@@ -4,6 +4,7 @@
 set -euo pipefail
 prefix=$1; shift
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-env.sh"
 "$here/wine-prefix.sh" "$prefix"
 # Wine's own errors only (a program that cannot start says why); no fixme or warning noise.
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all,err+all} WINEDLLOVERRIDES="mscoree,mshtml="
@@ -13,7 +14,7 @@ export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all,err+all} WINEDLLOVERRIDES=
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 set +e
-/usr/lib/wine/wine64 "$@" </dev/null >"$output" 2>&1
+"$WINE64" "$@" </dev/null >"$output" 2>&1
 status=$?
 set -e
 cat "$output"

@@ -6,6 +6,7 @@
 # the uninstaller keeping Quarantine\ and Log\, and with /PURGE removing them.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+. scripts/wine-env.sh
 root=$PWD
 ./package.sh --x64-only >/dev/null || { echo "FAILED: package.sh --x64-only"; exit 1; }
 version=$(sed -n 's/^project(Kestrix VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -29,11 +30,11 @@ check "the x64 zip holds what ships" test "${PIPESTATUS[0]}" -eq 0
 
 cmake --build --preset win64 --target installed_app_check >/dev/null || { echo "FAILED: building installed_app_check"; exit 1; }
 prefix=$root/build/win64/wineprefix-install
-WINEPREFIX=$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1
+WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1
 rm -rf "$prefix" "$prefix.session"
 ./scripts/wine-prefix.sh "$prefix" >/dev/null 2>&1 || { echo "FAILED: making the Wine prefix"; exit 1; }
 export WINEPREFIX=$prefix WINEDEBUG=-all
-wine=/usr/lib/wine/wine64
+wine=$WINE64
 drive=$prefix/drive_c
 install=$drive/Kestrix-Test/程序
 data=$drive/ProgramData/Kestrix
@@ -58,7 +59,7 @@ check "the installer's payload holds what ships" test "${PIPESTATUS[0]}" -eq 0
 check "kestrix-cli quarantines into ProgramData\\Kestrix\\Quarantine" \
   test -f "$data/Quarantine/kestrix-test-file.txt.txt.zeq" -a -f "$data/Quarantine/Origins/kestrix-test-file.txt.txt.zeq.origin"
 
-WINEPREFIX=$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1
+WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1
 check "the installed Kestrix.exe starts to its main window" env KESTRIX_INSTALLED_EXE='C:\Kestrix-Test\程序\Kestrix.exe' \
   ./scripts/wine-gui-run.sh "$prefix" "$root/build/win64/tests/e2e/installed_app_check.exe"
 export WINEPREFIX=$prefix WINEDEBUG=-all
@@ -74,7 +75,7 @@ check "the shipped database is gone" test ! -e "$data/Signature.ZEQGuard"
 check "a second uninstall with /PURGE runs" "$wine" "$install/uninstall.exe" /S /PURGE "_?=C:\\Kestrix-Test\\程序"
 check "/PURGE removes the quarantine, the log and the data folder" test ! -e "$data"
 
-WINEPREFIX=$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1
+WINEPREFIX=$prefix "$WINESERVER" -k >/dev/null 2>&1
 ls -l dist/ | awk 'NR > 1 { print "      " $5 " bytes  " $9 }'
 [ "$failures" -eq 0 ] || { echo "test-packages: $failures failed"; exit 1; }
 echo "test-packages: all passed"

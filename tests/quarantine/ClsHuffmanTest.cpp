@@ -90,7 +90,7 @@ TEST(ClsHuffmanRoundTrip, DecodeThenEncodeReproducesTheContainer) {
     for (auto& b : noise) b = static_cast<uint8_t>(random());
     inputs.push_back(noise);
   }
-  // Fibonacci-like weights give long codes (over 32 bits), which take the slow paths.
+  // Fibonacci-like weights give long codes (23 bits here), past the decoder's table.
   Bytes deep;
   uint64_t a = 1, b = 1;
   for (int v = 0; v < 24; ++v) {
@@ -109,6 +109,29 @@ TEST(ClsHuffmanRoundTrip, DecodeThenEncodeReproducesTheContainer) {
     ASSERT_EQ(*decoded, input);
     EXPECT_EQ(Encode(*decoded), container);
   }
+}
+
+// Codes longer than 32 bits need a content whose value counts grow as Fibonacci's
+// numbers: 34 values, 15 MB. They take the writer's and the decoder's long-code paths;
+// a container written with them must still decode to its content.
+TEST(ClsHuffmanRoundTrip, CodesLongerThan32BitsSurvive) {
+  Bytes deep;
+  uint64_t a = 1, b = 1;
+  for (int v = 0; v < 34; ++v) {
+    deep.insert(deep.end(), a, static_cast<uint8_t>(v));
+    const uint64_t next = a + b;
+    a = b;
+    b = next;
+  }
+  const Bytes container = Encode(deep);
+  ASSERT_EQ(container[2], 0x33);
+  int longest = 0;
+  for (size_t e = 11; e < 11 + 2 * 34; e += 2) longest = std::max<int>(longest, container[e + 1]);
+  EXPECT_GT(longest, 32);
+  auto decoded = Decode(container);
+  ASSERT_TRUE(decoded.ok()) << decoded.error().text;
+  EXPECT_TRUE(*decoded == deep);
+  EXPECT_TRUE(Encode(*decoded) == container);
 }
 
 TEST(ClsHuffmanDecode, MalformedContainersFailWithTheirOriginAndText) {

@@ -3,6 +3,8 @@
 // container and encoding the result again reproduces it exactly.
 #include "quarantine/engine/ClsHuffman.h"
 
+#include "quarantine/engine/HuffmanCode.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -11,180 +13,51 @@
 namespace quarantine {
 namespace {
 
-constexpr uint8_t kStoredHeader[4] = {0x48, 0x45, 0x30, 0x0D};  // "HE0" CR
-constexpr uint8_t kCodedHeader[4] = {0x48, 0x45, 0x33, 0x0D};   // "HE3" CR
-constexpr size_t kFixedHeaderSize = 11;
-constexpr int kMaxNodes = 512;
+using namespace huffman;
 
-struct HuffmanNode {
-  int16_t parent = -1;
-  int16_t right = -1;
-  int16_t left = -1;
-  int16_t value = -1;
-  int32_t weight = 0;
-};
+// Progress: the share of the bar each phase takes, and how often a phase reports.
+constexpr double kCountShare = 7;      // encode: counting the byte values, 0 to 7
+constexpr double kChecksumShare = 5;   // encode: the checksum, 7 to 12
+constexpr double kPayloadShare = 88;   // encode: coding the content, 12 to 100
+constexpr double kDecodeShare = 89;    // decode: the payload, 0 to 89
+constexpr double kVerifyShare = 11;    // decode: the checksum, 89 to 100
+constexpr size_t kCountStride = 1000;  // content bytes between reports while counting
+constexpr size_t kStride = 10000;      // bytes between reports in the other phases
 
-// A code, root first: bit i of the code is bits[i / 64] >> (i % 64).
-struct BitSequence {
-  uint8_t count = 0;  // a length of 256 cannot occur: 256 leaves give depth 255 at most
-  std::array<uint64_t, 4> bits{};
-  void Append(bool bit) {
-    if (bit) bits[count / 64] |= uint64_t{1} << (count % 64);
-    ++count;
-  }
-};
+int16_t Percent(size_t done, size_t total, double from, double share) {
+  return static_cast<int16_t>(static_cast<double>(done) / static_cast<double>(total) * share + from);
+}
 
 base::Error DecodeFailure(std::string text) { return base::Error::Custom(std::string(kDecodeOrigin), std::move(text)); }
 
-// LSB-first bit writer: the first bit goes to bit 0 of the first byte.
-class BitWriter {
- public:
-  explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
-
-  void Write(const BitSequence& code) {
-    if (code.count <= 56) {
-      Put(code.bits[0], code.count);
-    } else {
-      for (int i = 0; i < code.count; i += 32) {
-        const int n = std::min(32, code.count - i);
-        Put((code.bits[i / 64] >> (i % 64)) & ((uint64_t{1} << n) - 1), n);
-      }
-    }
-  }
-
-  // Completes a final partial byte with zero bits.
-  void Flush() {
-    while (used_ > 0) {
-      out_.push_back(static_cast<uint8_t>(acc_));
-      acc_ >>= 8;
-      used_ = used_ > 8 ? used_ - 8 : 0;
-    }
-  }
-
- private:
-  void Put(uint64_t bits, int n) {
-    acc_ |= bits << used_;
-    used_ += n;
-    if (used_ >= 32) {
-      const size_t at = out_.size();
-      out_.resize(at + 4);
-      const auto low = static_cast<uint32_t>(acc_);
-      out_[at] = static_cast<uint8_t>(low);
-      out_[at + 1] = static_cast<uint8_t>(low >> 8);
-      out_[at + 2] = static_cast<uint8_t>(low >> 16);
-      out_[at + 3] = static_cast<uint8_t>(low >> 24);
-      acc_ >>= 32;
-      used_ -= 32;
-    }
-  }
-
-  std::vector<uint8_t>& out_;
-  uint64_t acc_ = 0;
-  int used_ = 0;
-};
-
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+uint32_t ReadLe(const uint8_t* at, int bytes) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= static_cast<uint32_t>(at[i]) << (8 * i);
+  return value;
 }
 
-// Joins the two lightest parentless nodes until one root is left, choosing the pair
-// exactly as the container format requires: of equal weights the lower index wins.
-int BuildTree(std::array<HuffmanNode, kMaxNodes>& nodes, int leafCount) {
-  int count = leafCount;
-  int parentless = leafCount;
-  while (parentless > 1) {
-    int a = -1;
-    int b = -1;
-    for (int i = 0; i < count; ++i) {
-      if (nodes[i].parent != -1) continue;
-      if (a == -1) {
-        a = i;
-      } else if (b == -1) {
-        b = i;
-      } else {
-        const int32_t w = nodes[i].weight;
-        const int32_t wa = nodes[a].weight;
-        const int32_t wb = nodes[b].weight;
-        if (w < wa) {
-          if (w < wb && wa < wb)
-            b = i;
-          else
-            a = i;
-        } else if (w < wb) {
-          b = i;
-        }
-      }
-    }
-    HuffmanNode& joined = nodes[count];
-    joined.weight = nodes[a].weight + nodes[b].weight;
-    joined.left = static_cast<int16_t>(a);
-    joined.right = static_cast<int16_t>(b);
-    joined.value = -1;
-    joined.parent = -1;
-    nodes[a].parent = static_cast<int16_t>(count);
-    nodes[b].parent = static_cast<int16_t>(count);
-    ++count;
-    --parentless;
-  }
-  return count - 1;
+void PutLe(uint8_t* at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-void AssignCodes(const std::array<HuffmanNode, kMaxNodes>& nodes, int root, std::array<BitSequence, 256>& codes) {
-  struct Step {
-    int node;
-    BitSequence path;
-  };
-  std::vector<Step> stack{{root, {}}};
-  while (!stack.empty()) {
-    Step step = stack.back();
-    stack.pop_back();
-    const HuffmanNode& node = nodes[step.node];
-    if (node.value >= 0) {
-      codes[node.value] = step.path;
-      continue;
-    }
-    // Right pushed first so that the left side is walked first.
-    BitSequence right = step.path;
-    right.Append(true);
-    stack.push_back({node.right, right});
-    BitSequence left = step.path;
-    left.Append(false);
-    stack.push_back({node.left, left});
-  }
+// --- encoding
+
+// The stored form: the identification, then the content as it is.
+std::vector<uint8_t> StoredContainer(const uint8_t* in, size_t n) {
+  std::vector<uint8_t> stored;
+  stored.reserve(n + kIdentificationSize);
+  stored.assign(std::begin(kStoredIdentification), std::end(kStoredIdentification));
+  stored.insert(stored.end(), in, in + n);
+  return stored;
 }
 
-}  // namespace
-
-void ClsHuffman::Report(int16_t percent) {
-  if (percent == lastSent_) return;
-  lastSent_ = percent;
-  if (Progress) Progress(percent);
-}
-
-void ClsHuffman::ReportFinal() {
-  if (lastSent_ != 100) {
-    lastSent_ = 100;
-    if (Progress) Progress(100);
-  }
-}
-
-void ClsHuffman::EncodeByte(std::vector<uint8_t>& buffer, size_t length) {
-  lastSent_ = 0;
-  length = std::min(length, buffer.size());
-  const uint8_t* in = buffer.data();
-  const size_t n = length;
-  if (n == 0 || !FitsInContainer(n)) {
-    std::vector<uint8_t> stored(std::begin(kStoredHeader), std::end(kStoredHeader));
-    stored.insert(stored.end(), in, in + n);
-    buffer = std::move(stored);
-    return;
-  }
-
+template <class Report>
+std::array<uint64_t, 256> CountValues(const uint8_t* in, size_t n, Report&& report) {
   // Four interleaved counters keep the counting loop from stalling on repeats.
   std::array<std::array<uint64_t, 256>, 4> partial{};
-  for (size_t start = 0; start < n; start += 1000) {
-    Report(static_cast<int16_t>(static_cast<double>(start) / static_cast<double>(n) * 7));
-    const size_t end = std::min(n, start + 1000);
+  for (size_t start = 0; start < n; start += kCountStride) {
+    report(Percent(start, n, 0, kCountShare));
+    const size_t end = std::min(n, start + kCountStride);
     size_t i = start;
     for (; i + 4 <= end; i += 4) {
       ++partial[0][in[i]];
@@ -195,43 +68,31 @@ void ClsHuffman::EncodeByte(std::vector<uint8_t>& buffer, size_t length) {
     for (; i < end; ++i) ++partial[0][in[i]];
   }
   std::array<uint64_t, 256> frequency{};
-  for (int v = 0; v < 256; ++v) {
-    frequency[v] = partial[0][v] + partial[1][v] + partial[2][v] + partial[3][v];
-  }
+  for (int v = 0; v < 256; ++v) frequency[v] = partial[0][v] + partial[1][v] + partial[2][v] + partial[3][v];
+  return frequency;
+}
 
-  std::array<HuffmanNode, kMaxNodes> nodes{};
+// The codes of the values that occur; gives how many occur (the table's entries).
+int CodesFor(const std::array<uint64_t, 256>& frequency, CodeTable& codes) {
+  Tree nodes{};
   int leaves = 0;
   for (int v = 0; v < 256; ++v) {
     if (frequency[v] == 0) continue;
     nodes[leaves].value = static_cast<int16_t>(v);
-    // Weights are 32-bit in the format's tree; the lengths the file API accepts keep them in range.
+    // Weights are 32-bit in the format's tree; the lengths a container holds keep them in range.
     nodes[leaves].weight = static_cast<int32_t>(frequency[v]);
     ++leaves;
   }
-  const int root = BuildTree(nodes, leaves);
-  std::array<BitSequence, 256> codes{};
-  AssignCodes(nodes, root, codes);
+  AssignCodes(nodes, BuildTree(nodes, leaves), codes);
+  return leaves;
+}
 
-  uint64_t payloadBits = 0;
-  uint64_t treeBits = 0;
-  for (int v = 0; v < 256; ++v) {
-    payloadBits += frequency[v] * codes[v].count;
-    treeBits += codes[v].count;
-  }
-  const uint64_t payloadBytes = (payloadBits + 7) / 8;
-  if (payloadBytes == 0 || payloadBytes > n) {
-    std::vector<uint8_t> stored;
-    stored.reserve(n + 4);
-    stored.assign(std::begin(kStoredHeader), std::end(kStoredHeader));
-    stored.insert(stored.end(), in, in + n);
-    buffer = std::move(stored);
-    return;
-  }
-
+template <class Report>
+uint8_t XorOf(const uint8_t* in, size_t n, double from, double share, Report&& report) {
   uint8_t checksum = 0;
-  for (size_t start = 0; start < n; start += 10000) {
-    Report(static_cast<int16_t>(static_cast<double>(start) / static_cast<double>(n) * 5 + 7));
-    const size_t end = std::min(n, start + 10000);
+  for (size_t start = 0; start < n; start += kStride) {
+    report(Percent(start, n, from, share));
+    const size_t end = std::min(n, start + kStride);
     uint64_t wide = 0;
     size_t i = start;
     for (; i + 8 <= end; i += 8) {
@@ -242,183 +103,135 @@ void ClsHuffman::EncodeByte(std::vector<uint8_t>& buffer, size_t length) {
     for (int k = 0; k < 8; ++k) checksum ^= static_cast<uint8_t>(wide >> (8 * k));
     for (; i < end; ++i) checksum ^= in[i];
   }
-
-  std::vector<uint8_t> out;
-  out.reserve(kFixedHeaderSize + 2 * static_cast<size_t>(leaves) + (treeBits + 7) / 8 + payloadBytes + 8);
-  out.assign(std::begin(kCodedHeader), std::end(kCodedHeader));
-  out.push_back(checksum);
-  PutLe(out, static_cast<uint32_t>(n), 4);
-  PutLe(out, static_cast<uint32_t>(leaves), 2);
-  for (int v = 0; v < 256; ++v) {
-    if (codes[v].count == 0 && frequency[v] == 0) continue;
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(codes[v].count);
-  }
-  {
-    BitWriter tree(out);
-    for (int v = 0; v < 256; ++v) {
-      if (frequency[v] != 0) tree.Write(codes[v]);
-    }
-    tree.Flush();
-  }
-  const size_t dataOffset = out.size();
-  out.resize(dataOffset + payloadBytes + 8);  // 8 spare bytes for whole-word stores
-  int longest = 0;
-  std::array<uint64_t, 256> pattern{};
-  for (int v = 0; v < 256; ++v) {
-    longest = std::max<int>(longest, codes[v].count);
-    pattern[v] = codes[v].bits[0];
-  }
-  if (longest <= 32) {
-    // At most 31 pending bits plus a code of at most 32 always fit in 64.
-    uint8_t* dst = out.data() + dataOffset;
-    uint64_t acc = 0;
-    int used = 0;
-    for (size_t start = 0; start < n; start += 10000) {
-      Report(static_cast<int16_t>(static_cast<double>(start) / static_cast<double>(n) * 88 + 12));
-      const size_t end = std::min(n, start + 10000);
-      for (size_t i = start; i < end; ++i) {
-        acc |= pattern[in[i]] << used;
-        used += codes[in[i]].count;
-        if (used >= 32) {
-          const auto word = static_cast<uint32_t>(acc);
-          dst[0] = static_cast<uint8_t>(word);
-          dst[1] = static_cast<uint8_t>(word >> 8);
-          dst[2] = static_cast<uint8_t>(word >> 16);
-          dst[3] = static_cast<uint8_t>(word >> 24);
-          dst += 4;
-          acc >>= 32;
-          used -= 32;
-        }
-      }
-    }
-    for (; used > 0; used -= 8, acc >>= 8) *dst++ = static_cast<uint8_t>(acc);
-  } else {
-    out.resize(dataOffset);
-    BitWriter data(out);
-    for (size_t start = 0; start < n; start += 10000) {
-      Report(static_cast<int16_t>(static_cast<double>(start) / static_cast<double>(n) * 88 + 12));
-      const size_t end = std::min(n, start + 10000);
-      for (size_t i = start; i < end; ++i) data.Write(codes[in[i]]);
-    }
-    data.Flush();
-  }
-  out.resize(dataOffset + payloadBytes);
-  buffer = std::move(out);
-  ReportFinal();
+  return checksum;
 }
 
-base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t length) {
-  lastSent_ = 0;
-  const size_t m = std::min(length, buffer.size());
-  const uint8_t* in = buffer.data();
+// Writes the header, the code table and the codes' bits at `out`; gives where the
+// payload starts.
+uint8_t* WriteHeader(uint8_t* out, uint8_t checksum, size_t n, int leaves, const std::array<uint64_t, 256>& frequency,
+                     const CodeTable& codes) {
+  std::memcpy(out, kCodedIdentification, kIdentificationSize);
+  out[kChecksumAt] = checksum;
+  PutLe(out + kLengthAt, static_cast<uint32_t>(n), 4);
+  PutLe(out + kTableCountAt, static_cast<uint32_t>(leaves), 2);
+  uint8_t* entry = out + kFixedHeaderSize;
+  for (int v = 0; v < 256; ++v) {
+    if (frequency[v] == 0) continue;
+    entry[0] = static_cast<uint8_t>(v);
+    entry[1] = codes[v].count;
+    entry += kTableEntrySize;
+  }
+  BitWriter tree(entry);
+  for (int v = 0; v < 256; ++v) {
+    if (frequency[v] != 0) tree.Write(codes[v]);
+  }
+  return tree.Flush();
+}
 
-  // Containers written by the program always carry the identification; anything
-  // else is rejected before a single header field is trusted.
-  if (m < 4 || in[0] != 0x48 || in[1] != 0x45 || in[3] != 0x0D || (in[2] != 0x30 && in[2] != 0x33)) {
-    return base::Error::Custom(std::string(kDecodeOrigin), std::string(kIdentificationText));
+template <class Report>
+void WritePayload(uint8_t* out, const uint8_t* in, size_t n, const CodeTable& codes, Report&& report) {
+  BitWriter payload(out);
+  for (size_t start = 0; start < n; start += kStride) {
+    report(Percent(start, n, kCountShare + kChecksumShare, kPayloadShare));
+    const size_t end = std::min(n, start + kStride);
+    for (size_t i = start; i < end; ++i) payload.Write(codes[in[i]]);
   }
-  if (in[2] == 0x30) {
-    buffer.erase(buffer.begin(), buffer.begin() + 4);
-    buffer.resize(m - 4);
-    return {};
-  }
+  payload.Flush();
+}
+
+// --- decoding
+
+struct CodedHeader {
+  uint8_t checksum = 0;
+  size_t length = 0;
+  size_t tableEnd = 0;  // where the codes' bits start
+};
+
+base::Expected<CodedHeader> ReadCodedHeader(const uint8_t* in, size_t m) {
   if (m < kFixedHeaderSize) return DecodeFailure("The data is corrupt (the header is cut short)");
-
-  const uint8_t storedChecksum = in[4];
-  const auto n = static_cast<int32_t>(static_cast<uint32_t>(in[5]) | static_cast<uint32_t>(in[6]) << 8 |
-                                      static_cast<uint32_t>(in[7]) << 16 | static_cast<uint32_t>(in[8]) << 24);
-  const auto tableCount = static_cast<int16_t>(static_cast<uint16_t>(in[9] | in[10] << 8));
-  if (n < 0) return DecodeFailure("The data is corrupt (negative content length)");
-  if (n == 0) {
-    // A coded container of nothing: the content is empty.
-    buffer.clear();
-    ReportFinal();
-    return {};
-  }
+  const auto length = static_cast<int32_t>(ReadLe(in + kLengthAt, 4));
+  const auto tableCount = static_cast<int16_t>(ReadLe(in + kTableCountAt, 2));
+  if (length < 0) return DecodeFailure("The data is corrupt (negative content length)");
+  CodedHeader header{in[kChecksumAt], static_cast<size_t>(length), 0};
+  if (length == 0) return header;
   if (tableCount < 1 || tableCount > 256) {
     return DecodeFailure("The data is corrupt (the code table size is out of range)");
   }
-  const size_t tableEnd = kFixedHeaderSize + 2 * static_cast<size_t>(tableCount);
-  if (tableEnd > m) return DecodeFailure("The data is corrupt (the code table is cut short)");
+  header.tableEnd = kFixedHeaderSize + kTableEntrySize * static_cast<size_t>(tableCount);
+  if (header.tableEnd > m) return DecodeFailure("The data is corrupt (the code table is cut short)");
+  return header;
+}
 
+// The codes, in increasing order of value, from the table's lengths and the codes'
+// bits; gives where the payload starts.
+base::Expected<size_t> ReadCodes(const uint8_t* in, size_t m, size_t tableEnd, CodeTable& codes) {
   std::array<int, 256> lengths{};
-  for (size_t e = kFixedHeaderSize; e < tableEnd; e += 2) lengths[in[e]] = in[e + 1];
-
-  // Codes, in increasing order of value, from the tree bits.
-  std::array<BitSequence, 256> codes{};
+  for (size_t e = kFixedHeaderSize; e < tableEnd; e += kTableEntrySize) lengths[in[e]] = in[e + 1];
   size_t bitPos = 0;
-  const size_t treeStart = tableEnd;
   for (int v = 0; v < 256; ++v) {
     for (int k = 0; k < lengths[v]; ++k, ++bitPos) {
-      const size_t at = treeStart + bitPos / 8;
+      const size_t at = tableEnd + bitPos / 8;
       if (at >= m) return DecodeFailure("The data is corrupt (the code tree is cut short)");
       codes[v].Append(((in[at] >> (bitPos % 8)) & 1) != 0);
     }
   }
-  const size_t dataStart = treeStart + (bitPos + 7) / 8;
+  return tableEnd + (bitPos + 7) / 8;
+}
 
-  std::array<HuffmanNode, kMaxNodes> nodes{};
+base::Expected<void> RebuildTree(const CodeTable& codes, Tree& nodes) {
   int nodeCount = 1;
   for (int v = 0; v < 256; ++v) {
-    if (codes[v].count == 0) continue;
     int at = 0;
     for (int k = 0; k < codes[v].count; ++k) {
-      const bool bit = ((codes[v].bits[k / 64] >> (k % 64)) & 1) != 0;
-      int16_t& child = bit ? nodes[at].right : nodes[at].left;
+      int16_t& child = codes[v].At(k) ? nodes[at].right : nodes[at].left;
       if (child == -1) {
         if (nodeCount >= kMaxNodes) return DecodeFailure("The data is corrupt (the code tree is too large)");
         child = static_cast<int16_t>(nodeCount++);
       }
       at = child;
     }
-    nodes[at].value = static_cast<int16_t>(v);
+    if (codes[v].count != 0) nodes[at].value = static_cast<int16_t>(v);
   }
+  return {};
+}
 
-  // Each decoded byte takes at least one data bit, which bounds the output by the
-  // container's size whatever length the header claims.
-  const size_t dataBytes = m - dataStart;
-  const size_t target = static_cast<size_t>(n);
-  const auto limit = static_cast<size_t>(std::min<uint64_t>(target, uint64_t{dataBytes} * 8));
-  // Ten spare bytes: the fast loop stores two bytes per window without checking.
-  std::vector<uint8_t> out(limit + 10);
-  uint8_t* const o = out.data();
-  size_t produced = 0;
+// Table decoding: for every 11-bit window the walk from the root is precomputed,
+// ending at a value, at a missing child, or at an inner node after 11 bits. When the
+// first code leaves room, the window's second code is decoded too: short codes (text)
+// then cost half a lookup each.
+constexpr int kLookupBits = 11;
+constexpr uint64_t kLookupMask = (uint64_t{1} << kLookupBits) - 1;
+enum : uint8_t { kOne, kTwo, kMissingChild, kLonger };
+struct LookupEntry {
+  uint8_t value;   // the first decoded byte (kOne, kTwo)
+  uint8_t value2;  // the second (kTwo)
+  uint8_t used;    // bits of the first code, or of the walk so far
+  uint8_t used2;   // bits of both codes (kTwo), of the first (kOne)
+  uint8_t count;   // bytes decoded: 1 or 2, 0 when the walk goes on or fails
+  uint8_t kind;
+  int16_t node;  // where the walk stands (kLonger)
+};
+using Lookup = std::array<LookupEntry, size_t{1} << kLookupBits>;
 
-  // Table decoding: for every 11-bit window the walk from the root is precomputed,
-  // ending at a value, at a missing child, or at an inner node after 11 bits. When
-  // the first code leaves room, the window's second code is decoded too: short
-  // codes (text) then cost half a lookup each.
-  constexpr int kLookupBits = 11;
-  constexpr uint64_t kLookupMask = (uint64_t{1} << kLookupBits) - 1;
-  enum : uint8_t { kOne, kTwo, kMissingChild, kLonger };
-  struct Entry {
-    uint8_t value;   // the first decoded byte (kOne, kTwo)
-    uint8_t value2;  // the second (kTwo)
-    uint8_t used;    // bits of the first code, or of the walk so far
-    uint8_t used2;   // bits of both codes (kTwo), of the first (kOne)
-    uint8_t count;   // bytes decoded: 1 or 2, 0 when the walk goes on or fails
-    uint8_t kind;
-    int16_t node;  // where the walk stands (kLonger)
-  };
-  // Walks from the root over bits first..kLookupBits-1 of index; returns the node with
-  // a value, -1 for a missing child, or -2 - node when the bits run out first.
-  auto walk = [&](size_t index, int first, int& used) -> int {
-    int at = 0;
-    for (int k = first; k < kLookupBits; ++k) {
-      const int16_t child = ((index >> k) & 1) ? nodes[at].right : nodes[at].left;
-      used = k - first + 1;
-      if (child == -1) return -1;
-      at = child;
-      if (nodes[at].value >= 0) return at;
-    }
-    return -2 - at;
-  };
-  std::array<Entry, size_t{1} << kLookupBits> lookup;
+// Walks from the root over bits first..kLookupBits-1 of index; returns the node with a
+// value, -1 for a missing child, or -2 - node when the bits run out first.
+int WalkWindow(const Tree& nodes, size_t index, int first, int& used) {
+  int at = 0;
+  for (int k = first; k < kLookupBits; ++k) {
+    const int16_t child = ((index >> k) & 1) ? nodes[at].right : nodes[at].left;
+    used = k - first + 1;
+    if (child == -1) return -1;
+    at = child;
+    if (nodes[at].value >= 0) return at;
+  }
+  return -2 - at;
+}
+
+void BuildLookup(const Tree& nodes, Lookup& lookup) {
   for (size_t index = 0; index < lookup.size(); ++index) {
     int used = 0;
-    const int end = walk(index, 0, used);
-    Entry entry{0, 0, static_cast<uint8_t>(used), 0, 0, kLonger, 0};
+    const int end = WalkWindow(nodes, index, 0, used);
+    LookupEntry entry{0, 0, static_cast<uint8_t>(used), 0, 0, kLonger, 0};
     if (end == -1) {
       entry.kind = kMissingChild;
     } else if (end <= -2) {
@@ -429,7 +242,7 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
       entry.used2 = static_cast<uint8_t>(used);
       entry.value = static_cast<uint8_t>(nodes[end].value);
       int used2 = 0;
-      const int second = used < kLookupBits ? walk(index, used, used2) : -1;
+      const int second = used < kLookupBits ? WalkWindow(nodes, index, used, used2) : -1;
       if (second >= 0) {
         entry.kind = kTwo;
         entry.count = 2;
@@ -439,18 +252,26 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
     }
     lookup[index] = entry;
   }
+}
 
+// Decodes at most `limit` bytes from the payload, container[dataStart, m), into `o`
+// (which has 10 spare bytes past `limit`); gives how many it decoded. `reportAt(byte)`
+// is told each 10000th container byte as decoding reaches it.
+template <class Report>
+base::Expected<size_t> DecodePayload(const Tree& nodes, const Lookup& lookup, const uint8_t* container,
+                                     size_t dataStart, size_t m, size_t limit, uint8_t* o, Report&& reportAt) {
+  const uint8_t* const data = container + dataStart;
+  const size_t dataBytes = m - dataStart;
   const size_t totalBits = dataBytes * 8;
-  const uint8_t* data = in + dataStart;
-  size_t nextProgressByte = 0;
-  size_t bit = 0;  // position in the data bits
+  size_t produced = 0;
+  size_t nextReport = 0;  // container byte
+  size_t bit = 0;         // position in the payload's bits
   auto missingChild = [] { return DecodeFailure("The data is corrupt (a code leads nowhere)"); };
 
   while (produced < limit && bit < totalBits) {
-    if (dataStart + bit / 8 >= nextProgressByte) {
-      // Looked at every 10000th container byte.
-      Report(static_cast<int16_t>(static_cast<double>(nextProgressByte) / static_cast<double>(m) * 89));
-      nextProgressByte += 10000;
+    if (dataStart + bit / 8 >= nextReport) {
+      reportAt(nextReport);
+      nextReport += kStride;
       continue;
     }
     if (bit + 64 <= totalBits && produced + 10 <= limit) {
@@ -462,7 +283,7 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
       unsigned used = 0;
       bool slow = false;
       for (int k = 0; k < 5; ++k) {
-        const Entry& entry = lookup[(window >> used) & kLookupMask];
+        const LookupEntry& entry = lookup[(window >> used) & kLookupMask];
         if (entry.count == 0) {
           slow = true;
           break;
@@ -484,7 +305,7 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
       } else {
         for (size_t i = byte; i < dataBytes; ++i) window |= uint32_t{data[i]} << (8 * (i - byte));
       }
-      const Entry entry = lookup[(window >> (bit % 8)) & kLookupMask];
+      const LookupEntry entry = lookup[(window >> (bit % 8)) & kLookupMask];
       bit += entry.used;
       if (entry.kind == kOne || entry.kind == kTwo) {
         o[produced++] = entry.value;
@@ -506,19 +327,106 @@ base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t
       }
     }
   }
-  out.resize(produced);
+  return produced;
+}
 
-  uint8_t checksum = 0;
-  const size_t count = out.size();
-  for (size_t start = 0; start < count; start += 10000) {
-    Report(static_cast<int16_t>(static_cast<double>(start) / static_cast<double>(count) * 11 + 89));
-    const size_t end = std::min(count, start + 10000);
-    for (size_t i = start; i < end; ++i) checksum ^= out[i];
+}  // namespace
+
+void ClsHuffman::Report(int16_t percent) {
+  if (percent == lastSent_) return;
+  lastSent_ = percent;
+  if (Progress) Progress(percent);
+}
+
+void ClsHuffman::ReportFinal() {
+  if (lastSent_ != 100) {
+    lastSent_ = 100;
+    if (Progress) Progress(100);
   }
-  if (checksum != storedChecksum) {
+}
+
+void ClsHuffman::EncodeByte(std::vector<uint8_t>& buffer, size_t length) {
+  lastSent_ = 0;
+  const size_t n = std::min(length, buffer.size());
+  const uint8_t* in = buffer.data();
+  auto report = [this](int16_t percent) { Report(percent); };
+  if (n == 0 || !FitsInContainer(n)) {
+    buffer = StoredContainer(in, n);
+    return;
+  }
+
+  const std::array<uint64_t, 256> frequency = CountValues(in, n, report);
+  CodeTable codes{};
+  const int leaves = CodesFor(frequency, codes);
+  uint64_t payloadBits = 0;
+  uint64_t treeBits = 0;
+  for (int v = 0; v < 256; ++v) {
+    payloadBits += frequency[v] * codes[v].count;
+    treeBits += codes[v].count;
+  }
+  const uint64_t payloadBytes = (payloadBits + 7) / 8;
+  if (payloadBytes == 0 || payloadBytes > n) {
+    buffer = StoredContainer(in, n);
+    return;
+  }
+  const uint8_t checksum = XorOf(in, n, kCountShare, kChecksumShare, report);
+
+  const size_t headerSize = kFixedHeaderSize + kTableEntrySize * static_cast<size_t>(leaves) + (treeBits + 7) / 8;
+  std::vector<uint8_t> out(headerSize + payloadBytes);
+  uint8_t* const payload = WriteHeader(out.data(), checksum, n, leaves, frequency, codes);
+  WritePayload(payload, in, n, codes, report);
+  buffer = std::move(out);
+  ReportFinal();
+}
+
+base::Expected<void> ClsHuffman::DecodeByte(std::vector<uint8_t>& buffer, size_t length) {
+  lastSent_ = 0;
+  const size_t m = std::min(length, buffer.size());
+  const uint8_t* in = buffer.data();
+
+  // Containers written by the program always carry the identification; anything
+  // else is rejected before a single header field is trusted.
+  const bool stored = m >= kIdentificationSize && std::equal(in, in + kIdentificationSize, kStoredIdentification);
+  const bool coded = m >= kIdentificationSize && std::equal(in, in + kIdentificationSize, kCodedIdentification);
+  if (!stored && !coded) return base::Error::Custom(std::string(kDecodeOrigin), std::string(kIdentificationText));
+  if (stored) {
+    buffer.erase(buffer.begin(), buffer.begin() + kIdentificationSize);
+    buffer.resize(m - kIdentificationSize);
+    return {};
+  }
+  const auto header = ReadCodedHeader(in, m);
+  if (!header) return header.error();
+  if (header->length == 0) {
+    // A coded container of nothing: the content is empty.
+    buffer.clear();
+    ReportFinal();
+    return {};
+  }
+  CodeTable codes{};
+  const auto dataStart = ReadCodes(in, m, header->tableEnd, codes);
+  if (!dataStart) return dataStart.error();
+  Tree nodes{};
+  if (auto rebuilt = RebuildTree(codes, nodes); !rebuilt) return rebuilt.error();
+  Lookup lookup;
+  BuildLookup(nodes, lookup);
+
+  // Each decoded byte takes at least one data bit, which bounds the output by the
+  // container's size whatever length the header claims.
+  const size_t dataBytes = m - *dataStart;
+  const auto limit = static_cast<size_t>(std::min<uint64_t>(header->length, uint64_t{dataBytes} * 8));
+  // Ten spare bytes: the fast loop stores two bytes per window without checking.
+  std::vector<uint8_t> out(limit + 10);
+  const auto produced = DecodePayload(nodes, lookup, in, *dataStart, m, limit, out.data(),
+                                      [&](size_t byte) { Report(Percent(byte, m, 0, kDecodeShare)); });
+  if (!produced) return produced.error();
+  out.resize(*produced);
+
+  const uint8_t checksum =
+      XorOf(out.data(), out.size(), kDecodeShare, kVerifyShare, [this](int16_t percent) { Report(percent); });
+  if (checksum != header->checksum) {
     return base::Error::Custom(std::string(kChecksumOrigin), std::string(kChecksumText));
   }
-  if (count != target) {
+  if (out.size() != header->length) {
     return DecodeFailure("The data is corrupt (the content is shorter than its stored length)");
   }
   buffer = std::move(out);

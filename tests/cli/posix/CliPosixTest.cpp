@@ -20,6 +20,7 @@
 #include "scanner/engine/TestFiles.h"
 #include "signatures/engine/Fingerprint.h"
 #include "support/TempFolder.h"
+#include "support/WithoutFileOverride.h"
 
 namespace {
 
@@ -122,10 +123,16 @@ TEST_F(CliPosixTest, AnOriginalThatCannotBeRemovedIsReportedAsCopiedAndExitsTwo)
                          (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
   ::close(fd);
   const std::string folder = folder_ / "scan";
-  const bool readOnlyFolder = !immutable && ::geteuid() != 0 && ::chmod(folder.c_str(), 0555) == 0;
+  const bool readOnlyFolder = !immutable && ::chmod(folder.c_str(), 0555) == 0;
   if (!immutable && !readOnlyFolder) GTEST_SKIP() << "no way to keep a file from removal here";
 
-  const int code = Run({"scan", "--quarantine", folder});
+  int code = -1;
+  {
+    // Root removes files from read-only folders: the scan runs as any other account would.
+    testing_support::WithoutFileOverride asAnyAccount;
+    ASSERT_TRUE(immutable || asAnyAccount.Lowered());
+    code = Run({"scan", "--quarantine", folder});
+  }
   if (immutable) {
     fd = ::open(file.c_str(), O_RDONLY);
     flags &= ~FS_IMMUTABLE_FL;
@@ -282,13 +289,18 @@ TEST_F(CliPosixTest, ADeepTreeIsWalkedToItsBottom) {
 // A folder the scan may not read is named on standard error, and the exit code says
 // the job is not complete even though something was found.
 TEST_F(CliPosixTest, AnUnreadableFolderIsNamedAndTheScanExitsTwo) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   std::filesystem::create_directories(folder_ / "scan/closed");
   folder_.Write("scan/kx-evil.exe", threat_.content);
   folder_.Write("scan/closed/kx-hidden.exe", threat_.content);
   const std::string closed = folder_ / "scan/closed";
   ASSERT_EQ(::chmod(closed.c_str(), 0), 0);
-  const int code = Run({"scan", folder_ / "scan"});
+  int code = -1;
+  {
+    // Root would read the closed folder; the scan runs as if by any other account.
+    testing_support::WithoutFileOverride asAnyAccount;
+    ASSERT_TRUE(asAnyAccount.Lowered());
+    code = Run({"scan", folder_ / "scan"});
+  }
   ::chmod(closed.c_str(), 0755);
   EXPECT_EQ(code, 2);
   EXPECT_EQ(console_.err, closed + ": cannot be read (Permission denied)\n");

@@ -5,13 +5,14 @@
 # "repair autorun" on a temporary folder mapped as drive Q: of this prefix (never a
 # drive of the machine).
 set -euo pipefail
+. "$(dirname "$0")/../../../scripts/wine-env.sh"
 prefix=$1 cli=$2 scripts=$3
 "$scripts/wine-prefix.sh" "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
-wine=/usr/lib/wine/wine64
+wine=$WINE64
 work=$(mktemp -d)
 drive=$prefix/dosdevices/q:
-trap 'rm -f "$drive"; rm -rf "$work"; /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true' EXIT
+trap 'rm -f "$drive"; rm -rf "$work"; "$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
 failures=0
 Fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
