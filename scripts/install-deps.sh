@@ -12,6 +12,7 @@ packages=(
   wine64 fonts-wine fonts-wqy-zenhei fonts-wqy-microhei
   xvfb x11-utils imagemagick
   libfreetype-dev libpng-dev zlib1g-dev
+  libssl-dev                          # libcrypto: the file digests (MD5, SHA-1, SHA-256)
   gzip mdbtools
   nlohmann-json3-dev                  # JSON Lines output (header-only)
   nsis zip unzip                      # the installers and the portable zips

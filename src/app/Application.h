@@ -10,6 +10,7 @@
 #include "firewall/forms/PortRuleFinder.h"
 #include "platform/Platform.h"
 #include "protection/forms/ConsoleHost.h"
+#include "signatures/engine/HashStore.h"
 #include "signatures/engine/ModSignature.h"
 #include "ui/Backend.h"
 #include "ui/FormSlot.h"
@@ -48,6 +49,8 @@ class Application final : public protection::ConsoleHost {
   ui::Runtime& Runtime() { return runtime_; }
   platform::Platform& Platform() { return platform_; }
   signatures::ModSignature& Signatures() { return signatures_; }
+  /// The hash store beside the signature database; empty until Main loads it.
+  signatures::HashStore& Hashes() { return hashes_; }
   /// False until a load of the signature database succeeded.
   bool SignaturesLoaded() const override { return signaturesLoaded_; }
   void SetSignaturesLoaded(bool loaded) { signaturesLoaded_ = loaded; }
@@ -83,6 +86,7 @@ class Application final : public protection::ConsoleHost {
   std::string WebsiteAddress() const override;
   void EndProgram() override;
   const signatures::ModSignature& SignatureStore() override { return signatures_; }
+  const signatures::HashStore* HashStore() override { return &hashes_; }
   /// The main window's Message (loading it when needed) shows the alert.
   void ShowAlert() override;
 
@@ -90,6 +94,7 @@ class Application final : public protection::ConsoleHost {
   ui::Runtime runtime_;
   platform::Platform& platform_;
   signatures::ModSignature signatures_;
+  signatures::HashStore hashes_;
   bool signaturesLoaded_ = false;
   std::unique_ptr<platform::InstanceClaim> instance_;
   firewall::PortRuleFinder ruleFinder_;

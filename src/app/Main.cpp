@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "app/Splash.h"
+#include "signatures/engine/HashStore.h"
 #include "signatures/engine/ModSignature.h"
 
 namespace app {
@@ -13,6 +14,11 @@ void Main(Application& app) {
   auto loaded = app.Signatures().LoadSignatures();
   app.SetSignaturesLoaded(loaded.ok());
   if (!loaded) app.Runtime().MsgBox(signatures::LoadFailureText(loaded.error()));
+  // A damaged hash store is never used; the program runs on by fingerprint.
+  const std::string hashPath = signatures::HashStorePathBeside(app.Platform().files(), app.Signatures().DatabasePath());
+  if (auto hashes = app.Hashes().Load(app.Platform().files(), hashPath); !hashes) {
+    app.Runtime().MsgBox(signatures::HashStoreFailureText(hashPath, hashes.error()));
+  }
   app.SplashForm()->Show();
 }
 

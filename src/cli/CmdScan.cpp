@@ -8,6 +8,7 @@
 #include "quarantine/engine/QuarantineStore.h"
 #include "scanner/engine/DetectionTexts.h"
 #include "scanner/engine/ModScanning.h"
+#include "signatures/engine/HashStore.h"
 #include "signatures/engine/ModSignature.h"
 
 namespace cli {
@@ -29,8 +30,8 @@ class LineObserver final : public scanner::ScanObserver {
       // the same.
       auto done = quarantined_.find(detection.path);
       if (done == quarantined_.end()) {
-        const quarantine::QuarantineOutcome result = store_->QuarantineMatch(
-            quarantine::MatchedFile{detection.path, detection.fingerprint, detection.root, detection.folder});
+        const quarantine::QuarantineOutcome result = store_->QuarantineMatch(quarantine::MatchedFile{
+            detection.path, detection.fingerprint, detection.root, detection.folder, detection.digest});
         if (!result.Quarantined()) ++failures;
         if (result.originFailure) {
           context_.Err("warning: " + result.itemName + ": where it came from could not be recorded (" +
@@ -107,10 +108,18 @@ int RunScan(Context& context, std::span<const std::string> args) {
     return kExitError;
   }
 
+  // A damaged hash store is not used at all; the scan goes on by fingerprint and ends
+  // in an error, so that the missing half is never taken for a clean result.
+  signatures::HashStore hashes;
+  const std::string hashPath = signatures::HashStorePathBeside(platform.files(), context.databasePath);
+  const auto hashesLoaded = hashes.Load(platform.files(), hashPath);
+  if (!hashesLoaded) context.Err(signatures::HashStoreFailureText(hashPath, hashesLoaded.error()));
+
   quarantine::QuarantineStore quarantineStore(platform);
   LineObserver observer(context, quarantineFound ? &quarantineStore : nullptr);
   // Overlapping PATHs make one run: each file is looked at once.
   scanner::ModScanning scanning(platform, store, scanner::Overlap::LookOnce);
+  scanning.UseHashes(&hashes);
   // A file named after a folder that holds it is noted by that folder's walk.
   for (const std::string& given : paths) {
     const std::string path = platform::FullPath(given);
@@ -150,7 +159,7 @@ int RunScan(Context& context, std::span<const std::string> args) {
   }
   // As clamscan does: an error wins over "found", so that a skipped folder or a file
   // left in place is never taken for a finished job.
-  if (missing != 0 || observer.unreadable != 0 || observer.failures != 0) return kExitError;
+  if (missing != 0 || observer.unreadable != 0 || observer.failures != 0 || !hashesLoaded) return kExitError;
   return observer.detections == 0 ? kExitOk : kExitFound;
 }
 

@@ -1,8 +1,9 @@
-// kestrix-cli sig list | sig add THREATNAME FINGERPRINT [AUXTEXT]
+// kestrix-cli sig list | sig add THREATNAME FINGERPRINT [AUXTEXT], and the hash store's subcommands.
 #include <algorithm>
 #include <cstdio>
 
 #include "base/OleDate.h"
+#include "cli/CmdSigHashes.h"
 #include "cli/Commands.h"
 #include "signatures/engine/ModSignature.h"
 
@@ -93,11 +94,15 @@ int Add(Context& context, signatures::ModSignature& store, std::span<const std::
 int RunSig(Context& context, std::span<const std::string> args) {
   const Command& command = CommandNamed("sig");
   signatures::ModSignature store(context.platform.files(), context.platform.system(), context.databasePath);
+  if (!args.empty() && args[0] == "import") return ImportHashes(context, args.subspan(1));
+  if (!args.empty() && args[0] == "export") return ExportHashes(context, args.subspan(1));
+  if (!args.empty() && args[0] == "remove") return RemoveHash(context, args.subspan(1));
   const std::vector<std::string> operands = Operands(args);
   const std::span<const std::string> rest(operands);
+  if (rest.size() == 2 && rest[0] == "list" && rest[1] == "--hashes") return ListHashes(context);
   if (!rest.empty() && rest[0] == "list" && rest.size() == 1) return List(context, store);
   if (!rest.empty() && rest[0] == "add" && !context.json) return Add(context, store, rest.subspan(1));
-  return UsageError(context, command, args.empty() ? "expected list or add" : "bad arguments");
+  return UsageError(context, command, args.empty() ? "expected list, add, import, export or remove" : "bad arguments");
 }
 
 }  // namespace cli

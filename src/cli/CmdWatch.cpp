@@ -16,6 +16,7 @@
 #include "platform/Interrupt.h"
 #include "protection/engine/ProcessWatch.h"
 #include "protection/engine/ThreatResponse.h"
+#include "signatures/engine/HashStore.h"
 #include "signatures/engine/ModSignature.h"
 
 namespace cli {
@@ -109,6 +110,12 @@ int RunWatch(Context& context, std::span<const std::string> args) {
     return kExitError;
   }
 
+  // A damaged hash store is never used: the guard runs by fingerprint, and says so.
+  signatures::HashStore hashes;
+  const std::string hashPath = signatures::HashStorePathBeside(platform.files(), context.databasePath);
+  const auto hashesLoaded = hashes.Load(platform.files(), hashPath);
+  if (!hashesLoaded) context.Err(signatures::HashStoreFailureText(hashPath, hashesLoaded.error()));
+
   platform::CatchInterrupts();
   LineHost host(context, deadline);
   protection::KeepFileRule keep;
@@ -118,6 +125,7 @@ int RunWatch(Context& context, std::span<const std::string> args) {
     };
   }
   protection::ThreatResponse response(platform, store, host, keep);
+  response.UseHashes(&hashes);
   protection::ProcessWatch watch(platform, host, response);
   host.Switched(true);
   // On Linux the guard comes first, so that no program starts unseen between the full
@@ -147,8 +155,10 @@ int RunWatch(Context& context, std::span<const std::string> args) {
     next = std::max(next + kTick, Clock::now());
   }
   host.Switched(false);
+  if (guard) guard->Finish();
+  // Without its hash store the watch looked by fingerprint only: it is not complete.
+  if (!hashesLoaded) return kExitError;
   if (!guard) return host.ExitCode();
-  guard->Finish();
   // As scan's: an action that failed anywhere is 2, then a threat found anywhere 1.
   const int poll = host.ExitCode();
   if (poll == kExitError || guard->Failed()) return kExitError;

@@ -54,11 +54,33 @@ struct FileStamp {
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+/// The bytes of a whole file, read-only, valid for as long as this object lives.
+class FileView {
+ public:
+  virtual ~FileView() = default;
+  virtual std::span<const uint8_t> Bytes() const = 0;
+  /// A hint that the bytes from `offset` on, `length` of them, are all about to be read:
+  /// a mapping asks for them in one call rather than a fault at a time. Nothing
+  /// changes where the bytes are in memory already.
+  virtual void WillReadAll(size_t offset, size_t length) const {
+    (void)offset;
+    (void)length;
+  }
+};
+
 /// A regular file opened for reading. Reads reach the file that was opened, whatever
 /// happens to its name afterwards (renamed, replaced, its folder swapped for a link).
 class FileHandle {
  public:
   virtual ~FileHandle() = default;
+  /// The whole file as it is now. On Linux the file is mapped: nothing is read until a
+  /// byte is touched, and the memory is the system's file cache; a file that another
+  /// account could change in place is read into memory instead (a mapped page that
+  /// its file no longer reaches ends the program). On Windows, where a mapped file
+  /// cannot be replaced until every view of it is gone (and the program keeps its view
+  /// while another one replaces the file), and in the fake, the file is read into
+  /// memory. An empty file gives an empty view. Fails like ReadAt.
+  virtual base::Expected<std::unique_ptr<FileView>> Map();
   /// Reads like Files::ReadAt.
   virtual base::Expected<size_t> ReadAt(uint64_t offset, std::span<uint8_t> buffer) = 0;
   /// The file's size in bytes now.
@@ -83,6 +105,10 @@ class FolderHandle {
   virtual ~FolderHandle() = default;
   /// The entries as Files::ListFolderKinds gives them.
   virtual base::Expected<std::vector<DirectoryEntry>> ListKinds() = 0;
+  /// The entries as ListKinds gives them, and the size of each regular file sure: the
+  /// entry's own (a link's is 0, never its target's). Where the listing holds sizes
+  /// (Windows, the fake) this is ListKinds; on Linux it adds a status call per file.
+  virtual base::Expected<std::vector<DirectoryEntry>> ListWithSizes() { return ListKinds(); }
   /// A subfolder. A link (to a folder or not) is refused (75); a missing name is 76,
   /// a file 76.
   virtual base::Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view name) = 0;
@@ -302,6 +328,12 @@ class Files {
 /// Reads a whole file through its handle, refusing (with `tooLarge`) one of more than
 /// `limit` bytes before its content is read.
 base::Expected<std::vector<uint8_t>> ReadAllFrom(FileHandle& file, uint64_t limit, const base::Error& tooLarge);
+
+/// The regular file at `path`, opened for reading in its folder: the links of the
+/// folder part are followed (the caller named them), a link at the last name is not.
+/// A link, folder, device or pipe there is refused (75), a missing file is 53, a
+/// missing folder 76; a path without a folder part is taken from the current folder.
+base::Expected<std::unique_ptr<FileHandle>> OpenFileAt(Files& files, std::string_view path);
 
 /// Temporary files that the program writes (WriteAllAtomic's, the quarantine's staging
 /// files) are named ".kx-<writer's process id>-<anything>.tmp". The id in such a name,

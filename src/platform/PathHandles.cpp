@@ -4,6 +4,7 @@
 // refused; and reading a whole file through its handle.
 #include "platform/Files.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace platform {
@@ -42,6 +43,7 @@ class PathFolderHandle final : public FolderHandle {
   PathFolderHandle(Files& files, std::string path) : files_(files), path_(std::move(path)) {}
 
   Expected<std::vector<DirectoryEntry>> ListKinds() override { return files_.ListFolderKinds(path_); }
+  Expected<std::vector<DirectoryEntry>> ListWithSizes() override { return files_.ListFolder(path_); }
 
   Expected<std::unique_ptr<FolderHandle>> OpenFolder(std::string_view name) override {
     if (!IsEntryName(name, files_.Separator())) return Error::Runtime(errc::BadFileNameOrNumber);
@@ -152,6 +154,51 @@ Expected<std::unique_ptr<FolderHandle>> Files::OpenFolder(std::string_view path)
 
 Expected<std::unique_ptr<FileLock>> Files::LockFile(std::string_view) {
   return Error::Runtime(errc::PathFileAccessError);
+}
+
+namespace {
+
+// A file read into memory, for a platform or a file that cannot be mapped.
+class CopiedView final : public FileView {
+ public:
+  explicit CopiedView(base::LargeBuffer bytes) : bytes_(std::move(bytes)) {}
+  std::span<const uint8_t> Bytes() const override { return bytes_.bytes(); }
+
+ private:
+  base::LargeBuffer bytes_;
+};
+
+}  // namespace
+
+Expected<std::unique_ptr<FileView>> FileHandle::Map() {
+  auto size = Size();
+  if (!size) return size.error();
+  if (*size > SIZE_MAX / 2) return Error::Runtime(errc::Overflow);
+  base::LargeBuffer bytes(static_cast<size_t>(*size));
+  size_t used = 0;
+  // Up to the size read at the start: what the file gained since is not part of it.
+  while (used < bytes.size()) {
+    auto read = ReadAt(used, std::span<uint8_t>(bytes.data() + used, bytes.size() - used));
+    if (!read) return read.error();
+    if (*read == 0) break;
+    used += *read;
+  }
+  bytes.Shrink(used);
+  return std::unique_ptr<FileView>(std::make_unique<CopiedView>(std::move(bytes)));
+}
+
+Expected<std::unique_ptr<FileHandle>> OpenFileAt(Files& files, std::string_view path) {
+  if (path.empty() || path.find('\0') != std::string_view::npos) return Error::Runtime(errc::BadFileNameOrNumber);
+  const char separator = files.Separator();
+  const size_t cut = separator == '\\' ? path.find_last_of("\\/") : path.rfind(separator);
+  std::string folder = cut == std::string_view::npos ? std::string(".") : std::string(path.substr(0, cut));
+  // A root keeps its separator: "C:" alone is the drive's current folder.
+  if (cut != std::string_view::npos && (folder.empty() || folder.back() == ':')) folder.push_back(path[cut]);
+  const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+  if (!IsEntryName(name, separator)) return Error::Runtime(errc::BadFileNameOrNumber);
+  auto opened = files.OpenFolder(folder);
+  if (!opened) return opened.error();
+  return (*opened)->OpenFile(name);
 }
 
 Expected<std::vector<uint8_t>> ReadAllFrom(FileHandle& file, uint64_t limit, const Error& tooLarge) {

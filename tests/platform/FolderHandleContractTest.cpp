@@ -157,6 +157,60 @@ TEST_P(FolderHandleContract, RemoveFileRemovesOnlyTheFileThatWasOpened) {
   EXPECT_EQ(ErrorOf(again), errc::FileNotFound);
 }
 
+// The hash store's walk decides by these sizes whether a file is read at all: a link
+// must give its own, never what it leads to.
+TEST_P(FolderHandleContract, ListWithSizesGivesEachRegularFileItsOwnSize) {
+  Put(At("tree/empty.bin"), "");
+  Put(At("tree/seven.dat"), "1234567");
+  const bool linked = target_->MakeFileLink(At("tree/link.dat"), At("outside/file.exe"));
+  auto tree = Open(At("tree"));
+  ASSERT_TRUE(tree);
+  auto listing = tree->ListWithSizes();
+  ASSERT_TRUE(listing.ok());
+  std::vector<std::pair<std::string, uint64_t>> sizes;
+  for (const DirectoryEntry& entry : *listing) sizes.emplace_back(entry.name, entry.size);
+  std::sort(sizes.begin(), sizes.end());
+  std::vector<std::pair<std::string, uint64_t>> expected = {{"empty.bin", 0}, {"seven.dat", 7}, {"sub", 0}};
+  if (linked) expected.insert(expected.begin() + 1, {"link.dat", 0});
+  EXPECT_EQ(sizes, expected);
+}
+
+TEST_P(FolderHandleContract, MapGivesTheWholeFile) {
+  std::string content(70000, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 % 251);
+  Put(At("tree/big.bin"), content);
+  Put(At("tree/empty.bin"), "");
+  auto tree = Open(At("tree"));
+  ASSERT_TRUE(tree);
+  for (const auto& [name, expected] : {std::pair<std::string, std::string>{"big.bin", content}, {"empty.bin", ""}}) {
+    auto file = tree->OpenFile(name);
+    ASSERT_TRUE(file.ok()) << name;
+    auto view = (*file)->Map();
+    ASSERT_TRUE(view.ok()) << name;
+    const auto bytes = (*view)->Bytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected) << name;
+  }
+}
+
+// OpenFileAt follows the links of the folder part, which the caller named, and never
+// one at the file's own name.
+TEST_P(FolderHandleContract, OpenFileAtOpensOnlyARegularFileAtTheLastName) {
+  auto file = OpenFileAt(files(), At("tree/sub/file.exe"));
+  ASSERT_TRUE(file.ok());
+  EXPECT_EQ(ReadThrough(**file), "inside the tree");
+  EXPECT_EQ(ErrorOf(OpenFileAt(files(), At("tree/sub"))), errc::PathFileAccessError);
+  EXPECT_EQ(ErrorOf(OpenFileAt(files(), At("tree/sub/missing.exe"))), errc::FileNotFound);
+  EXPECT_EQ(ErrorOf(OpenFileAt(files(), At("missing/file.exe"))), errc::PathNotFound);
+  if (target_->MakeFileLink(At("tree/link.exe"), At("outside/file.exe"))) {
+    EXPECT_EQ(ErrorOf(OpenFileAt(files(), At("tree/link.exe"))), errc::PathFileAccessError);
+  }
+  if (target_->MakeFolderLink(At("tree/folderlink"), At("outside"))) {
+    auto through = OpenFileAt(files(), At("tree/folderlink/file.exe"));
+    ASSERT_TRUE(through.ok());
+    EXPECT_EQ(ReadThrough(**through), "outside the tree");
+  }
+}
+
 TEST_P(FolderHandleContract, FoldersAndFilesAreMadeAndRenamedInsideTheFolder) {
   auto tree = Open(At("tree"));
   ASSERT_TRUE(tree);

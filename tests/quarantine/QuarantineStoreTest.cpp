@@ -209,6 +209,33 @@ INSTANTIATE_TEST_SUITE_P(
                    false, QuarantineStatus::CopiedOriginalKept, "Permission denied", "C:\\S\\sub\\evil.exe"}),
     [](const ::testing::TestParamInfo<ChangeCase>& param) { return std::string(param.param.name); });
 
+// A file matched by its digest is taken only while it still has it: a change the
+// fingerprint cannot see (a byte it does not sample) keeps the file where it is.
+TEST(QuarantineByDigestTest, AFileMatchedByHashIsTakenOnlyWhileItHasThatDigest) {
+  const std::string threat(30000, 'A');
+  std::string changed = threat;
+  changed[100] = 'B';
+  ASSERT_EQ(signatures::FingerprintOfHead(Bytes(changed)), signatures::FingerprintOfHead(Bytes(threat)));
+  struct Case {
+    std::string content;  ///< what is at the path when the quarantine comes
+    QuarantineStatus status;
+  };
+  const Case cases[] = {{threat, QuarantineStatus::Quarantined}, {changed, QuarantineStatus::NotTheMatchedFile}};
+  for (const Case& c : cases) {
+    platform::fake::FakePlatform fake;
+    ASSERT_TRUE(fake.fakeFiles().AddFile("C:\\S\\listed.dat", c.content).ok());
+    QuarantineStore store(fake);
+    MatchedFile matched{"C:\\S\\listed.dat", {}, "C:\\S", nullptr};
+    matched.digest = *platform::DigestOf(platform::DigestKind::Sha256, Bytes(threat));
+    const QuarantineOutcome outcome = store.QuarantineMatch(matched);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(fake.files().Exists("C:\\S\\listed.dat"), c.status != QuarantineStatus::Quarantined);
+    if (c.status == QuarantineStatus::NotTheMatchedFile) {
+      EXPECT_EQ(outcome.reason, kContentChangedText);
+    }
+  }
+}
+
 // Every call passed on to the fake's files; a test changes the calls it needs. Its
 // folder handles are the ones that go through these calls by path.
 class ForwardingFiles : public platform::Files {

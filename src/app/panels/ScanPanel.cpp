@@ -26,6 +26,7 @@ constexpr int kDetectionIcon = 2;
 
 ScanPanel::ScanPanel(ui::Form& form, Application& app)
     : form_(form), app_(app), scanning_(app.Platform(), app.Signatures()), store_(app.Platform()) {
+  scanning_.UseHashes(&app.Hashes());
   Layout();
   Command2->onClick = [this] { Command2_Click(); };
   Command5->onClick = [this] { Command5_Click(); };
@@ -155,7 +156,7 @@ void ScanPanel::OnDetection(const scanner::Detection& detection) {
   row.subItems = {detection.path, std::string(kDetectedReport), detection.dateTime, detection.sizeText};
   row.smallIcon = kDetectionIcon;
   row.tag = std::to_string(++rowSerial_);
-  matches_[row.tag] = Match{detection.fingerprint, detection.root};
+  matches_[row.tag] = Match{detection.fingerprint, detection.root, detection.digest};
   events::WriteToLog(app_.Platform().eventLog(), events::DetectionEvent(detection, nullptr));
   ListView1.AddItem(std::move(row));
   // The count follows the rows at once; waiting for the next entry would leave the
@@ -193,7 +194,8 @@ std::vector<scanner::DetectionRow> ScanPanel::DetectionRows() const {
     const auto match = matches_.find(item.tag);
     rows.push_back({item.Cell(1), item.selected, item.checked,
                     match != matches_.end() ? match->second.fingerprint : std::string(),
-                    match != matches_.end() ? match->second.root : std::string()});
+                    match != matches_.end() ? match->second.root : std::string(),
+                    match != matches_.end() ? match->second.digest : std::nullopt});
   }
   return rows;
 }

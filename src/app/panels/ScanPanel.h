@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,7 @@ class ScanPanel final : private scanner::ScanObserver {
   struct Match {
     std::string fingerprint;
     std::string root;
+    std::optional<platform::Digest> digest;
   };
   std::map<std::string, Match> matches_;
   /// Stops carried out so far: a scan that sees it change knows that the stop's

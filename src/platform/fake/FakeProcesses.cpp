@@ -20,20 +20,6 @@ std::string NameOf(std::string_view path) {
 
 bool SamePath(std::string_view a, std::string_view b) { return base::text::AsciiUpper(a) == base::text::AsciiUpper(b); }
 
-// The regular file at `path`, opened as the file system's handles open it (a link at the
-// name is not followed); none when there is no such file.
-std::unique_ptr<FileHandle> OpenFileAt(Files& files, std::string_view path) {
-  const size_t separator = path.find_last_of("\\/");
-  if (separator == std::string_view::npos || separator + 1 == path.size()) return nullptr;
-  // A drive's root keeps its separator ("C:\\").
-  const std::string_view parent = path.substr(0, separator == 2 && path[1] == ':' ? separator + 1 : separator);
-  auto folder = files.OpenFolder(parent);
-  if (!folder) return nullptr;
-  auto file = (*folder)->OpenFile(path.substr(separator + 1));
-  if (!file) return nullptr;
-  return std::move(*file);
-}
-
 }  // namespace
 
 // Refers to its process by id; since the fake never reuses ids, a handle can never
@@ -67,8 +53,9 @@ class FakeProcessHandle final : public ProcessHandle {
     auto image = ImageIdentity();
     if (!image) return image.error();
     if (owner_.files_ == nullptr) return false;
-    const auto file = OpenFileAt(*owner_.files_, path);
-    return file != nullptr && file->Identity() == *image;
+    // The entry at the name itself, a link there not followed.
+    const auto file = platform::OpenFileAt(*owner_.files_, path);
+    return file && (*file)->Identity() == *image;
   }
   base::Expected<size_t> ReadImageAt(uint64_t offset, std::span<uint8_t> buffer) override {
     auto process = Live(ProcessAccess::Query);
@@ -143,7 +130,8 @@ void FakeProcesses::StartAs(uint32_t id, std::string_view exePath, const Options
   process.entry.threadCount = static_cast<uint32_t>(process.threads.size());
   process.generation = ++generations_;
   if (files_ != nullptr && !exePath.empty()) {
-    process.image = OpenFileAt(*files_, exePath);
+    auto image = platform::OpenFileAt(*files_, exePath);
+    process.image = image ? std::move(*image) : nullptr;
     bool alreadyHeld = false;
     for (const auto& [otherId, other] : running_) alreadyHeld |= other.holdsLock && SamePath(other.path, exePath);
     process.holdsLock = alreadyHeld || files_->HoldOpen(exePath).ok();

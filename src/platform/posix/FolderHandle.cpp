@@ -1,12 +1,15 @@
 // Folder and file handles over descriptors: every name is opened, made, renamed or
 // removed relative to the folder's descriptor without following a link, so no link
 // and no swapped folder leads elsewhere.
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,9 +28,50 @@ FileIdentity IdentityOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
+class MappedView final : public FileView {
+ public:
+  MappedView(void* address, size_t size) : address_(address), size_(size) {}
+  ~MappedView() override { ::munmap(address_, size_); }
+  MappedView(const MappedView&) = delete;
+  MappedView& operator=(const MappedView&) = delete;
+  std::span<const uint8_t> Bytes() const override { return {static_cast<const uint8_t*>(address_), size_}; }
+  void WillReadAll(size_t offset, size_t length) const override {
+#ifdef MADV_POPULATE_READ
+    // Page-aligned from below; a kernel without it says EINVAL, and faults serve.
+    const size_t start = offset / kPageSize * kPageSize;
+    if (start >= size_) return;
+    (void)::madvise(static_cast<uint8_t*>(address_) + start, std::min(size_ - start, length + (offset - start)),
+                    MADV_POPULATE_READ);
+#else
+    (void)offset;
+    (void)length;
+#endif
+  }
+
+ private:
+  // The smallest page: an offset rounded down to it is page-aligned on every machine.
+  static constexpr size_t kPageSize = 4096;
+  void* address_;
+  size_t size_;
+};
+
 class PosixFileHandle final : public FileHandle {
  public:
   explicit PosixFileHandle(int fd) : fd_(fd) {}
+  Expected<std::unique_ptr<FileView>> Map() override {
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0) return ErrnoError(errno, errc::FileNotFound);
+    // A page of a mapping that its file no longer reaches (truncated in place) kills
+    // the reader with SIGBUS: a file that another account may write is read instead.
+    const bool othersMayWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (st.st_uid != ::geteuid() && st.st_uid != 0);
+    if (st.st_size <= 0 || othersMayWrite || static_cast<uint64_t>(st.st_size) > SIZE_MAX / 2) {
+      return FileHandle::Map();
+    }
+    const auto size = static_cast<size_t>(st.st_size);
+    void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_.get(), 0);
+    if (address == MAP_FAILED) return FileHandle::Map();
+    return std::unique_ptr<FileView>(std::make_unique<MappedView>(address, size));
+  }
   Expected<size_t> ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
     return ReadAtDescriptor(fd_.get(), offset, buffer, errc::FileNotFound);
   }
@@ -68,6 +112,20 @@ class PosixFolderHandle final : public FolderHandle {
     }
     std::vector<DirectoryEntry> entries;
     if (const int err = ReadKinds(dir, entries); err != 0) return ErrnoError(err, errc::PathNotFound);
+    return entries;
+  }
+
+  Expected<std::vector<DirectoryEntry>> ListWithSizes() override {
+    auto entries = ListKinds();
+    if (!entries) return entries.error();
+    for (DirectoryEntry& entry : *entries) {
+      if (entry.IsDirectory() || entry.IsLink()) continue;
+      struct stat st {};
+      // An entry removed since it was listed keeps size 0.
+      if (::fstatat(fd_.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+        entry.size = static_cast<uint64_t>(st.st_size);
+      }
+    }
     return entries;
   }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "quarantine/engine/ActivityLog.h"
+#include "signatures/engine/FileHashing.h"
 #include "signatures/engine/Fingerprint.h"
 
 namespace protection {
@@ -34,6 +35,14 @@ const signatures::SignatureRecord* ThreatResponse::Match(const std::string& path
   return nullptr;
 }
 
+std::optional<signatures::HashMatch> ThreatResponse::MatchByHash(platform::FileHandle& file,
+                                                                 const std::function<bool()>& going) {
+  if (hashes_ == nullptr || hashes_->Empty() || !going()) return std::nullopt;
+  signatures::HashCheck check = signatures::CheckByHash(*hashes_, file);
+  if (check.matches.empty()) return std::nullopt;
+  return std::move(check.matches.front());
+}
+
 Verdict ThreatResponse::CheckRunningProcess(uint32_t& processId, const std::function<bool()>& keepGoing,
                                             ThreatReport* handled) {
   auto going = [&] { return host_.ProtectionOn() && (!keepGoing || keepGoing()); };
@@ -50,7 +59,8 @@ Verdict ThreatResponse::CheckRunningProcess(uint32_t& processId, const std::func
   host_.CountLookedAt();
   const std::string fingerprint = signatures::FingerprintOfHead(std::span<const uint8_t>(head.data(), *read));
   const signatures::SignatureRecord* match = Match(*path, fingerprint, going);
-  if (match == nullptr) return Verdict::Clean;
+  const bool byHash = match == nullptr && hashes_ != nullptr && !hashes_->Empty();
+  if (match == nullptr && !byHash) return Verdict::Clean;
 
   // Its file is quarantined only where its name still leads to that file, opened in a
   // folder held from now on: a folder on the path swapped for a link afterwards cannot
@@ -58,17 +68,29 @@ Verdict ThreatResponse::CheckRunningProcess(uint32_t& processId, const std::func
   platform::Files& files = platform_.files();
   auto folder = files.OpenFolder(quarantine::PathPiece(*path, quarantine::PathPart::Folder, files.Separator()));
   bool atPath = false;
+  std::unique_ptr<platform::FileHandle> file;
   if (folder) {
-    auto file = (*folder)->OpenFile(quarantine::PathPiece(*path, quarantine::PathPart::Last, files.Separator()));
-    atPath = file && (*file)->Identity() == *image;
+    auto atName = (*folder)->OpenFile(quarantine::PathPiece(*path, quarantine::PathPart::Last, files.Separator()));
+    atPath = atName && (*atName)->Identity() == *image;
+    if (atPath) file = std::move(*atName);
+  }
+  // By hash, the file is read whole through the handle on the very file the process
+  // runs; one whose name leads elsewhere now is judged by its fingerprint alone.
+  std::optional<signatures::HashMatch> listed;
+  if (match == nullptr) {
+    if (file) listed = MatchByHash(*file, going);
+    if (!listed) return Verdict::Clean;
   }
   ThreatReport report;
   report.path = *path;
-  report.threatName = match->ThreatName;
+  report.threatName = match != nullptr ? match->ThreatName : listed->threatName;
   report.processId = processId;
   host_.ThreatFound(report);
   report.processEnd = control_.End(process);
-  Respond(report, *image, fingerprint, atPath ? folder->get() : nullptr, atPath);
+  file.reset();
+  Respond(report, *image, match != nullptr ? fingerprint : std::string(),
+          listed ? std::optional<platform::Digest>(listed->digest) : std::nullopt, atPath ? folder->get() : nullptr,
+          atPath);
   processId = 0;
   if (handled != nullptr) *handled = report;
   return Verdict::Threat;
@@ -91,11 +113,15 @@ bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& process
   if (!read) return false;
   const std::string fingerprint = signatures::FingerprintOfHead(std::span<const uint8_t>(head.data(), *read));
   const signatures::SignatureRecord* match = Match(path, fingerprint, going);
-  if (match == nullptr) return false;
+  std::optional<signatures::HashMatch> listed;
+  if (match == nullptr) {
+    listed = MatchByHash(**file, going);
+    if (!listed) return false;
+  }
 
   ThreatReport report;
   report.path = path;
-  report.threatName = match->ThreatName;
+  report.threatName = match != nullptr ? match->ThreatName : listed->threatName;
   report.processId = processId;
   host_.ThreatFound(report);
   const platform::FileIdentity image = (*file)->Identity();
@@ -103,14 +129,16 @@ bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& process
     processes::OpenedProcess examined = control_.OpenRunning(processId, image);
     report.processEnd = examined ? control_.End(*examined.handle) : examined.refusal;
   }
-  Respond(report, image, fingerprint, folder->get(), true);
+  Respond(report, image, match != nullptr ? fingerprint : std::string(),
+          listed ? std::optional<platform::Digest>(listed->digest) : std::nullopt, folder->get(), true);
   processId = 0;
   if (handled != nullptr) *handled = report;
   return true;
 }
 
 void ThreatResponse::Respond(ThreatReport& report, const platform::FileIdentity& image, const std::string& fingerprint,
-                             platform::FolderHandle* folder, bool fileAtPath) {
+                             const std::optional<platform::Digest>& digest, platform::FolderHandle* folder,
+                             bool fileAtPath) {
   // The file's attributes are not reset here: a file that is kept keeps them, and the
   // quarantine clears a read-only mark through the handle that removes the file.
   host_.PumpEvents();
@@ -125,6 +153,7 @@ void ThreatResponse::Respond(ThreatReport& report, const platform::FileIdentity&
     report.keptBecause = std::move(kept);
   } else {
     quarantine::MatchedFile matched{report.path, fingerprint, {}, folder};
+    matched.digest = digest;
     matched.programsEnded = true;
     report.quarantine = store_.QuarantineMatch(matched, [this] { host_.PumpEvents(); });
     switch (report.quarantine.status) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "processes/engine/ProcessControl.h"
 #include "protection/engine/ProtectionHost.h"
 #include "quarantine/engine/QuarantineStore.h"
+#include "signatures/engine/HashStore.h"
 #include "signatures/engine/ModSignature.h"
 
 namespace protection {
@@ -59,6 +61,11 @@ class ThreatResponse {
   bool CheckRunningFile(const std::string& path, uint32_t& processId, const std::function<bool()>& keepGoing = {},
                         ThreatReport* report = nullptr);
 
+  /// Files no record matches are then checked by the hash store too, read whole
+  /// through the handle on the file (its entries' names become the threat names; none:
+  /// fingerprints alone). The store must outlive this.
+  void UseHashes(const signatures::HashStore* hashes) { hashes_ = hashes; }
+
   /// Counts the detected file as deleted when it left its place, and brings the
   /// alert up in every case.
   void DeleteDetectedFile(const ThreatReport& report);
@@ -71,10 +78,14 @@ class ThreatResponse {
   /// Ends the other programs of the file, deals with the file and reports; the process
   /// that was examined has been dealt with already.
   void Respond(ThreatReport& report, const platform::FileIdentity& image, const std::string& fingerprint,
-               platform::FolderHandle* folder, bool fileAtPath);
+               const std::optional<platform::Digest>& digest, platform::FolderHandle* folder, bool fileAtPath);
+  /// The first hash entry that lists the open file; none without a store, a match, or
+  /// once the check must end.
+  std::optional<signatures::HashMatch> MatchByHash(platform::FileHandle& file, const std::function<bool()>& going);
 
   platform::Platform& platform_;
   const signatures::ModSignature& signatures_;
+  const signatures::HashStore* hashes_ = nullptr;
   ProtectionHost& host_;
   KeepFileRule keepFile_;
   quarantine::QuarantineStore store_;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "signatures/engine/HashStore.h"
 #include "signatures/engine/ModSignature.h"
 #include "ui/FormSlot.h"
 
@@ -26,6 +27,8 @@ class ConsoleHost {
   virtual const signatures::ModSignature& SignatureStore() = 0;
   /// False when the store could not be loaded at start-up.
   virtual bool SignaturesLoaded() const = 0;
+  /// The hash store the checks also compare files with; none when there is none.
+  virtual const signatures::HashStore* HashStore() { return nullptr; }
   /// The alert window and the notice window.
   virtual ui::FormSlot<Shield>& AlertWindow() = 0;
   virtual ui::FormSlot<PesanQOR>& NoticeWindow() = 0;

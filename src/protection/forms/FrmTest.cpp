@@ -22,6 +22,7 @@ FrmTest::FrmTest(ui::Runtime& runtime, platform::Platform& platform, ConsoleHost
       tray_(runtime),
       response_(platform, host.SignatureStore(), *this),
       watch_(platform, *this, response_) {
+  response_.UseHashes(host.HashStore());
   SetCaption("主动防御");
   SetBorder(ui::FormBorder::FixedSingle);
   SetControlBox(false);

@@ -178,6 +178,11 @@ QuarantineOutcome QuarantineStore::QuarantineMatch(const MatchedFile& file, cons
   if (!file.fingerprint.empty() && signatures::FingerprintOfHead(*content) != file.fingerprint) {
     return failed(QuarantineStatus::NotTheMatchedFile, kContentChangedText);
   }
+  if (file.digest) {
+    auto digest = platform::DigestOf(file.digest->kind, *content);
+    if (!digest) return failed(QuarantineStatus::Failed, digest.error().text);
+    if (*digest != *file.digest) return failed(QuarantineStatus::NotTheMatchedFile, kContentChangedText);
+  }
   // By the file opened, not by its name: what a swapped name leads to is left running.
   if (!file.programsEnded) (void)processes::ProcessControl(platform_).EndAllRunning(handle.Identity());
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Digests.h"
 #include "platform/Platform.h"
 #include "quarantine/engine/ClsHuffman.h"
 
@@ -69,6 +70,9 @@ struct MatchedFile {
   /// The folder the walk holds open, while it holds it (during the walk's report of
   /// the detection): the file is opened in it by name. Never owned here.
   platform::FolderHandle* folder = nullptr;
+  /// The digest that matched, for a match by a hash entry: the content taken must
+  /// still have it. None: not checked.
+  std::optional<platform::Digest> digest;
   /// The programs running the file were ended already (the threat response did): they
   /// are not looked for again.
   bool programsEnded = false;

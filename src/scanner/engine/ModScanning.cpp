@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scanner/engine/DetectionTexts.h"
+#include "signatures/engine/FileHashing.h"
 #include "signatures/engine/Fingerprint.h"
 
 namespace scanner {
@@ -106,9 +107,36 @@ ModScanning::ModScanning(platform::Platform& platform, const signatures::ModSign
 
 ModScanning::~ModScanning() = default;
 
-void ModScanning::ListDetections(ScanObserver& observer) {
-  const auto matches = store_.FindByFingerprint(currentFingerprint_);
-  if (matches.empty()) return;
+void ModScanning::ListDetections(ScanObserver& observer) { ReportDetections(observer, true); }
+
+std::optional<size_t> ModScanning::CheckHashes(platform::FolderHandle& folder, std::string_view name,
+                                               uint64_t listedSize, std::span<uint8_t> head, bool typed,
+                                               ScanObserver& observer) {
+  currentHashMatches_.clear();
+  // The listing's size spares opening a file no entry can match; the handle's size,
+  // taken again below, is the one that counts.
+  if (!ByHash() || hashes_->KindsForSize(listedSize) == 0) return std::nullopt;
+  auto file = folder.OpenFile(name);
+  if (!file) {
+    // Gone, or no longer a regular file: nothing to hash. A file that may not be read
+    // is told once, by the fingerprint's read when there is one.
+    if (file.error().number == base::errc::PermissionDenied && !typed)
+      observer.OnUnreadable(currentPath_, file.error());
+    return std::nullopt;
+  }
+  signatures::HashCheck check = signatures::CheckByHash(*hashes_, **file, head);
+  if (check.failure) {
+    observer.OnUnreadable(currentPath_, *check.failure);
+    return std::nullopt;
+  }
+  currentHashMatches_ = std::move(check.matches);
+  if (!check.read) return std::nullopt;
+  return check.headBytes;
+}
+
+void ModScanning::ReportDetections(ScanObserver& observer, bool fingerprinted) {
+  const auto matches = fingerprinted ? store_.FindByFingerprint(currentFingerprint_) : std::vector<uint32_t>();
+  if (matches.empty() && currentHashMatches_.empty()) return;
   // One time and size for all rows of this entry: they describe the same moment and file.
   const std::string when = DetectionTimeText(platform_.system(), platform_.system().Now());
   const auto bytes =
@@ -121,11 +149,19 @@ void ModScanning::ListDetections(ScanObserver& observer) {
     observer.OnDetection(Detection{store_.ThreatNameOf(index), currentPath_, when, size, index, currentFingerprint_,
                                    currentRoot_, currentFolder_});
   }
+  // A copy: the observer may run another walk on this object while it is told.
+  const std::vector<signatures::HashMatch> byHash = std::move(currentHashMatches_);
+  currentHashMatches_.clear();
+  for (const signatures::HashMatch& match : byHash) {
+    observer.OnDetection(
+        Detection{match.threatName, currentPath_, when, size, 0, {}, currentRoot_, currentFolder_, match.digest});
+  }
 }
 
 void ModScanning::RunPasses(Walk& walk, ScanObserver& observer) {
   Frame& frame = walk.stack.back();
-  auto listing = frame.folder->ListKinds();
+  // Sizes decide which files the hash store needs read.
+  auto listing = ByHash() ? frame.folder->ListWithSizes() : frame.folder->ListKinds();
   if (!listing) {
     observer.OnUnreadable(std::string_view(walk.folderPath).substr(0, walk.folderPath.size() - 1), listing.error());
     return;
@@ -159,15 +195,27 @@ void ModScanning::RunPasses(Walk& walk, ScanObserver& observer) {
     ++objects_;
     currentPath_.assign(walk.folderPath).append(entry.name);
     observer.OnEntry(currentPath_);
-    if (IsScannedType(entry.name)) {
-      auto read = frame.folder->ReadAt(entry.name, 0, head);
-      if (!read && read.error().number == base::errc::PermissionDenied)
-        observer.OnUnreadable(currentPath_, read.error());
-      currentFingerprint_ = signatures::FingerprintOfHead(std::span<const uint8_t>(head.data(), read ? *read : 0));
+    const bool typed = IsScannedType(entry.name);
+    currentHashMatches_.clear();
+    std::optional<size_t> hashedHead;
+    if (ByHash() && !entry.IsDirectory() && !entry.IsLink()) {
+      hashedHead = CheckHashes(*frame.folder, entry.name, entry.size,
+                               typed ? std::span<uint8_t>(head) : std::span<uint8_t>(), typed, observer);
+    }
+    if (typed || !currentHashMatches_.empty()) {
+      if (typed && hashedHead) {
+        // Read already, through the handle the digests came from.
+        currentFingerprint_ = signatures::FingerprintOfHead(std::span<const uint8_t>(head.data(), *hashedHead));
+      } else if (typed) {
+        auto read = frame.folder->ReadAt(entry.name, 0, head);
+        if (!read && read.error().number == base::errc::PermissionDenied)
+          observer.OnUnreadable(currentPath_, read.error());
+        currentFingerprint_ = signatures::FingerprintOfHead(std::span<const uint8_t>(head.data(), read ? *read : 0));
+      }
       currentFolder_ = frame.folder.get();
       currentName_ = entry.name;
       currentRoot_ = walk.root;
-      ListDetections(observer);
+      ReportDetections(observer, typed);
       currentFolder_ = nullptr;
     }
     observer.OnEntryDone(objects_, folders_);
@@ -282,13 +330,25 @@ void ModScanning::ScanFile(std::string_view path, ScanObserver& observer) {
   currentPath_.assign(path);
   observer.OnEntry(currentPath_);
   std::array<uint8_t, signatures::kFingerprintSpan> head;
-  auto read = (*folder)->ReadAt(name, 0, head);
-  if (!read) observer.OnUnreadable(currentPath_, read.error());
-  currentFingerprint_ = signatures::FingerprintOfHead(std::span<const uint8_t>(head.data(), read ? *read : 0));
+  currentHashMatches_.clear();
+  std::optional<size_t> hashedHead;
+  if (ByHash()) {
+    // A link named here is fingerprinted through, but never hashed: CheckHashes opens
+    // only a regular file.
+    if (const auto size = (*folder)->FileSize(name))
+      hashedHead = CheckHashes(**folder, name, *size, head, true, observer);
+  }
+  std::optional<size_t> got = hashedHead;
+  if (!got) {
+    auto read = (*folder)->ReadAt(name, 0, head);
+    if (!read) observer.OnUnreadable(currentPath_, read.error());
+    got = read ? *read : 0;
+  }
+  currentFingerprint_ = signatures::FingerprintOfHead(std::span<const uint8_t>(head.data(), *got));
   currentFolder_ = folder->get();
   currentName_ = name;
   currentRoot_ = folderPath;
-  ListDetections(observer);
+  ReportDetections(observer, true);
   currentFolder_ = nullptr;
   observer.OnEntryDone(objects_, folders_);
 }

@@ -4,10 +4,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/Digests.h"
 #include "platform/Platform.h"
+#include "signatures/engine/HashStore.h"
 #include "signatures/engine/ModSignature.h"
 
 namespace scanner {
@@ -31,13 +36,15 @@ struct Detection {
   std::string dateTime;
   std::string sizeText;
   uint32_t recordIndex = 0;
-  /// The fingerprint that matched.
+  /// The fingerprint that matched; empty for a match by hash.
   std::string fingerprint;
   /// The folder the walk began in, as it was given.
   std::string root;
   /// The folder holding the file, as the walk holds it open: valid during
   /// OnDetection only, so that an action taken there reaches this very file.
   platform::FolderHandle* folder = nullptr;
+  /// The digest that matched, for a match by a hash entry (recordIndex is then 0).
+  std::optional<platform::Digest> digest;
 };
 
 /// What the walk tells its owner. Every hook has a do-nothing default.
@@ -87,11 +94,23 @@ enum class Overlap {
 /// the observer. The walk goes by folder handles, never by path: no depth and no path
 /// length hides a folder, and a folder swapped for a link while the walk runs is not
 /// followed.
+///
+/// With a hash store, every regular file (whatever its name: the type filter decides
+/// only what is fingerprinted) whose size some entry has, or every one when an entry
+/// has any size, is opened without following a link and read whole through that
+/// handle for the digests those entries have; a file of any other size is never
+/// opened for it. Each entry that lists it is reported like a matching record. A
+/// candidate that cannot be read whole, or changes size while it is read, is told to
+/// the observer as unreadable and matches no entry.
 class ModScanning {
  public:
   ModScanning(platform::Platform& platform, const signatures::ModSignature& store,
               Overlap overlap = Overlap::ScanAgain);
   ~ModScanning();
+
+  /// Checks files by `hashes` too (none: fingerprints alone). The store must outlive
+  /// this object, and is read as it is when a walk runs.
+  void UseHashes(const signatures::HashStore* hashes) { hashes_ = hashes; }
 
   /// Walks the folder tree at `path`, depth first: each folder's entries in the order
   /// the platform lists them, then its subfolders in the order found. Every entry
@@ -127,7 +146,7 @@ class ModScanning {
 
   /// Compares CurrentFingerprint with every record and reports each match for
   /// CurrentScanPath, in record order (through the folder the walk holds, when it
-  /// holds one).
+  /// holds one), then each hash entry that listed the current file.
   void ListDetections(ScanObserver& observer);
 
   uint64_t ScannedObjectCount() const { return objects_; }
@@ -151,9 +170,20 @@ class ModScanning {
   /// earlier: opens it again and checks it is the folder it was; a folder that cannot
   /// be reached again is told to the observer, and what is left of it is skipped.
   void Reopen(Walk& walk, size_t index, Frame& child, ScanObserver& observer);
+  /// Checks the regular file `name` of `folder`, of `listedSize` bytes by its folder's
+  /// listing, against the hash store, keeping the entries that list it for
+  /// ListDetections; `head` receives its first bytes when it was read (how many is the
+  /// result). `typed`: the fingerprint's own read will report a file it may not open.
+  std::optional<size_t> CheckHashes(platform::FolderHandle& folder, std::string_view name, uint64_t listedSize,
+                                    std::span<uint8_t> head, bool typed, ScanObserver& observer);
+  /// Reports the matches of the current entry: the records of its fingerprint when it
+  /// was fingerprinted, then the hash entries.
+  void ReportDetections(ScanObserver& observer, bool fingerprinted);
+  bool ByHash() const { return hashes_ != nullptr && !hashes_->Empty(); }
 
   platform::Platform& platform_;
   const signatures::ModSignature& store_;
+  const signatures::HashStore* hashes_ = nullptr;
   uint64_t objects_ = 0;
   uint64_t folders_ = 0;
   std::string currentPath_;
@@ -162,6 +192,8 @@ class ModScanning {
   platform::FolderHandle* currentFolder_ = nullptr;
   std::string currentName_;
   std::string currentRoot_;
+  /// The hash entries that list the current entry.
+  std::vector<signatures::HashMatch> currentHashMatches_;
   /// What this run has looked at; only with Overlap::LookOnce.
   std::unique_ptr<RunMemory> memory_;
 };

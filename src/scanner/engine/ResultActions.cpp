@@ -37,7 +37,7 @@ void QuarantineCheckedDetections(quarantine::QuarantineStore& store, std::span<c
     if (!snapshot[i].checked) continue;
     const DetectionRow& row = snapshot[i];
     const quarantine::QuarantineOutcome outcome =
-        store.QuarantineMatch(quarantine::MatchedFile{row.path, row.fingerprint, row.root, nullptr}, yield);
+        store.QuarantineMatch(quarantine::MatchedFile{row.path, row.fingerprint, row.root, nullptr, row.digest}, yield);
     if (report) report(i, outcome);
   }
 }

@@ -4,25 +4,29 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/Digests.h"
 #include "platform/Files.h"
 #include "quarantine/engine/QuarantineStore.h"
 
 namespace scanner {
 
 /// A result row as the actions see it: the path in its location column, its
-/// selection and check mark, and what the walk knew of the match (the fingerprint
-/// and the folder the walk began in; empty when unknown).
+/// selection and check mark, and what the walk knew of the match (the fingerprint or
+/// digest, and the folder the walk began in; empty when unknown).
 struct DetectionRow {
   std::string path;
   bool selected = false;
   bool checked = false;
   std::string fingerprint;
   std::string root;
+  /// The digest that matched, for a match by hash.
+  std::optional<platform::Digest> digest;
 };
 
 /// Deletes the row's file where the scan found it: the folders from the walk's root

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,35 @@ TEST_F(PosixFilesTest, OnlyFilesOfThisAccountOrRootHaveATrustedOwner) {
   auto theirs = (*folder)->OpenFile("theirs");
   ASSERT_TRUE(theirs.ok());
   EXPECT_FALSE((*theirs)->OwnedByUsOrAdministrators());
+}
+
+// A mapped page that its file no longer reaches ends the reader (SIGBUS). So a file
+// that another account could cut short while the program runs is read, not mapped:
+// cutting it leaves the view whole.
+TEST_F(PosixFilesTest, AFileAnotherAccountMayWriteIsReadNotMapped) {
+  const std::string content(3 * 4096 + 17, 'k');
+  struct Case {
+    std::string name;
+    mode_t mode;
+    bool otherOwner;
+  };
+  std::vector<Case> cases = {{"group-writable", 0660, false}, {"world-writable", 0606, false}};
+  if (::geteuid() == 0) cases.push_back({"another-owner", 0600, true});
+  for (const Case& c : cases) {
+    ASSERT_EQ(ErrorOf(files().WriteAllAtomic(At(c.name), Bytes(content))), 0);
+    ASSERT_EQ(::chmod(At(c.name).c_str(), c.mode), 0) << c.name;
+    // "nobody" on Debian; any id that is neither ours nor root's will do.
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(At(c.name).c_str(), 65534, 65534), 0) << c.name;
+    }
+    auto file = OpenFileAt(files(), At(c.name));
+    ASSERT_TRUE(file.ok()) << c.name;
+    auto view = (*file)->Map();
+    ASSERT_TRUE(view.ok()) << c.name;
+    ASSERT_EQ(::truncate(At(c.name).c_str(), 0), 0) << c.name;
+    const auto bytes = (*view)->Bytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content) << c.name;
+  }
 }
 
 TEST_F(PosixFilesTest, ALockWaitsForTheHolderToLetGo) {
