@@ -56,7 +56,7 @@ constexpr std::array kCommands = {
             "      output; entries of other kinds are counted on standard error.\n"
             "remove  removes every entry of HASH, of any size. Exit 1 when none had it.\n"
             "A store that is cut short or damaged is never used: the command says so and\n"
-            "exits 2.\n",
+            "exits 2.\n"
             "--json  list: one object per record (threat, signature, fingerprint, aux1,\n"
             "        aux2, aux3), then {\"summary\":\"sig\",\"count\":N,\"date\":...}\n",
             RunSig},
