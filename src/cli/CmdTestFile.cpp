@@ -9,9 +9,9 @@ namespace {
 base::Expected<void> CreateFolders(platform::Files& files, const std::string& folder) {
   auto created = files.CreateFolder(folder);
   if (created || created.error().number != base::errc::PathNotFound) return created;
-  const size_t separator = files.Separator() == '\\' ? folder.find_last_of("\\/") : folder.rfind('/');
-  if (separator == std::string::npos || separator == 0) return created;
-  if (auto parent = CreateFolders(files, folder.substr(0, separator)); !parent) return parent;
+  const std::string_view parent = platform::FolderOf(files, folder);
+  if (parent.empty()) return created;
+  if (auto made = CreateFolders(files, std::string(parent)); !made) return made;
   return files.CreateFolder(folder);
 }
 

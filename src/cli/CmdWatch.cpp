@@ -82,7 +82,7 @@ int RunWatch(Context& context, std::span<const std::string> args) {
   const Command& command = CommandNamed("watch");
   const std::vector<std::string> operands = Operands(args);
   platform::Platform& platform = context.platform;
-  const bool linuxGuard = platform.files().Separator() == '/';
+  const bool linuxGuard = !platform::WindowsPaths(platform.files());
   Clock::time_point deadline = Clock::time_point::max();
   std::vector<std::string> guardedPaths;
   for (size_t i = 0; i < operands.size(); ++i) {

@@ -1,4 +1,5 @@
 // Helpers that every platform implementation shares.
+#include "base/Text.h"
 #include "platform/Files.h"
 #include "platform/System.h"
 
@@ -17,6 +18,25 @@ std::string JoinPath(const Files& files, std::string_view folder, std::string_vi
   std::string out = folder.empty() ? std::string() : WithTrailingSeparator(folder, files.Separator());
   out += name;
   return out;
+}
+
+bool WindowsPaths(const Files& files) { return files.Separator() == '\\'; }
+
+size_t FileNameStart(const Files& files, std::string_view path) {
+  const size_t cut = WindowsPaths(files) ? path.find_last_of("\\/") : path.rfind('/');
+  return cut == std::string_view::npos ? 0 : cut + 1;
+}
+
+std::string_view FileName(const Files& files, std::string_view path) { return path.substr(FileNameStart(files, path)); }
+
+std::string_view FolderOf(const Files& files, std::string_view path) {
+  const size_t start = FileNameStart(files, path);
+  return start <= 1 ? std::string_view() : path.substr(0, start - 1);
+}
+
+bool SamePath(const Files& files, std::string_view a, std::string_view b) {
+  if (!WindowsPaths(files)) return a == b;
+  return base::text::AsciiUpper(a) == base::text::AsciiUpper(b);
 }
 
 std::string Files::DisplayTitle(std::string_view path) const {

@@ -351,4 +351,18 @@ std::string WithTrailingSeparator(std::string_view path, char separator);
 /// one; the empty folder gives `name` alone.
 std::string JoinPath(const Files& files, std::string_view folder, std::string_view name);
 
+/// True where paths are Windows paths: '\\' between components ('/' accepted too),
+/// drive letters, names that compare ignoring case. False on Linux.
+bool WindowsPaths(const Files& files);
+/// Where the last component of `path` starts: after its last separator, or 0.
+size_t FileNameStart(const Files& files, std::string_view path);
+/// The last component of `path` (all of it when it has no separator).
+std::string_view FileName(const Files& files, std::string_view path);
+/// `path` without its last component and the separator before it; empty when it has no
+/// separator or only the one at its start.
+std::string_view FolderOf(const Files& files, std::string_view path);
+/// True when `a` and `b` are the same path by the platform's rule: on Windows ASCII
+/// letters compare ignoring case; on Linux the bytes must be equal.
+bool SamePath(const Files& files, std::string_view a, std::string_view b);
+
 }  // namespace platform

@@ -404,6 +404,34 @@ TEST_P(FilesContract, PathsLongerThan260CharactersWork) {
   EXPECT_EQ(Names(At(relative)), Strings{});
 }
 
+// The last component and the folder above it, and which paths are one, by the
+// platform's own rules: Windows takes '/' as a separator too and ignores case.
+TEST_P(FilesContract, PathPiecesAndSamePathFollowThePlatformsRules) {
+  const bool windows = WindowsPaths(files());
+  const std::string sep(1, files().Separator());
+  const std::string root = target_->Root();
+  struct Case {
+    std::string path, fileName, folder;
+  };
+  const Case cases[] = {
+      {root + sep + "a" + sep + "b.exe", "b.exe", root + sep + "a"},
+      {root + sep + "b.exe", "b.exe", root},
+      {"b.exe", "b.exe", ""},
+      {sep + "b.exe", "b.exe", ""},
+      {root + sep, "", root},
+      {"a/b.exe", "b.exe", "a"},
+      {"a\\b.exe", windows ? "b.exe" : "a\\b.exe", windows ? "a" : ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileName(files(), c.path), c.fileName) << c.path;
+    EXPECT_EQ(FolderOf(files(), c.path), c.folder) << c.path;
+  }
+  const std::string path = root + sep + "Quarantine" + sep + "Item.zeq";
+  EXPECT_TRUE(SamePath(files(), path, path));
+  EXPECT_EQ(SamePath(files(), path, root + sep + "QUARANTINE" + sep + "item.ZEQ"), windows);
+  EXPECT_FALSE(SamePath(files(), path, path + "x"));
+}
+
 TEST_P(FilesContract, JoinPathPutsExactlyOneSeparatorBetween) {
   const std::string sep(1, files().Separator());
   const std::string root = target_->Root();

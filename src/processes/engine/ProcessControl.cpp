@@ -50,7 +50,7 @@ OpenedProcess ProcessControl::OpenRunning(uint32_t id, std::string_view path) {
   OpenedProcess opened = Open(id);
   if (!opened) return opened;
   std::string asked(path);
-  if (platform_.files().Separator() == '\\') asked = NormalizeProcessPath(asked, platform_.shell().WindowsFolder());
+  if (platform::WindowsPaths(platform_.files())) asked = NormalizeProcessPath(asked, platform_.shell().WindowsFolder());
   auto runs = opened.handle->RunsFile(asked);
   if (!runs || !*runs) {
     opened.handle.reset();

@@ -19,8 +19,7 @@ bool IsExistingFile(platform::Platform& platform, std::string_view path) {
 }
 
 bool SamePath(platform::Platform& platform, std::string_view a, std::string_view b) {
-  if (platform.files().Separator() == '\\') return base::text::AsciiUpper(a) == base::text::AsciiUpper(b);
-  return a == b;
+  return platform::SamePath(platform.files(), a, b);
 }
 
 bool ForceDeleteFile(platform::Platform& platform, std::string_view path) {

@@ -57,9 +57,7 @@ std::unique_ptr<platform::FileView> ViewOfBytes(base::LargeBuffer bytes) {
 }
 
 std::string HashStorePathBeside(platform::Files& files, std::string_view databasePath) {
-  const size_t cut = files.Separator() == '\\' ? databasePath.find_last_of("\\/") : databasePath.rfind('/');
-  if (cut == std::string_view::npos) return std::string(kHashStoreFileName);
-  std::string path(databasePath.substr(0, cut + 1));
+  std::string path(databasePath.substr(0, platform::FileNameStart(files, databasePath)));
   path += kHashStoreFileName;
   return path;
 }
