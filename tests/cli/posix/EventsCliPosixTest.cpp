@@ -364,7 +364,13 @@ TEST_F(EventsCliPosixTest, WatchReportsTheThreatWithItsPidAndTheSwitches) {
        i < 200 && std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe").string() != threat; ++i) {
     ::usleep(10000);
   }
-  const int exit = Run({"watch", "--seconds", "1", "--json"});
+  // The guard that blocks programs before they run watches an empty file system of the
+  // test's own: this test is about the full pass, and no test guards the machine's own
+  // file systems (another test's files would be blocked). Without the rights to mount
+  // one, the guard cannot run either.
+  testing_support::GuardedMount unused;
+  const std::string guarded = unused.Unavailable().empty() ? unused.Path() : (folder_ / "threat");
+  const int exit = Run({"watch", "--seconds", "1", "--json", "--path", guarded});
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   EXPECT_EQ(exit, 1) << console_.err;
