@@ -71,9 +71,9 @@ if [ "$x64Only" -eq 0 ]; then
   stage win32 x86
   installer "Kestrix-$version-setup.exe" -DAPP32="$stage/Kestrix-$version-x86"
   # The Linux tool, optimised and without sanitizers, packed by CPack.
-  cmake -S . -B build/package-linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIX_TESTS=OFF >/dev/null
-  cmake --build build/package-linux --target kestrix-cli -j "$jobs" >/dev/null
-  (cd build/package-linux && cpack -G DEB -B "$dist" >/dev/null)
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target kestrix-cli -j "$jobs" >/dev/null
+  (cd build/release && cpack -G DEB -B "$dist" >/dev/null)
   rm -rf "$dist/_CPack_Packages"
   shipped "$dist/kestrix-cli_${version}_amd64.deb"
 fi

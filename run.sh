@@ -4,7 +4,8 @@
 #                       Kestrix.exe under wine64: on $DISPLAY, or, when there is none,
 #                       on a virtual display, saving screenshots of the splash and the
 #                       main window's panels into <build>/screenshots.
-# ./run.sh cli ARGS…  — builds kestrix-cli natively and runs it on the staged folder
+# ./run.sh cli ARGS…  — builds kestrix-cli natively, optimised (the release preset, as
+#                       the Linux package has it), and runs it on the staged folder
 #                       (for example ./run.sh cli testfile /tmp/t, ./run.sh cli scan /tmp/t).
 #                       Other first words go to the CLI too (./run.sh scan DIR).
 # KESTRIX_BUILD_DIR overrides the build folder of either.
@@ -15,8 +16,8 @@ cd "$(dirname "$0")"
 
 if [ $# -gt 0 ]; then
   [ "$1" = "cli" ] && shift
-  build=${KESTRIX_BUILD_DIR:-build/linux}
-  cmake --preset linux -B "$build" >/dev/null
+  build=${KESTRIX_BUILD_DIR:-build/release}
+  cmake --preset release -B "$build" >/dev/null
   cmake --build "$build" --target kestrix-cli kestrix_app_folder >/dev/null
   build=$(cd "$build" && pwd)
   exec "$build/src/cli/kestrix-cli" --app-dir "$build/app" "$@"

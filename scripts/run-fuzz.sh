@@ -2,7 +2,9 @@
 # run-fuzz.sh BUILD_DIR SECONDS — runs each libFuzzer target for SECONDS on a copy of
 # its seed corpus, as many at once as there are processors. A finding is saved under
 # BUILD_DIR/fuzz-findings/<target>/ and fails the run; crashing inputs worth keeping
-# belong in fuzz/regression/<target>/.
+# belong in fuzz/regression/<target>/. Test fixtures that make good seeds are named in
+# fuzz/seeds/<target>.list (one path from the repository's root per line)
+# rather than kept twice.
 set -uo pipefail
 build=$1
 seconds=${2:-20}
@@ -14,6 +16,11 @@ FuzzOne() {
   name=$(basename "$exe"); name=${name#fuzz_}
   work="$build/fuzz-corpus/$name"; findings="$build/fuzz-findings/$name"
   mkdir -p "$work" "$findings"
+  if [ -f "$root/fuzz/seeds/$name.list" ]; then
+    while read -r fixture; do
+      [ -n "$fixture" ] && cp "$root/$fixture" "$work/"
+    done <"$root/fuzz/seeds/$name.list"
+  fi
   log="$build/fuzz-$name.log"
   dirs=("$work")
   for extra in "$root/fuzz/corpus/$name" "$root/fuzz/regression/$name"; do

@@ -9,7 +9,7 @@
 namespace repair {
 namespace {
 
-using platform::fake::FakeRegistry;
+using platform::MemoryRegistry;
 constexpr const char* kSystem = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
 constexpr const char* kExplorer = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
 constexpr const char* kAdvanced = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced";
@@ -32,7 +32,7 @@ class PolicyTweaksTest : public ::testing::Test {
   std::vector<std::optional<BoxState>> Load() { return LoadTweakStates(registry); }
   static std::vector<BoxState> All(BoxState state) { return std::vector<BoxState>(kTweaks.size(), state); }
 
-  FakeRegistry store;
+  MemoryRegistry store;
   cRegistry registry{store};
 };
 

@@ -9,7 +9,7 @@
 namespace repair {
 namespace {
 
-using platform::fake::FakeRegistry;
+using platform::MemoryRegistry;
 
 class RegistryAccessTest : public ::testing::Test {
  protected:
@@ -20,7 +20,7 @@ class RegistryAccessTest : public ::testing::Test {
     if (!value) return std::nullopt;
     return *value;
   }
-  FakeRegistry store;
+  MemoryRegistry store;
   cRegistry registry{store};
 };
 

@@ -68,7 +68,7 @@ void Apply(platform::Registry& registry, const std::vector<Seed>& seeds) {
 
 // The store's values as "hkcu\key\path\name = text" lines, key path and name in lower
 // case (the registry ignores case), the data as it is.
-std::set<std::string> Lines(platform::fake::FakeRegistry& registry) {
+std::set<std::string> Lines(platform::MemoryRegistry& registry) {
   std::set<std::string> lines;
   for (const auto& [where, value] : registry.Snapshot()) {
     if (where.back() == '\\') continue;
@@ -186,7 +186,7 @@ class RegistryRepairTest : public ::testing::Test {
   RepairReport Repair() {
     return RepairRegistry(platform, {"张三", "KESTRIX-PC"}, [this] { ++pumps; });
   }
-  platform::fake::FakeRegistry& store() { return platform.fakeRegistry(); }
+  platform::MemoryRegistry& store() { return platform.fakeRegistry(); }
 
   FakePlatform platform;
   int pumps = 0;

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "base/Text.h"
-#include "platform/fake/CaseFold.h"
+#include "platform/CaseFold.h"
 
 namespace platform::fake {
 

@@ -2,6 +2,7 @@
 // a scriptable process table.
 #pragma once
 
+#include "platform/MemoryRegistry.h"
 #include "platform/Platform.h"
 #include "platform/fake/FakeDesktop.h"
 #include "platform/fake/FakeEventLog.h"
@@ -9,7 +10,6 @@
 #include "platform/fake/FakeMachine.h"
 #include "platform/fake/FakeNetwork.h"
 #include "platform/fake/FakeProcesses.h"
-#include "platform/fake/FakeRegistry.h"
 #include "platform/fake/FakeShell.h"
 #include "platform/fake/FakeSystem.h"
 
@@ -36,7 +36,7 @@ class FakePlatform final : public platform::Platform {
   FakeProcesses& fakeProcesses() { return processes_; }
   FakeShell& fakeShell() { return shell_; }
   FakeMachine& fakeMachine() { return machine_; }
-  FakeRegistry& fakeRegistry() { return registry_; }
+  MemoryRegistry& fakeRegistry() { return registry_; }
   FakeDesktop& fakeDesktop() { return desktop_; }
   FakeNetwork& fakeNetwork() { return network_; }
   FakeEventLog& fakeEventLog() { return eventLog_; }
@@ -48,7 +48,7 @@ class FakePlatform final : public platform::Platform {
   FakeProcesses processes_{&files_};
   FakeShell shell_{&files_};
   FakeMachine machine_;
-  FakeRegistry registry_;
+  MemoryRegistry registry_;
   FakeDesktop desktop_{&registry_.Journal()};
   FakeNetwork network_;
   FakeEventLog eventLog_;

@@ -1,8 +1,8 @@
 // The Linux platform: POSIX files and the process's own facts.
 #pragma once
 
+#include "platform/MemoryRegistry.h"
 #include "platform/Platform.h"
-#include "platform/fake/FakeRegistry.h"
 #include "platform/posix/Files.h"
 #include "platform/posix/Machine.h"
 #include "platform/posix/Network.h"
@@ -35,7 +35,7 @@ class Platform final : public platform::Platform {
   Machine machine_;
   Network network_;
   SystemLog eventLog_;
-  fake::FakeRegistry registry_{false};
+  MemoryRegistry registry_{false};
 };
 
 }  // namespace platform::posix

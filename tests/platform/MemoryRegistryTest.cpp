@@ -16,8 +16,8 @@ int ErrorOf(const base::Expected<T>& r) {
   return r.ok() ? 0 : r.error().number;
 }
 
-TEST(FakeRegistry, DeniedHiveRefusesEveryChangeButStillReads) {
-  FakeRegistry registry;
+TEST(MemoryRegistry, DeniedHiveRefusesEveryChangeButStillReads) {
+  MemoryRegistry registry;
   ASSERT_TRUE((*registry.CreateKey(Hive::LocalMachine, "Software\\Policy"))->SetValue("v", DwordValue(1)).ok());
   registry.DenyChanges(Hive::LocalMachine);
   EXPECT_EQ(ErrorOf(registry.CreateKey(Hive::LocalMachine, "Software\\Policy")), 70);
@@ -37,8 +37,8 @@ TEST(FakeRegistry, DeniedHiveRefusesEveryChangeButStillReads) {
   EXPECT_TRUE(registry.DeleteKey(Hive::LocalMachine, "Software\\Policy").ok());
 }
 
-TEST(FakeRegistry, JournalAndSnapshotShowChangesInTheCaseTheyWereMade) {
-  FakeRegistry registry;
+TEST(MemoryRegistry, JournalAndSnapshotShowChangesInTheCaseTheyWereMade) {
+  MemoryRegistry registry;
   auto key = registry.CreateKey(Hive::CurrentUser, "Control Panel\\Desktop\\");
   ASSERT_TRUE(key.ok());
   ASSERT_TRUE((*key)->SetValue("Wallpaper", StringValue("x")).ok());
@@ -57,8 +57,8 @@ TEST(FakeRegistry, JournalAndSnapshotShowChangesInTheCaseTheyWereMade) {
   EXPECT_EQ(snapshot.at("HKCU\\Control Panel\\Desktop\\(default)"), DwordValue(3));
 }
 
-TEST(FakeRegistry, KeyDeletedUnderAnOpenHandleFailsItsOperations) {
-  FakeRegistry registry;
+TEST(MemoryRegistry, KeyDeletedUnderAnOpenHandleFailsItsOperations) {
+  MemoryRegistry registry;
   auto key = registry.CreateKey(Hive::ClassesRoot, "exefile\\shell");
   ASSERT_TRUE(key.ok());
   ASSERT_TRUE(registry.DeleteKey(Hive::ClassesRoot, "EXEFILE\\Shell").ok());

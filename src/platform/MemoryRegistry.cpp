@@ -1,25 +1,25 @@
 // An in-memory registry with Windows semantics.
-#include "platform/fake/FakeRegistry.h"
+#include "platform/MemoryRegistry.h"
 
 #include <algorithm>
 
 #include "base/Text.h"
-#include "platform/fake/CaseFold.h"
+#include "platform/CaseFold.h"
 
-namespace platform::fake {
+namespace platform {
 
 using base::Error;
 using base::Expected;
 namespace errc = base::errc;
 
-struct FakeRegistry::Node {
+struct MemoryRegistry::Node {
   std::string name;
   std::map<std::string, std::shared_ptr<Node>> subkeys;                 // by folded name
   std::map<std::string, std::pair<std::string, RegistryValue>> values;  // by folded name
   bool deleted = false;
 };
 
-struct FakeRegistry::Found {
+struct MemoryRegistry::Found {
   std::shared_ptr<Node> parent;  // none for the hive itself
   std::shared_ptr<Node> node;
   std::string display;  // "HKLM\Path" in the case the keys were made with
@@ -61,9 +61,9 @@ std::string ValueDisplay(const std::string& key, const std::string& name) {
 
 }  // namespace
 
-class FakeRegistry::Key final : public RegistryKey {
+class MemoryRegistry::Key final : public RegistryKey {
  public:
-  Key(FakeRegistry& owner, std::shared_ptr<Node> node, std::string display, bool writable)
+  Key(MemoryRegistry& owner, std::shared_ptr<Node> node, std::string display, bool writable)
       : owner_(owner), node_(std::move(node)), display_(std::move(display)), writable_(writable) {}
 
   Expected<RegistryValue> QueryValue(std::string_view name) override {
@@ -101,19 +101,19 @@ class FakeRegistry::Key final : public RegistryKey {
   }
 
  private:
-  FakeRegistry& owner_;
+  MemoryRegistry& owner_;
   std::shared_ptr<Node> node_;
   std::string display_;
   bool writable_;
 };
 
-FakeRegistry::FakeRegistry(bool holdsSystemSettings) : holdsSystemSettings_(holdsSystemSettings) {
+MemoryRegistry::MemoryRegistry(bool holdsSystemSettings) : holdsSystemSettings_(holdsSystemSettings) {
   for (auto& hive : hives_) hive = std::make_shared<Node>();
 }
 
-FakeRegistry::~FakeRegistry() = default;
+MemoryRegistry::~MemoryRegistry() = default;
 
-Expected<FakeRegistry::Found> FakeRegistry::Find(Hive hive, std::string_view path, bool create) {
+Expected<MemoryRegistry::Found> MemoryRegistry::Find(Hive hive, std::string_view path, bool create) {
   auto names = Names(path);
   if (!names) return names.error();
   Found found{nullptr, hives_[IndexOf(hive)], std::string(HiveAbbreviation(hive))};
@@ -135,7 +135,7 @@ Expected<FakeRegistry::Found> FakeRegistry::Find(Hive hive, std::string_view pat
   return found;
 }
 
-Expected<std::unique_ptr<RegistryKey>> FakeRegistry::OpenKey(Hive hive, std::string_view path, KeyAccess access) {
+Expected<std::unique_ptr<RegistryKey>> MemoryRegistry::OpenKey(Hive hive, std::string_view path, KeyAccess access) {
   auto found = Find(hive, path, false);
   if (!found) return found.error();
   const bool writable = access == KeyAccess::ReadWrite;
@@ -143,7 +143,7 @@ Expected<std::unique_ptr<RegistryKey>> FakeRegistry::OpenKey(Hive hive, std::str
   return std::unique_ptr<RegistryKey>(std::make_unique<Key>(*this, found->node, found->display, writable));
 }
 
-Expected<std::unique_ptr<RegistryKey>> FakeRegistry::CreateKey(Hive hive, std::string_view path) {
+Expected<std::unique_ptr<RegistryKey>> MemoryRegistry::CreateKey(Hive hive, std::string_view path) {
   // Asking for write access to an existing key is refused just as making a new one.
   if (denied_[IndexOf(hive)]) {
     auto names = Names(path);
@@ -155,7 +155,7 @@ Expected<std::unique_ptr<RegistryKey>> FakeRegistry::CreateKey(Hive hive, std::s
   return std::unique_ptr<RegistryKey>(std::make_unique<Key>(*this, found->node, found->display, true));
 }
 
-Expected<void> FakeRegistry::DeleteKey(Hive hive, std::string_view path) {
+Expected<void> MemoryRegistry::DeleteKey(Hive hive, std::string_view path) {
   auto found = Find(hive, path, false);
   if (!found) return found.error();
   if (!found->parent) return Error::Runtime(errc::PathFileAccessError);
@@ -167,11 +167,11 @@ Expected<void> FakeRegistry::DeleteKey(Hive hive, std::string_view path) {
   return {};
 }
 
-void FakeRegistry::DenyChanges(Hive hive, bool deny) { denied_[IndexOf(hive)] = deny; }
+void MemoryRegistry::DenyChanges(Hive hive, bool deny) { denied_[IndexOf(hive)] = deny; }
 
-bool FakeRegistry::KeyExists(Hive hive, std::string_view path) { return Find(hive, path, false).ok(); }
+bool MemoryRegistry::KeyExists(Hive hive, std::string_view path) { return Find(hive, path, false).ok(); }
 
-std::map<std::string, RegistryValue> FakeRegistry::Snapshot() const {
+std::map<std::string, RegistryValue> MemoryRegistry::Snapshot() const {
   std::map<std::string, RegistryValue> out;
   struct Walk {
     static void Add(const Node& node, const std::string& display, std::map<std::string, RegistryValue>& out) {
@@ -192,4 +192,4 @@ std::map<std::string, RegistryValue> FakeRegistry::Snapshot() const {
   return out;
 }
 
-}  // namespace platform::fake
+}  // namespace platform

@@ -1,9 +1,9 @@
 // Upper-casing of file names: the scripts that file names on Chinese systems mix in.
-#include "platform/fake/CaseFold.h"
+#include "platform/CaseFold.h"
 
 #include "base/Text.h"
 
-namespace platform::fake {
+namespace platform {
 namespace {
 
 char32_t UpperOf(char32_t c) {
@@ -64,4 +64,4 @@ std::string FoldName(std::string_view name) {
   return out;
 }
 
-}  // namespace platform::fake
+}  // namespace platform

@@ -1,5 +1,5 @@
-// An in-memory registry with Windows semantics, scriptable by tests; Linux keeps its
-// stand-in registry in the same store.
+// A registry kept in memory with Windows semantics: Linux's stand-in registry, and the
+// fake platform's, scriptable by tests.
 #pragma once
 
 #include <array>
@@ -10,7 +10,7 @@
 
 #include "platform/Registry.h"
 
-namespace platform::fake {
+namespace platform {
 
 /// Four empty hives. Key and value names are compared ignoring case and keep the case
 /// they were created with. Kept from Windows: a key with subkeys is never deleted
@@ -18,14 +18,14 @@ namespace platform::fake {
 /// scripted with DenyChanges refuses every change (70) while reading still works, as
 /// HKEY_LOCAL_MACHINE does for a user without administrator rights; an open key whose
 /// key is deleted meanwhile fails every operation (75).
-class FakeRegistry final : public platform::Registry {
+class MemoryRegistry final : public platform::Registry {
  public:
   /// `holdsSystemSettings` false makes the store Linux's stand-in (see
   /// Registry::HoldsSystemSettings).
-  explicit FakeRegistry(bool holdsSystemSettings = true);
-  ~FakeRegistry() override;
-  FakeRegistry(const FakeRegistry&) = delete;
-  FakeRegistry& operator=(const FakeRegistry&) = delete;
+  explicit MemoryRegistry(bool holdsSystemSettings = true);
+  ~MemoryRegistry() override;
+  MemoryRegistry(const MemoryRegistry&) = delete;
+  MemoryRegistry& operator=(const MemoryRegistry&) = delete;
 
   base::Expected<std::unique_ptr<RegistryKey>> OpenKey(Hive hive, std::string_view path, KeyAccess access) override;
   base::Expected<std::unique_ptr<RegistryKey>> CreateKey(Hive hive, std::string_view path) override;
@@ -60,4 +60,4 @@ class FakeRegistry final : public platform::Registry {
   std::vector<std::string> journal_;
 };
 
-}  // namespace platform::fake
+}  // namespace platform
