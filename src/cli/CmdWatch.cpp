@@ -4,12 +4,14 @@
 // cannot see; elsewhere the full pass and then the 100 ms watch.
 #include <charconv>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "cli/Commands.h"
 #include "cli/SystemFolders.h"
+#include "cli/WatchEvents.h"
 #include "cli/WatchGuard.h"
 #include "cli/WatchLines.h"
 #include "events/engine/OutcomeEvents.h"
@@ -50,13 +52,7 @@ class LineHost final : public protection::ProtectionHost {
   void ThreatHandled(const protection::ThreatReport& report) override {
     found_ = true;
     failed_ = failed_ || ActionFailed(report);
-    const events::SecurityEvent event = events::ThreatEvent(report);
-    context_.Report(event);
-    if (context_.json) {
-      context_.OutJson(events::ToJson(event));
-    } else {
-      context_.Out(ThreatLine(report));
-    }
+    PublishOutcome(context_, events::ThreatEvent(report), ThreatLine(report));
   }
 
   /// Protection switched on or off: to the system's log, and a line of its own in JSON.
@@ -110,10 +106,11 @@ int RunWatch(Context& context, std::span<const std::string> args) {
     return kExitError;
   }
 
-  // A damaged hash store is never used: the guard runs by fingerprint, and says so.
-  signatures::HashStore hashes;
+  // A damaged hash store is never used: the poll and the guard run by fingerprint, and
+  // say so.
+  auto hashes = std::make_shared<signatures::HashStore>();
   const std::string hashPath = signatures::HashStorePathBeside(platform.files(), context.databasePath);
-  const auto hashesLoaded = hashes.Load(platform.files(), hashPath);
+  const auto hashesLoaded = hashes->Load(platform.files(), hashPath);
   if (!hashesLoaded) context.Err(signatures::HashStoreFailureText(hashPath, hashesLoaded.error()));
 
   platform::CatchInterrupts();
@@ -125,7 +122,7 @@ int RunWatch(Context& context, std::span<const std::string> args) {
     };
   }
   protection::ThreatResponse response(platform, store, host, keep);
-  response.UseHashes(&hashes);
+  response.UseHashes(hashes.get());
   protection::ProcessWatch watch(platform, host, response);
   host.Switched(true);
   // On Linux the guard comes first, so that no program starts unseen between the full
@@ -133,7 +130,7 @@ int RunWatch(Context& context, std::span<const std::string> args) {
   // memory or from a file system that cannot be guarded.
   std::optional<WatchGuard> guard;
   if (linuxGuard) {
-    guard.emplace(context, store, keep);
+    guard.emplace(context, store, hashesLoaded ? hashes : nullptr, keep);
     if (!guard->Start(guardedPaths)) guard.reset();
   }
   // As the console starts it: the names recorded, the full pass, then the ticks.

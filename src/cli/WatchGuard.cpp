@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "cli/GuardLines.h"
+#include "cli/WatchEvents.h"
+#include "events/engine/OutcomeEvents.h"
 #include "protection/engine/ListedThreats.h"
 
 namespace cli {
@@ -19,8 +21,9 @@ std::string WhyText(const base::Error& error) {
 
 }  // namespace
 
-WatchGuard::WatchGuard(Context& context, signatures::ModSignature& store, protection::KeepFileRule keepFile)
-    : context_(context), store_(store), response_(context.platform, std::move(keepFile)) {}
+WatchGuard::WatchGuard(Context& context, signatures::ModSignature& store,
+                       std::shared_ptr<const signatures::HashStore> hashes, protection::KeepFileRule keepFile)
+    : context_(context), store_(store), hashes_(std::move(hashes)), response_(context.platform, std::move(keepFile)) {}
 
 WatchGuard::~WatchGuard() { Finish(); }
 
@@ -45,7 +48,7 @@ bool WatchGuard::Start(const std::vector<std::string>& paths) {
   nextLook_ = Clock::now() + kLookInterval;
   auto listed = std::make_shared<signatures::ModSignature>(platform.files(), platform.system(), store_.DatabasePath());
   if (auto loaded = listed->LoadSignatures(); !loaded) context_.Err(signatures::LoadFailureText(loaded.error()));
-  auto threats = std::make_shared<protection::ListedThreats>(listed);
+  auto threats = std::make_shared<protection::ListedThreats>(listed, hashes_);
   if (threats->LeftOut() > 0) {
     context_.Err("kestrix-cli watch: " + std::to_string(threats->LeftOut()) + " records name " +
                  protection::NoSampleFingerprint() +
@@ -98,7 +101,7 @@ void WatchGuard::Handle(const protection::GuardNote& note) {
     found_ = true;
     if (report.handledBefore && note.kind == Kind::Blocked) return;
     failed_ = failed_ || BlockFailed(report);
-    context_.Out(BlockLine(report));
+    PublishOutcome(context_, events::BlockEvent(report), BlockLine(report));
     return;
   }
   if (note.kind == Kind::GuardFailed) failed_ = true;
@@ -126,7 +129,7 @@ void WatchGuard::ReloadIfChanged() {
                  signatures::LoadFailureText(loaded.error()) + "); the guard keeps the list it had");
     return;
   }
-  guard_->SetListed(std::make_shared<protection::ListedThreats>(std::move(listed)));
+  guard_->SetListed(std::make_shared<protection::ListedThreats>(std::move(listed), hashes_));
   // The poll reads the same file again.
   (void)store_.LoadSignatures();
 }

@@ -1,5 +1,6 @@
 // The Linux guard as `kestrix-cli watch` runs it: the file systems it marks, the
-// guard's threads, the signature database read again when it changes, and the lines.
+// guard's threads, the signature database read again when it changes, and what it
+// blocked given out as the poll's outcomes are.
 #pragma once
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "protection/engine/BlockResponse.h"
 #include "protection/engine/BlockingGuard.h"
 #include "protection/engine/ThreatResponse.h"
+#include "signatures/engine/HashStore.h"
 #include "signatures/engine/ModSignature.h"
 
 namespace cli {
@@ -22,8 +24,10 @@ class WatchGuard {
   using Clock = std::chrono::steady_clock;
 
   /// `store` is the loaded database the poll uses too; it is read again in place when
-  /// its file changes.
-  WatchGuard(Context& context, signatures::ModSignature& store, protection::KeepFileRule keepFile);
+  /// its file changes. `hashes`, when given, is the hash store that loaded whole: the
+  /// guard blocks the files its entries list as well.
+  WatchGuard(Context& context, signatures::ModSignature& store, std::shared_ptr<const signatures::HashStore> hashes,
+             protection::KeepFileRule keepFile);
   ~WatchGuard();
   WatchGuard(const WatchGuard&) = delete;
   WatchGuard& operator=(const WatchGuard&) = delete;
@@ -53,6 +57,7 @@ class WatchGuard {
 
   Context& context_;
   signatures::ModSignature& store_;
+  std::shared_ptr<const signatures::HashStore> hashes_;
   protection::BlockResponse response_;
   protection::GuardSettings settings_;
   std::unique_ptr<protection::BlockingGuard> guard_;

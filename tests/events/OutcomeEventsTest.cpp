@@ -101,6 +101,70 @@ TEST(OutcomeEventsTest, AThreatIsFailedWhileAnythingOfItIsLeftElseWhatWasDone) {
   }
 }
 
+TEST(OutcomeEventsTest, AGuardsBlockIsBlockedUnlessSomethingFailed) {
+  using Kind = protection::GuardNote::Kind;
+  const struct {
+    Kind note;
+    size_t ended;
+    size_t notEnded;
+    FileAction file;
+    EventKind kind;
+    std::string action;
+    std::string outcome;
+    std::string processName;
+    std::string reason;
+  } cases[] = {
+      {Kind::Blocked, 0, 0, FileAction::Quarantined, EventKind::Blocked, "block-and-quarantine", "quarantined",
+       "blocked", ""},
+      {Kind::Blocked, 0, 0, FileAction::KeptByRule, EventKind::Blocked, "block-and-keep", "kept", "blocked",
+       "system folder"},
+      {Kind::Blocked, 0, 0, FileAction::QuarantineFailed, EventKind::Failed, "block-and-quarantine", "failed",
+       "blocked", "disk full"},
+      {Kind::Blocked, 0, 0, FileAction::CopiedOriginalKept, EventKind::Failed, "block-and-quarantine",
+       "copied-original-kept", "blocked", "disk full"},
+      // Let go unchecked, found listed afterwards: its programs were ended.
+      {Kind::FoundAfterAllowed, 2, 0, FileAction::Quarantined, EventKind::Quarantined, "end-and-quarantine",
+       "quarantined", "ended", ""},
+      {Kind::FoundAfterAllowed, 0, 0, FileAction::KeptByRule, EventKind::Kept, "end-and-keep", "kept", "gone",
+       "system folder"},
+      {Kind::FoundAfterAllowed, 1, 1, FileAction::Quarantined, EventKind::Failed, "end-and-quarantine", "quarantined",
+       "not-ended", "1 process running it could not be ended"},
+  };
+  for (const auto& c : cases) {
+    protection::BlockReport report;
+    report.kind = c.note;
+    report.path = "/home/u/x";
+    report.threatName = "T";
+    report.processId = 77;
+    report.fingerprint = "1234ABC";
+    report.processesEnded = c.ended;
+    report.processesNotEnded = c.notEnded;
+    report.action = c.file;
+    report.quarantine = {QuarantineStatus::Failed, "x.zeq", "disk full", {}};
+    report.keptBecause = "system folder";
+    const SecurityEvent event = BlockEvent(report);
+    const std::string label = c.processName + "/" + c.outcome;
+    EXPECT_EQ(event.kind, c.kind) << label;
+    EXPECT_EQ(event.action, c.action) << label;
+    EXPECT_EQ(event.outcome, c.outcome) << label;
+    EXPECT_EQ(event.process, c.processName) << label;
+    EXPECT_EQ(event.reason, c.reason) << label;
+    EXPECT_EQ(event.pid, 77u) << label;
+    EXPECT_EQ(event.signature, "fingerprint");
+    EXPECT_EQ(event.fingerprint, "1234ABC");
+  }
+  EXPECT_EQ(EventId(EventKind::Blocked), 1002u);
+
+  // Listed by a hash entry: the digest is the value that matched.
+  protection::BlockReport byHash;
+  byHash.fingerprint = "1234ABC";
+  byHash.digest = platform::Digest{platform::DigestKind::Md5, {0xAB, 0x01}};
+  const SecurityEvent hashed = BlockEvent(byHash);
+  EXPECT_EQ(hashed.signature, "hash");
+  EXPECT_EQ(hashed.fingerprint, platform::ToHex(*byHash.digest));
+  EXPECT_EQ(hashed.fingerprint.size(), 32u);
+}
+
 TEST(OutcomeEventsTest, RestoreDeleteAndSwitches) {
   const SecurityEvent restored = RestoreEvent("x.exe.zeq", "/home/u/x.exe", true);
   EXPECT_EQ(restored.kind, EventKind::Restored);

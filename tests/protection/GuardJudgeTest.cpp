@@ -14,6 +14,8 @@
 #include "platform/fake/FakePlatform.h"
 #include "protection/engine/ListedThreats.h"
 #include "signatures/engine/Fingerprint.h"
+#include "signatures/engine/HashStore.h"
+#include "signatures/engine/HashStoreFile.h"
 #include "signatures/engine/ModSignature.h"
 
 namespace protection::guard_judge_test {
@@ -42,13 +44,21 @@ class Listing {
     auto store = std::make_shared<signatures::ModSignature>(fake_.files(), fake_.system(), kPath);
     for (const auto& [name, fingerprint] : records) EXPECT_TRUE(store->AppendSignature(name, "", fingerprint).ok());
     EXPECT_TRUE(store->LoadSignatures().ok() || records.empty());
+    store_ = store;
     threats = std::make_shared<ListedThreats>(store);
+  }
+  /// The same records, and a hash store of `entries`.
+  std::shared_ptr<const ListedThreats> WithHashes(const std::vector<signatures::HashEntry>& entries) {
+    auto hashes = std::make_shared<signatures::HashStore>();
+    EXPECT_TRUE(hashes->Adopt(signatures::ViewOfBytes(signatures::EncodeHashStore(entries).value())).ok());
+    return std::make_shared<ListedThreats>(store_, std::move(hashes));
   }
   std::shared_ptr<const ListedThreats> threats;
 
  private:
   static constexpr const char* kPath = "C:\\Kestrix\\Signature.ZEQGuard";
   platform::fake::FakePlatform fake_;
+  std::shared_ptr<const signatures::ModSignature> store_;
 };
 
 struct Expected {
@@ -267,6 +277,124 @@ TEST(GuardJudgeTest, AnEmptyListReadsNothingAndRemembersEverything) {
     EXPECT_TRUE(verdict.remembered);
   }
   EXPECT_EQ(onlyShort.threats->LeftOut(), 1u);
+}
+
+platform::Digest DigestOf(platform::DigestKind kind, const std::vector<uint8_t>& bytes) {
+  return *platform::DigestOf(kind, std::span<const uint8_t>(bytes));
+}
+
+std::vector<uint8_t> ShortScript() { return Bytes("#!/bin/sh\necho listed by its MD5 alone\n"); }
+
+TEST(GuardJudgeTest, HashEntriesListFilesOfTheirSize) {
+  constexpr unsigned kByHash = 21;
+  Listing listing({{"Trojan.Kx.Listed", FingerprintOf(Program(kListed))}});
+  const auto threats = listing.WithHashes({
+      {DigestOf(platform::DigestKind::Sha256, Program(kByHash)), Program(kByHash).size(), "Trojan.Kx.BySha256"},
+      {DigestOf(platform::DigestKind::Md5, ShortScript()), ShortScript().size(), "Trojan.Kx.ShortByMd5"},
+  });
+  struct HashCase {
+    const char* name;
+    std::function<void(FakeGuardFile&, FakeExecGuard&, std::shared_ptr<FakeGuardFile>&)> setUp;
+    Expected expected;
+    /// Deny: the threat's name, and whether a hash entry (not a record) listed it.
+    std::string threat;
+    bool byHash = false;
+  };
+  const HashCase cases[] = {
+      {"listed by SHA-256, a user's file",
+       [](FakeGuardFile& f, auto&, auto&) { f = ProgramFile(kByHash, false); },
+       {GuardAnswer::Deny, Unjudged::None, false},
+       "Trojan.Kx.BySha256",
+       true},
+      {"listed by SHA-256, root's file",
+       [](FakeGuardFile& f, auto&, auto&) { f = ProgramFile(kByHash, true); },
+       {GuardAnswer::Deny, Unjudged::None, false},
+       "Trojan.Kx.BySha256",
+       true},
+      {"listed by fingerprint: the record decides, nothing hashed",
+       [](FakeGuardFile& f, auto&, auto&) { f = ProgramFile(kListed, false); },
+       {GuardAnswer::Deny, Unjudged::None, false},
+       "Trojan.Kx.Listed",
+       false},
+      {"the listed size with other bytes: hashed, clean",
+       [](FakeGuardFile& f, auto&, auto&) {
+         f = ProgramFile(kByHash, false);
+         f.content.back() ^= 1;
+       },
+       {GuardAnswer::Allow, Unjudged::None, true}},
+      {"a size no entry has: only the fingerprint's bytes are read",
+       [](FakeGuardFile& f, auto&, std::shared_ptr<FakeGuardFile>& self) {
+         f = ProgramFile(kByHash, false);
+         f.content.push_back(0);
+         f.beforeRead = [&self](int readsBefore) {
+           if (readsBefore >= 1) self->readFailure = kMustNotRead;
+         };
+       },
+       {GuardAnswer::Allow, Unjudged::None, true}},
+      {"a short script listed by MD5 is not let go for its size",
+       [](FakeGuardFile& f, auto&, auto&) {
+         f = ProgramFile(kClean, false);
+         f.content = ShortScript();
+       },
+       {GuardAnswer::Deny, Unjudged::None, false},
+       "Trojan.Kx.ShortByMd5",
+       true},
+      {"a short file of a size no entry has is never read",
+       [](FakeGuardFile& f, auto&, auto&) {
+         f = ProgramFile(kClean, false);
+         f.content = Bytes("#!/bin/sh\n");
+         f.readFailure = kMustNotRead;
+       },
+       {GuardAnswer::Allow, Unjudged::None, true}},
+      {"a candidate that cannot be read whole is let go unjudged",
+       [](FakeGuardFile& f, auto&, std::shared_ptr<FakeGuardFile>& self) {
+         f = ProgramFile(kByHash, false);
+         f.beforeRead = [&self](int readsBefore) {
+           if (readsBefore >= 1) self->readFailure = base::Error::Runtime(base::errc::PathFileAccessError);
+         };
+       },
+       {GuardAnswer::Allow, Unjudged::ContentUnreadable, false}},
+      {"a candidate that grows while it is hashed is never a match on part of it",
+       [](FakeGuardFile& f, auto&, std::shared_ptr<FakeGuardFile>& self) {
+         f = ProgramFile(kByHash, true);
+         // After the fingerprint's read, as the hash's first read begins.
+         f.beforeRead = [&self](int readsBefore) {
+           if (readsBefore == 1) self->content.push_back('x');
+         };
+       },
+       {GuardAnswer::Allow, Unjudged::ContentUnreadable, false}},
+      {"root's file turned listed by hash between the read and the kept verdict",
+       [](FakeGuardFile& f, auto&, std::shared_ptr<FakeGuardFile>& self) {
+         f = ProgramFile(kByHash, true);
+         f.content.back() ^= 1;
+         f.beforeRead = [&self](int readsBefore) {
+           if (readsBefore == 2) self->content = Program(kByHash);
+         };
+       },
+       {GuardAnswer::Deny, Unjudged::None, false},
+       "Trojan.Kx.BySha256",
+       true},
+  };
+  for (const HashCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeExecGuard guard;
+    std::shared_ptr<FakeGuardFile> file = guard.AddFile({});
+    c.setUp(*file, guard, file);
+    ASSERT_TRUE(guard.Ask(GuardAccess::Execute, 500, file).has_value());
+    auto requests = guard.Wait(std::chrono::milliseconds(0));
+    ASSERT_TRUE(requests.ok() && requests->size() == 1);
+    const GuardVerdict verdict = JudgeRequest(guard, *requests->front(), *threats, {});
+    EXPECT_EQ(verdict.answer, c.expected.answer);
+    EXPECT_EQ(verdict.unjudged, c.expected.unjudged) << verdict.failureText;
+    EXPECT_EQ(verdict.remembered, c.expected.remembered);
+    EXPECT_EQ(guard.Remembers(*file), c.expected.remembered);
+    EXPECT_EQ(verdict.threatName, c.threat);
+    EXPECT_EQ(verdict.digest.has_value(), c.byHash);
+    EXPECT_EQ(guard.HoldCount(), c.expected.remembered && !file->onlyAdministratorsWrite &&
+                                         file->content.size() >= signatures::kSamplePositions.front()
+                                     ? 1u
+                                     : 0u);
+  }
 }
 
 }  // namespace

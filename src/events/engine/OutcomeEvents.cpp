@@ -54,6 +54,27 @@ EventKind ThreatKind(const protection::ThreatReport& report) {
   return report.processEnd == processes::EndOutcome::Ended ? EventKind::Ended : EventKind::Found;
 }
 
+EventKind BlockKind(const protection::BlockReport& report) {
+  using protection::FileAction;
+  if (report.processesNotEnded > 0 || report.action == FileAction::CopiedOriginalKept ||
+      report.action == FileAction::QuarantineFailed) {
+    return EventKind::Failed;
+  }
+  if (report.kind == protection::GuardNote::Kind::Blocked) return EventKind::Blocked;
+  switch (report.action) {
+    case FileAction::KeptByRule: return EventKind::Kept;
+    case FileAction::Quarantined: return EventKind::Quarantined;
+    default: break;
+  }
+  return report.processesEnded > 0 ? EventKind::Ended : EventKind::Found;
+}
+
+std::string_view BlockProcessName(const protection::BlockReport& report) {
+  if (report.kind == protection::GuardNote::Kind::Blocked) return "blocked";
+  if (report.processesNotEnded > 0) return "not-ended";
+  return report.processesEnded > 0 ? "ended" : "gone";
+}
+
 }  // namespace
 
 SecurityEvent DetectionEvent(const scanner::Detection& detection, const quarantine::QuarantineOutcome* quarantine) {
@@ -99,6 +120,37 @@ SecurityEvent ThreatEvent(const protection::ThreatReport& report) {
     const std::string others = std::to_string(report.othersNotEnded) + " other process" +
                                (report.othersNotEnded == 1 ? "" : "es") + " running it could not be ended";
     event.reason = event.reason.empty() ? others : event.reason + "; " + others;
+  }
+  return event;
+}
+
+SecurityEvent BlockEvent(const protection::BlockReport& report) {
+  using protection::FileAction;
+  SecurityEvent event;
+  event.kind = BlockKind(report);
+  event.path = report.path;
+  event.threat = report.threatName;
+  event.signature = std::string(report.digest ? kHashSignature : kFingerprintSignature);
+  event.fingerprint = report.digest ? platform::ToHex(*report.digest) : report.fingerprint;
+  const bool blocked = report.kind == protection::GuardNote::Kind::Blocked;
+  const bool keep = report.action == FileAction::KeptByRule;
+  event.action =
+      blocked ? (keep ? "block-and-keep" : "block-and-quarantine") : (keep ? "end-and-keep" : "end-and-quarantine");
+  event.outcome = std::string(FileOutcomeName(report.action));
+  event.process = std::string(BlockProcessName(report));
+  if (report.processId != 0) event.pid = report.processId;
+  if (report.action == FileAction::Quarantined || report.action == FileAction::CopiedOriginalKept) {
+    event.item = report.quarantine.itemName;
+  }
+  if (keep) {
+    event.reason = report.keptBecause;
+  } else if (report.action == FileAction::CopiedOriginalKept || report.action == FileAction::QuarantineFailed) {
+    event.reason = report.quarantine.reason;
+  }
+  if (report.processesNotEnded > 0) {
+    const std::string running = std::to_string(report.processesNotEnded) + " process" +
+                                (report.processesNotEnded == 1 ? "" : "es") + " running it could not be ended";
+    event.reason = event.reason.empty() ? running : event.reason + "; " + running;
   }
   return event;
 }

@@ -7,14 +7,18 @@
 #include <string>
 
 #include "events/engine/SecurityEvent.h"
+#include "protection/engine/BlockResponse.h"
 #include "protection/engine/ProtectionHost.h"
 #include "quarantine/engine/QuarantineStore.h"
 #include "scanner/engine/ModScanning.h"
 
 namespace events {
 
-/// The signature kind of every match today: the file fingerprint.
+/// The signature kind of a match by the file fingerprint.
 inline constexpr std::string_view kFingerprintSignature = "fingerprint";
+/// The signature kind of a match by a hash entry (the event's `fingerprint` is then the
+/// digest's hex digits).
+inline constexpr std::string_view kHashSignature = "hash";
 
 /// A scan's detection: Found when nothing was asked (`quarantine` null); otherwise
 /// Quarantined, or Failed with the outcome ("copied-original-kept",
@@ -25,6 +29,12 @@ SecurityEvent DetectionEvent(const scanner::Detection& detection, const quaranti
 /// file stayed in place against the action; Kept when a rule kept the file; Quarantined;
 /// Ended when the file had no name left and the program was ended; Found otherwise.
 SecurityEvent ThreatEvent(const protection::ThreatReport& report);
+
+/// A file the Linux guard blocked or found listed after its program was let go: Failed
+/// when a program of it still runs or the file stayed in place against the action;
+/// Blocked when its program was stopped before it ran (the outcome says whether the
+/// file was quarantined or kept); for a late find Quarantined or Kept, as ThreatEvent.
+SecurityEvent BlockEvent(const protection::BlockReport& report);
 
 /// An item restored as `restoredPath` (`toOrigin`: to the place it came from).
 SecurityEvent RestoreEvent(const std::string& item, const std::string& restoredPath, bool toOrigin);

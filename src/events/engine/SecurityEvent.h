@@ -42,19 +42,21 @@ struct SecurityEvent {
   /// The file concerned: the detected file, or the file an item was restored to.
   std::string path;
   std::string threat;
-  /// The kind of signature that matched ("fingerprint"), empty when none did.
+  /// The kind of signature that matched ("fingerprint", or "hash" for a hash entry),
+  /// empty when none did.
   std::string signature;
-  /// The value that matched (the fingerprint's hex digits).
+  /// The value that matched (the fingerprint's or the digest's hex digits).
   std::string fingerprint;
   /// What was asked: "none", "quarantine", "end-and-quarantine", "end-and-keep",
+  /// "block-and-quarantine", "block-and-keep",
   /// "restore", "restore-to-origin", "delete", "switch".
   std::string action;
   /// What became of it: "found", "quarantined", "copied-original-kept",
   /// "not-the-matched-file", "kept", "file-gone", "failed", "restored", "deleted", "on",
   /// "off".
   std::string outcome;
-  /// For a program: what became of it ("ended", "gone", "not-ended", "refused",
-  /// "untouchable", "other-program"); empty for a file alone.
+  /// For a program: what became of it ("blocked", "ended", "gone", "not-ended",
+  /// "refused", "untouchable", "other-program"); empty for a file alone.
   std::string process;
   std::optional<uint32_t> pid;
   /// The quarantine item's name.

@@ -23,6 +23,8 @@ BlockReport BlockResponse::Handle(const GuardNote& note) {
   report.processId = note.processId;
   report.path = note.path;
   report.threatName = note.threatName;
+  report.fingerprint = note.fingerprint;
+  report.digest = note.digest;
 
   auto earlier = std::find_if(handled_.begin(), handled_.end(),
                               [&](const Handled& entry) { return entry.identity == note.identity; });
@@ -49,7 +51,10 @@ BlockReport BlockResponse::Handle(const GuardNote& note) {
   } else {
     quarantine::MatchedFile file;
     file.path = note.path;
-    file.fingerprint = note.fingerprint;
+    // The content taken must still be what was listed: by its digest when a hash
+    // entry listed it, otherwise by its fingerprint.
+    if (!note.digest) file.fingerprint = note.fingerprint;
+    file.digest = note.digest;
     file.opened = &note.request->File();
     report.quarantine = store_.QuarantineMatch(file);
     switch (report.quarantine.status) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Platform.h"
@@ -24,6 +25,9 @@ struct BlockReport {
   uint32_t processId = 0;
   std::string path;
   std::string threatName;
+  /// What listed it: the fingerprint, or (by a hash entry) the digest.
+  std::string fingerprint;
+  std::optional<platform::Digest> digest;
   FileAction action = FileAction::QuarantineFailed;
   quarantine::QuarantineOutcome quarantine;
   std::string keptBecause;

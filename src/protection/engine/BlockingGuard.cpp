@@ -201,6 +201,7 @@ GuardNote FoundNote(GuardNote::Kind kind, const GuardVerdict& verdict, std::shar
   GuardNote note = NoteOf(kind, *request);
   note.threatName = verdict.threatName;
   note.fingerprint = verdict.fingerprint;
+  note.digest = verdict.digest;
   note.identity = verdict.identity;
   note.unjudged = allowedAs;
   note.request = std::move(request);

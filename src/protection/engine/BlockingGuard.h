@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,8 @@ struct GuardNote {
   std::string path;
   std::string threatName;
   std::string fingerprint;
+  /// Listed by a hash entry: the digest it lists.
+  std::optional<platform::Digest> digest;
   platform::FileIdentity identity;
   Unjudged unjudged = Unjudged::None;
   std::string failureText;

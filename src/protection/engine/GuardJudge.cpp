@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "signatures/engine/FileHashing.h"
 #include "signatures/engine/Fingerprint.h"
 
 namespace protection {
@@ -35,16 +36,42 @@ std::string FingerprintOf(const SampledHead& head) {
   return signatures::FingerprintOfHead(std::span<const uint8_t>(head.bytes.data(), head.size));
 }
 
+// What a file's content is: its fingerprint, and the threat that lists it, if any.
+struct Looked {
+  std::string fingerprint;
+  std::optional<std::string> threatName;
+  std::optional<platform::Digest> digest;
+};
+
+// The fingerprint first; only a file no record lists and whose size a hash entry has
+// is read whole (a big one may outlast the deadline: its program is then let go and,
+// found listed, ended afterwards).
+base::Expected<Looked> Look(platform::FileHandle& file, SampledHead& head, const ListedThreats& listed) {
+  if (auto read = ReadHead(file, head); !read) return read.error();
+  Looked looked;
+  looked.fingerprint = FingerprintOf(head);
+  looked.threatName = listed.Find(looked.fingerprint);
+  if (looked.threatName || listed.Hashes() == nullptr) return looked;
+  signatures::HashCheck check = signatures::CheckByHash(*listed.Hashes(), file);
+  if (check.failure) return *check.failure;
+  if (!check.matches.empty()) {
+    looked.threatName = std::move(check.matches.front().threatName);
+    looked.digest = check.matches.front().digest;
+  }
+  return looked;
+}
+
 GuardVerdict Unread(GuardVerdict verdict, Unjudged why, const base::Error& error) {
   verdict.unjudged = why;
   verdict.failureText = error.text;
   return verdict;
 }
 
-GuardVerdict Denied(GuardVerdict verdict, std::string threatName, std::string fingerprint) {
+GuardVerdict Denied(GuardVerdict verdict, Looked looked) {
   verdict.answer = GuardAnswer::Deny;
-  verdict.threatName = std::move(threatName);
-  verdict.fingerprint = std::move(fingerprint);
+  verdict.threatName = std::move(*looked.threatName);
+  verdict.fingerprint = std::move(looked.fingerprint);
+  verdict.digest = looked.digest;
   return verdict;
 }
 
@@ -70,10 +97,14 @@ GuardVerdict JudgeRequest(platform::ExecGuard& kernel, platform::GuardRequest& r
     remember(RememberUntil::Modified);
     return verdict;
   }
-  if (facts->size < signatures::kSamplePositions.front()) {
+  // Too short for the fingerprint to sample a byte, and of no size a hash entry has.
+  auto tooShort = [&](uint64_t size) {
+    return size < signatures::kSamplePositions.front() && !listed.HashCandidate(size);
+  };
+  if (tooShort(facts->size)) {
     if (!remember(RememberUntil::Modified)) return verdict;
     auto again = request.Facts();
-    if (again && again->size < signatures::kSamplePositions.front()) return verdict;
+    if (again && tooShort(again->size)) return verdict;
     // It grew before the verdict was remembered: judged by its content like any other.
     kernel.Forget(request);
     verdict.remembered = false;
@@ -84,26 +115,22 @@ GuardVerdict JudgeRequest(platform::ExecGuard& kernel, platform::GuardRequest& r
   const bool administratorsOnly = facts->onlyAdministratorsWrite;
   const WriterHold hold = administratorsOnly ? WriterHold::Unavailable : kernel.HoldWriters(request);
   auto head = std::make_unique<SampledHead>();
-  if (auto read = ReadHead(request.File(), *head); !read) {
+  auto looked = Look(request.File(), *head, listed);
+  if (!looked || looked->threatName) {
     if (hold == WriterHold::Held) kernel.ReleaseWriters(request);
-    return Unread(verdict, Unjudged::ContentUnreadable, read.error());
-  }
-  std::string fingerprint = FingerprintOf(*head);
-  if (auto threat = listed.Find(fingerprint)) {
-    if (hold == WriterHold::Held) kernel.ReleaseWriters(request);
-    return Denied(verdict, std::move(*threat), std::move(fingerprint));
+    if (!looked) return Unread(verdict, Unjudged::ContentUnreadable, looked.error());
+    return Denied(verdict, std::move(*looked));
   }
 
   if (administratorsOnly) {
     if (!remember(RememberUntil::Modified)) return verdict;
     // A write between the read and the remembered verdict dropped nothing: read again.
-    auto reread = ReadHead(request.File(), *head);
-    if (reread && FingerprintOf(*head) == fingerprint) return verdict;
+    auto again = Look(request.File(), *head, listed);
+    if (again && !again->threatName && again->fingerprint == looked->fingerprint) return verdict;
     kernel.Forget(request);
     verdict.remembered = false;
-    if (!reread) return Unread(verdict, Unjudged::ContentUnreadable, reread.error());
-    fingerprint = FingerprintOf(*head);
-    if (auto threat = listed.Find(fingerprint)) return Denied(verdict, std::move(*threat), std::move(fingerprint));
+    if (!again) return Unread(verdict, Unjudged::ContentUnreadable, again.error());
+    if (again->threatName) return Denied(verdict, std::move(*again));
     return verdict;
   }
   if (hold == WriterHold::Held && !remember(RememberUntil::WriterOpens)) kernel.ReleaseWriters(request);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "platform/Digests.h"
 #include "platform/ExecGuard.h"
 #include "protection/engine/ListedThreats.h"
 
@@ -30,9 +32,12 @@ enum class Unjudged {
 
 struct GuardVerdict {
   platform::GuardAnswer answer = platform::GuardAnswer::Allow;
-  /// Deny: the first listed record's threat name, and the file's fingerprint.
+  /// Deny: the first listed record's (or hash entry's) threat name, and the file's
+  /// fingerprint.
   std::string threatName;
   std::string fingerprint;
+  /// Deny by a hash entry: the digest it lists (no fingerprint record matched).
+  std::optional<platform::Digest> digest;
   /// The file's identity, when its facts could be read.
   platform::FileIdentity identity;
   Unjudged unjudged = Unjudged::None;
@@ -47,7 +52,11 @@ struct GuardVerdict {
 /// regular file, every file while no record can match, and a file shorter than the
 /// first sample position (its fingerprint samples none of its bytes; its size is read
 /// again once the verdict is remembered, since only a modification can grow it).
-/// Otherwise the fingerprint decides: a listed file is denied. A clean file is
+/// Otherwise the fingerprint decides, then the hash store: a file of a size some hash
+/// entry has (or of any size, when an entry has any) is read whole through the request
+/// for the kinds of digest those entries have, and a short file of such a size is not
+/// let go for its size; a listed file is denied. A candidate that cannot be read whole
+/// (or changes size while read) is allowed unjudged, never remembered. A clean file is
 /// remembered only where no later change can go unseen: a file that only the system's
 /// administrators may write (its content read again once the verdict is remembered, so
 /// that a write in between is seen), or one whose writers were held while it was read

@@ -10,7 +10,9 @@ const std::string& NoSampleFingerprint() {
   return fingerprint;
 }
 
-ListedThreats::ListedThreats(std::shared_ptr<const signatures::ModSignature> store) : store_(std::move(store)) {
+ListedThreats::ListedThreats(std::shared_ptr<const signatures::ModSignature> store,
+                             std::shared_ptr<const signatures::HashStore> hashes)
+    : store_(std::move(store)), hashes_(std::move(hashes)) {
   if (!store_) return;
   leftOut_ = store_->FindByFingerprint(NoSampleFingerprint()).size();
   usable_ = store_->RecordCount() - leftOut_;

@@ -30,8 +30,10 @@
 
 #include "../CaptureConsole.h"
 #include "cli/Cli.h"
+#include "platform/Digests.h"
 #include "signatures/engine/Fingerprint.h"
 #include "support/GuardedMount.h"
+#include "support/LogSocket.h"
 #include "support/TempFolder.h"
 
 namespace cli::guard_posix_test {
@@ -219,6 +221,18 @@ class GuardCliPosixTest : public ::testing::Test {
     const std::vector<std::string> args = {"--app-dir", app_, "sig", "add", threatName, FingerprintOf(bytes)};
     ASSERT_EQ(cli::RunCli(args, *platform_, console), 0) << console.err;
   }
+  /// Lists `bytes` in the test's hash store by their SHA-256 and size alone.
+  void ListBySha256(const std::string& bytes, const std::string& threatName) {
+    const auto digest =
+        platform::DigestOf(platform::DigestKind::Sha256,
+                           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(digest.ok());
+    const std::string list = app_folder_ / "listed.hsb";
+    std::ofstream(list) << platform::ToHex(*digest) << ':' << bytes.size() << ':' << threatName << '\n';
+    cli::testing::CaptureConsole console;
+    const std::vector<std::string> args = {"--app-dir", app_, "sig", "import", list};
+    ASSERT_EQ(cli::RunCli(args, *platform_, console), 0) << console.err;
+  }
   /// The content of a quarantine item, decoded.
   std::string Decoded(const std::string& item) {
     cli::testing::CaptureConsole console;
@@ -228,8 +242,10 @@ class GuardCliPosixTest : public ::testing::Test {
     EXPECT_EQ(cli::RunCli(args, *platform_, console), 0) << console.err;
     return ReadFile(restored);
   }
-  std::unique_ptr<Watch> StartWatch() {
-    auto watch = std::make_unique<Watch>(app_, std::vector<std::string>{"--path", mount_.Path(), "--seconds", "600"});
+  std::unique_ptr<Watch> StartWatch(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> options = {"--path", mount_.Path(), "--seconds", "600"};
+    options.insert(options.end(), more.begin(), more.end());
+    auto watch = std::make_unique<Watch>(app_, options);
     EXPECT_TRUE(watch->Guarding()) << watch->Err();
     return watch;
   }
@@ -274,6 +290,80 @@ TEST_F(GuardCliPosixTest, AListedProgramStartedFromAShellNeverRunsAndGoesIntoQua
       << out;
   EXPECT_FALSE(Exists(threat));
   EXPECT_TRUE(Decoded("kxguard.run.run.zeq") == threatBytes);
+}
+
+TEST_F(GuardCliPosixTest, AProgramListedBySha256NeverRunsAndGoesIntoQuarantine) {
+  const std::string threatBytes = Stamped(KX_GUARD_TARGET);
+  const std::string threat = mount_.Write("threat/kxhashed.run", threatBytes, kExecutable);
+  // The same size, other bytes: hashed, and it runs.
+  const std::string clean = mount_.Write("other/kxhashed.run", Stamped(KX_GUARD_TARGET), kExecutable);
+  ListBySha256(threatBytes, "Trojan.Kx.BySha256");
+  // A signature database the watch can load, which lists neither file.
+  List(Stamped(KX_GUARD_TARGET), "Trojan.Kx.Elsewhere");
+  auto watch = StartWatch({"--no-syslog"});
+
+  const std::string threatMarker = app_folder_ / "threat-ran";
+  const Finished blocked = Shell("\"$1\" --mark \"$2\"; echo \"status $?\"", {threat, threatMarker});
+  EXPECT_NE(blocked.output.find("status 126"), std::string::npos) << blocked.output;
+  EXPECT_FALSE(Exists(threatMarker)) << "the listed program ran";
+  const std::string cleanMarker = app_folder_ / "clean-ran";
+  EXPECT_EQ(RunMarking(clean, cleanMarker), 0);
+  EXPECT_TRUE(Exists(cleanMarker));
+
+  EXPECT_EQ(watch->Stop(), 1) << watch->Err();
+  const std::string out = watch->Out();
+  EXPECT_TRUE(std::regex_search(out, std::regex("^" + threat +
+                                                ": Trojan\\.Kx\\.BySha256 BLOCKED \\(exec by pid [0-9]+\\), "
+                                                "quarantined as kxhashed\\.run\\.run\\.zeq\n$")))
+      << out;
+  EXPECT_FALSE(Exists(threat));
+  EXPECT_TRUE(Decoded("kxhashed.run.run.zeq") == threatBytes);
+}
+
+// A block is a security event: under --json one object instead of the line, and one
+// entry in the system's log; with --no-syslog none.
+TEST_F(GuardCliPosixTest, ABlockIsAnEventInJsonAndInTheSystemLog) {
+  testing_support::LogSocket log;
+  ASSERT_TRUE(log.Bound());
+  for (const bool toLog : {true, false}) {
+    SCOPED_TRACE(toLog ? "to the log" : "--no-syslog");
+    const std::string threatBytes = Stamped(KX_GUARD_TARGET);
+    const std::string threat =
+        mount_.Write(toLog ? "logged/kxevent.run" : "quiet/kxevent.run", threatBytes, kExecutable);
+    List(threatBytes, "Trojan.Kx.Event");
+    log.Received();
+    std::vector<std::string> options = {"--json"};
+    if (!toLog) options.push_back("--no-syslog");
+    auto watch = StartWatch(options);
+    const std::string marker = app_folder_ / "event-ran";
+    const Finished blocked = Shell("\"$1\" --mark \"$2\"; echo \"status $?\"", {threat, marker});
+    EXPECT_NE(blocked.output.find("status 126"), std::string::npos) << blocked.output;
+    EXPECT_EQ(watch->Stop(), 1) << watch->Err();
+
+    const std::string out = watch->Out();
+    EXPECT_EQ(out.find("BLOCKED"), std::string::npos) << out;
+    std::smatch event;
+    ASSERT_TRUE(std::regex_search(
+        out, event,
+        std::regex("\\{\"event\":\"blocked\",\"event_id\":1002,\"time\":\"[^\"]+\",\"path\":\"" + threat +
+                   "\",\"threat\":\"Trojan\\.Kx\\.Event\",\"signature\":\"fingerprint\",\"fingerprint\":\"" +
+                   FingerprintOf(threatBytes) +
+                   "\",\"action\":\"block-and-quarantine\",\"outcome\":\"quarantined\",\"process\":\"blocked\","
+                   "\"pid\":[0-9]+,\"item\":\"kxevent\\.run[^\"]*\\.zeq\"\\}\n")))
+        << out;
+    std::vector<std::string> blocks;
+    for (const std::string& message : log.Received()) {
+      if (message.find("event=\"blocked\"") != std::string::npos) blocks.push_back(message);
+    }
+    if (!toLog) {
+      EXPECT_TRUE(blocks.empty());
+      continue;
+    }
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_NE(blocks[0].find("event_id=\"1002\""), std::string::npos) << blocks[0];
+    EXPECT_NE(blocks[0].find("path=\"" + threat + "\""), std::string::npos) << blocks[0];
+    EXPECT_NE(blocks[0].find("threat=\"Trojan.Kx.Event\""), std::string::npos) << blocks[0];
+  }
 }
 
 TEST_F(GuardCliPosixTest, ItsOwnFilesOnTheGuardedMountNeverHoldItUp) {
