@@ -1,6 +1,8 @@
 // The texts of the Linux guard.
 #include "cli/GuardLines.h"
 
+#include "cli/WatchLines.h"
+
 namespace cli {
 namespace {
 
@@ -38,18 +40,7 @@ std::string BlockLine(const protection::BlockReport& report) {
   } else {
     line += " BLOCKED (" + by + ")";
   }
-  const std::string& item = report.quarantine.itemName;
-  switch (report.action) {
-    case FileAction::Quarantined: line += ", quarantined as " + item; break;
-    case FileAction::CopiedOriginalKept:
-      line += ", copied into quarantine as " + item + ", the original could not be removed (" +
-              report.quarantine.reason + ")";
-      break;
-    case FileAction::QuarantineFailed: line += ", quarantine failed: " + report.quarantine.reason; break;
-    case FileAction::KeptByRule: line += ", file kept: " + report.keptBecause; break;
-    case FileAction::FileGone: line += ", its file no longer has a name: nothing to quarantine"; break;
-  }
-  return line;
+  return line + FileActionText(report.action, report.quarantine, report.keptBecause);
 }
 
 bool BlockFailed(const protection::BlockReport& report) {

@@ -34,17 +34,22 @@ std::string ThreatLine(const protection::ThreatReport& report) {
   if (report.othersNotEnded > 0) {
     line += ", " + OtherProcesses(report.othersNotEnded) + " running it could not be ended";
   }
-  switch (report.action) {
-    case FileAction::Quarantined: line += ", quarantined as " + report.quarantine.itemName; break;
+  return line + FileActionText(report.action, report.quarantine, report.keptBecause);
+}
+
+std::string FileActionText(protection::FileAction action, const quarantine::QuarantineOutcome& quarantine,
+                           const std::string& keptBecause) {
+  using protection::FileAction;
+  switch (action) {
+    case FileAction::Quarantined: return ", quarantined as " + quarantine.itemName;
     case FileAction::CopiedOriginalKept:
-      line += ", copied into quarantine as " + report.quarantine.itemName + ", the original could not be removed (" +
-              report.quarantine.reason + ")";
-      break;
-    case FileAction::QuarantineFailed: line += ", quarantine failed: " + report.quarantine.reason; break;
-    case FileAction::KeptByRule: line += ", file kept: " + report.keptBecause; break;
-    case FileAction::FileGone: line += ", its file no longer has a name: nothing to quarantine"; break;
+      return ", copied into quarantine as " + quarantine.itemName + ", the original could not be removed (" +
+             quarantine.reason + ")";
+    case FileAction::QuarantineFailed: return ", quarantine failed: " + quarantine.reason;
+    case FileAction::KeptByRule: return ", file kept: " + keptBecause;
+    case FileAction::FileGone: return ", its file no longer has a name: nothing to quarantine";
   }
-  return line;
+  return {};
 }
 
 // The event's kind is the one rule of what failed, so that the exit code and the

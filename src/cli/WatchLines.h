@@ -15,6 +15,11 @@ namespace cli {
 /// ended"), and what became of the file.
 std::string ThreatLine(const protection::ThreatReport& report);
 
+/// What became of a threat's file, as its line ends: ", quarantined as <item>" and the
+/// like; nothing for a file that was left alone.
+std::string FileActionText(protection::FileAction action, const quarantine::QuarantineOutcome& quarantine,
+                           const std::string& keptBecause);
+
 /// True when something the threat asked for was not done: a process of the file still
 /// runs, or the file was not put into quarantine and removed (a rule keeping it, or
 /// no file being left to keep, is no failure).
