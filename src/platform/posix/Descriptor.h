@@ -1,6 +1,7 @@
 // What the posix file calls share: an owned descriptor and errno as run-time errors.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -53,5 +54,20 @@ base::Error FromErrno(int err, const std::string& path);
 /// Reads up to buffer.size() bytes at `offset` from an open descriptor, as
 /// Files::ReadAt does: what is not a regular file fails (75).
 base::Expected<size_t> ReadAtDescriptor(int fd, uint64_t offset, std::span<uint8_t> buffer, int missing);
+
+/// Writes all of `content` to `fd`, going on after interrupted and short writes; false
+/// with errno set when a write fails.
+inline bool WriteFully(int fd, std::span<const uint8_t> content) {
+  size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
 
 }  // namespace platform::posix

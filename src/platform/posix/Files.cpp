@@ -84,19 +84,6 @@ Expected<void> OpenRegularForRead(const std::string& path, Descriptor& fd, uint6
   return {};
 }
 
-bool WriteFully(int fd, std::span<const uint8_t> content) {
-  size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // A name that no other writer picks: a random part drawn once per process plus a counter.
 std::string TemporaryNameIn(const std::string& folder) {
   static const uint64_t seed = [] {

@@ -217,7 +217,7 @@ class PosixFolderHandle final : public FolderHandle {
         ::openat(fd_.get(), cname.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
     if (!fd.valid()) return ErrnoError(errno, errc::PathNotFound);
     auto file = std::make_unique<PosixFileHandle>(fd.Release());
-    if (!WriteAll(file->fd(), content) || ::fsync(file->fd()) != 0) {
+    if (!WriteFully(file->fd(), content) || ::fsync(file->fd()) != 0) {
       const int err = errno;
       // Only the file made here goes: the name may hold another by now.
       (void)RemoveFile(name, *file);
@@ -284,19 +284,6 @@ class PosixFolderHandle final : public FolderHandle {
   bool Exists(const std::string& name) const {
     struct stat st {};
     return ::fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  }
-
-  static bool WriteAll(int fd, std::span<const uint8_t> content) {
-    size_t done = 0;
-    while (done < content.size()) {
-      const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      done += static_cast<size_t>(n);
-    }
-    return true;
   }
 
   bool IsLink(const std::string& name) const {
