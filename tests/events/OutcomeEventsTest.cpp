@@ -165,6 +165,33 @@ TEST(OutcomeEventsTest, AGuardsBlockIsBlockedUnlessSomethingFailed) {
   EXPECT_EQ(hashed.fingerprint.size(), 32u);
 }
 
+TEST(OutcomeEventsTest, AMatchByHashIsToldAsAHashWhicheverPartFoundIt) {
+  const platform::Digest digest{platform::DigestKind::Sha256, {0x5A, 0x00, 0xFF}};
+  scanner::Detection detection;
+  detection.digest = digest;
+  protection::ThreatReport threat;
+  threat.digest = digest;
+  protection::BlockReport block;
+  block.digest = digest;
+  const struct {
+    const char* label;
+    SecurityEvent event;
+  } cases[] = {
+      {"scan", DetectionEvent(detection, nullptr)},
+      {"watch", ThreatEvent(threat)},
+      {"guard", BlockEvent(block)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.event.signature, "hash") << c.label;
+    EXPECT_EQ(c.event.fingerprint, platform::ToHex(digest)) << c.label;
+  }
+  // A fingerprint record's match carries its fingerprint, the watch's too.
+  threat.digest.reset();
+  threat.fingerprint = "77FE01";
+  EXPECT_EQ(ThreatEvent(threat).signature, "fingerprint");
+  EXPECT_EQ(ThreatEvent(threat).fingerprint, "77FE01");
+}
+
 TEST(OutcomeEventsTest, RestoreDeleteAndSwitches) {
   const SecurityEvent restored = RestoreEvent("x.exe.zeq", "/home/u/x.exe", true);
   EXPECT_EQ(restored.kind, EventKind::Restored);

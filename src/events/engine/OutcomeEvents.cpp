@@ -75,14 +75,20 @@ std::string_view BlockProcessName(const protection::BlockReport& report) {
   return report.processesEnded > 0 ? "ended" : "gone";
 }
 
+// Which kind of signature matched, and what of it is told: a hash entry's digest or
+// the fingerprint of a fingerprint record.
+void PutSignature(SecurityEvent& event, const std::optional<platform::Digest>& digest, const std::string& fingerprint) {
+  event.signature = std::string(digest ? kHashSignature : kFingerprintSignature);
+  event.fingerprint = digest ? platform::ToHex(*digest) : fingerprint;
+}
+
 }  // namespace
 
 SecurityEvent DetectionEvent(const scanner::Detection& detection, const quarantine::QuarantineOutcome* quarantine) {
   SecurityEvent event;
   event.path = detection.path;
   event.threat = detection.threatName;
-  event.signature = std::string(kFingerprintSignature);
-  event.fingerprint = detection.fingerprint;
+  PutSignature(event, detection.digest, detection.fingerprint);
   if (quarantine == nullptr) {
     event.kind = EventKind::Found;
     event.action = "none";
@@ -103,7 +109,7 @@ SecurityEvent ThreatEvent(const protection::ThreatReport& report) {
   event.kind = ThreatKind(report);
   event.path = report.path;
   event.threat = report.threatName;
-  event.signature = std::string(kFingerprintSignature);
+  PutSignature(event, report.digest, report.fingerprint);
   event.action = report.action == FileAction::KeptByRule ? "end-and-keep" : "end-and-quarantine";
   event.outcome = std::string(FileOutcomeName(report.action));
   event.process = std::string(ProcessOutcomeName(report.processEnd));
@@ -130,8 +136,7 @@ SecurityEvent BlockEvent(const protection::BlockReport& report) {
   event.kind = BlockKind(report);
   event.path = report.path;
   event.threat = report.threatName;
-  event.signature = std::string(report.digest ? kHashSignature : kFingerprintSignature);
-  event.fingerprint = report.digest ? platform::ToHex(*report.digest) : report.fingerprint;
+  PutSignature(event, report.digest, report.fingerprint);
   const bool blocked = report.kind == protection::GuardNote::Kind::Blocked;
   const bool keep = report.action == FileAction::KeptByRule;
   event.action =

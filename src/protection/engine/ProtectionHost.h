@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/Error.h"
+#include "platform/Digests.h"
 #include "processes/engine/ProcessControl.h"
 #include "quarantine/engine/QuarantineStore.h"
 
@@ -35,6 +37,10 @@ struct ThreatReport {
   /// name it ran from, as the system gives it.
   std::string path;
   std::string threatName;
+  /// What matched: the fingerprint of a fingerprint record, or the digest of a hash
+  /// entry (the fingerprint is then empty).
+  std::string fingerprint;
+  std::optional<platform::Digest> digest;
   /// The process that was examined (0 when none was given).
   uint32_t processId = 0;
   /// What became of that process: OtherProgram when it does not run the file found

@@ -84,13 +84,13 @@ Verdict ThreatResponse::CheckRunningProcess(uint32_t& processId, const std::func
   ThreatReport report;
   report.path = *path;
   report.threatName = match != nullptr ? match->ThreatName : listed->threatName;
+  if (match != nullptr) report.fingerprint = fingerprint;
+  if (listed) report.digest = listed->digest;
   report.processId = processId;
   host_.ThreatFound(report);
   report.processEnd = control_.End(process);
   file.reset();
-  Respond(report, *image, match != nullptr ? fingerprint : std::string(),
-          listed ? std::optional<platform::Digest>(listed->digest) : std::nullopt, atPath ? folder->get() : nullptr,
-          atPath);
+  Respond(report, *image, atPath ? folder->get() : nullptr, atPath);
   processId = 0;
   if (handled != nullptr) *handled = report;
   return Verdict::Threat;
@@ -122,6 +122,8 @@ bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& process
   ThreatReport report;
   report.path = path;
   report.threatName = match != nullptr ? match->ThreatName : listed->threatName;
+  if (match != nullptr) report.fingerprint = fingerprint;
+  if (listed) report.digest = listed->digest;
   report.processId = processId;
   host_.ThreatFound(report);
   const platform::FileIdentity image = (*file)->Identity();
@@ -129,15 +131,13 @@ bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& process
     processes::OpenedProcess examined = control_.OpenRunning(processId, image);
     report.processEnd = examined ? control_.End(*examined.handle) : examined.refusal;
   }
-  Respond(report, image, match != nullptr ? fingerprint : std::string(),
-          listed ? std::optional<platform::Digest>(listed->digest) : std::nullopt, folder->get(), true);
+  Respond(report, image, folder->get(), true);
   processId = 0;
   if (handled != nullptr) *handled = report;
   return true;
 }
 
-void ThreatResponse::Respond(ThreatReport& report, const platform::FileIdentity& image, const std::string& fingerprint,
-                             const std::optional<platform::Digest>& digest, platform::FolderHandle* folder,
+void ThreatResponse::Respond(ThreatReport& report, const platform::FileIdentity& image, platform::FolderHandle* folder,
                              bool fileAtPath) {
   // The file's attributes are not reset here: a file that is kept keeps them, and the
   // quarantine clears a read-only mark through the handle that removes the file.
@@ -152,8 +152,8 @@ void ThreatResponse::Respond(ThreatReport& report, const platform::FileIdentity&
     report.action = FileAction::KeptByRule;
     report.keptBecause = std::move(kept);
   } else {
-    quarantine::MatchedFile matched{report.path, fingerprint, {}, folder};
-    matched.digest = digest;
+    quarantine::MatchedFile matched{report.path, report.fingerprint, {}, folder};
+    matched.digest = report.digest;
     matched.programsEnded = true;
     report.quarantine = store_.QuarantineMatch(matched, [this] { host_.PumpEvents(); });
     switch (report.quarantine.status) {

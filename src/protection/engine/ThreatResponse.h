@@ -77,8 +77,8 @@ class ThreatResponse {
                                            const std::function<bool()>& going);
   /// Ends the other programs of the file, deals with the file and reports; the process
   /// that was examined has been dealt with already.
-  void Respond(ThreatReport& report, const platform::FileIdentity& image, const std::string& fingerprint,
-               const std::optional<platform::Digest>& digest, platform::FolderHandle* folder, bool fileAtPath);
+  void Respond(ThreatReport& report, const platform::FileIdentity& image, platform::FolderHandle* folder,
+               bool fileAtPath);
   /// The first hash entry that lists the open file; none without a store, a match, or
   /// once the check must end.
   std::optional<signatures::HashMatch> MatchByHash(platform::FileHandle& file, const std::function<bool()>& going);
