@@ -14,6 +14,7 @@
 #include "cli/WatchEvents.h"
 #include "cli/WatchGuard.h"
 #include "cli/WatchLines.h"
+#include "cli/WatchedLists.h"
 #include "events/engine/OutcomeEvents.h"
 #include "platform/Interrupt.h"
 #include "protection/engine/ProcessWatch.h"
@@ -108,10 +109,8 @@ int RunWatch(Context& context, std::span<const std::string> args) {
 
   // A damaged hash store is never used: the poll and the guard run by fingerprint, and
   // say so.
-  auto hashes = std::make_shared<signatures::HashStore>();
-  const std::string hashPath = signatures::HashStorePathBeside(platform.files(), context.databasePath);
-  const auto hashesLoaded = hashes->Load(platform.files(), hashPath);
-  if (!hashesLoaded) context.Err(signatures::HashStoreFailureText(hashPath, hashesLoaded.error()));
+  WatchedLists lists(context, store);
+  lists.LoadHashes();
 
   platform::CatchInterrupts();
   LineHost host(context, deadline);
@@ -122,7 +121,7 @@ int RunWatch(Context& context, std::span<const std::string> args) {
     };
   }
   protection::ThreatResponse response(platform, store, host, keep);
-  response.UseHashes(hashes.get());
+  response.UseHashes(lists.Hashes().get());
   protection::ProcessWatch watch(platform, host, response);
   host.Switched(true);
   // On Linux the guard comes first, so that no program starts unseen between the full
@@ -130,7 +129,7 @@ int RunWatch(Context& context, std::span<const std::string> args) {
   // memory or from a file system that cannot be guarded.
   std::optional<WatchGuard> guard;
   if (linuxGuard) {
-    guard.emplace(context, store, hashesLoaded ? hashes : nullptr, keep);
+    guard.emplace(context, store, lists.Hashes(), keep);
     if (!guard->Start(guardedPaths)) guard.reset();
   }
   // As the console starts it: the names recorded, the full pass, then the ticks.
@@ -146,6 +145,11 @@ int RunWatch(Context& context, std::span<const std::string> args) {
       std::this_thread::sleep_until(until);
     }
     if (!host.ProtectionOn()) break;
+    // An import or a new database is watched for within a second, by both.
+    if (const WatchedLists::Change change = lists.ReloadIfChanged(); change.Any()) {
+      response.UseHashes(lists.Hashes().get());
+      if (guard) guard->Relist(change.listed, lists.Hashes());
+    }
     if (Clock::now() < next) continue;
     watch.WatchProcesses();
     // Ticks that fell due during a long pass are dropped.
@@ -154,7 +158,7 @@ int RunWatch(Context& context, std::span<const std::string> args) {
   host.Switched(false);
   if (guard) guard->Finish();
   // Without its hash store the watch looked by fingerprint only: it is not complete.
-  if (!hashesLoaded) return kExitError;
+  if (lists.Incomplete()) return kExitError;
   if (!guard) return host.ExitCode();
   // As scan's: an action that failed anywhere is 2, then a threat found anywhere 1.
   const int poll = host.ExitCode();

@@ -44,11 +44,11 @@ bool WatchGuard::Start(const std::vector<std::string>& paths) {
   }
   // Everything this program reads for the guard is read before the first mark, and the
   // guard answers before it: its own files may lie on a guarded file system.
-  stamp_ = platform.files().Stamp(store_.DatabasePath());
   nextLook_ = Clock::now() + kLookInterval;
   auto listed = std::make_shared<signatures::ModSignature>(platform.files(), platform.system(), store_.DatabasePath());
   if (auto loaded = listed->LoadSignatures(); !loaded) context_.Err(signatures::LoadFailureText(loaded.error()));
-  auto threats = std::make_shared<protection::ListedThreats>(listed, hashes_);
+  listed_ = listed;
+  auto threats = std::make_shared<protection::ListedThreats>(std::move(listed), hashes_);
   if (threats->LeftOut() > 0) {
     context_.Err("kestrix-cli watch: " + std::to_string(threats->LeftOut()) + " records name " +
                  protection::NoSampleFingerprint() +
@@ -89,7 +89,6 @@ void WatchGuard::Serve(Clock::time_point until) {
   for (const protection::GuardNote& note : guard_->TakeNotes(until)) Handle(note);
   if (Clock::now() >= nextLook_) {
     nextLook_ = Clock::now() + kLookInterval;
-    ReloadIfChanged();
     if (everything_) GuardNewFileSystems();
   }
 }
@@ -118,20 +117,11 @@ void WatchGuard::GuardNewFileSystems() {
   }
 }
 
-void WatchGuard::ReloadIfChanged() {
-  platform::Platform& platform = context_.platform;
-  auto now = platform.files().Stamp(store_.DatabasePath());
-  if (now == stamp_) return;
-  stamp_ = now;
-  auto listed = std::make_shared<signatures::ModSignature>(platform.files(), platform.system(), store_.DatabasePath());
-  if (auto loaded = listed->LoadSignatures(); !loaded) {
-    context_.Err("kestrix-cli watch: the signature database changed and cannot be read (" +
-                 signatures::LoadFailureText(loaded.error()) + "); the guard keeps the list it had");
-    return;
-  }
-  guard_->SetListed(std::make_shared<protection::ListedThreats>(std::move(listed), hashes_));
-  // The poll reads the same file again.
-  (void)store_.LoadSignatures();
+void WatchGuard::Relist(std::shared_ptr<const signatures::ModSignature> listed,
+                        std::shared_ptr<const signatures::HashStore> hashes) {
+  if (listed) listed_ = std::move(listed);
+  hashes_ = std::move(hashes);
+  if (guard_) guard_->SetListed(std::make_shared<protection::ListedThreats>(listed_, hashes_));
 }
 
 }  // namespace cli

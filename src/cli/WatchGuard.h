@@ -23,9 +23,9 @@ class WatchGuard {
  public:
   using Clock = std::chrono::steady_clock;
 
-  /// `store` is the loaded database the poll uses too; it is read again in place when
-  /// its file changes. `hashes`, when given, is the hash store that loaded whole: the
-  /// guard blocks the files its entries list as well.
+  /// `store` is the loaded database the poll uses too (the guard reads a copy of its
+  /// own). `hashes` is the hash store in use: the guard blocks the files its entries
+  /// list as well.
   WatchGuard(Context& context, signatures::ModSignature& store, std::shared_ptr<const signatures::HashStore> hashes,
              protection::KeepFileRule keepFile);
   ~WatchGuard();
@@ -39,29 +39,31 @@ class WatchGuard {
   bool Start(const std::vector<std::string>& paths);
 
   /// Handles the guard's notes until `until` (at most a tenth of a second); twice a
-  /// second reads the database again when its file changed, and guards the file
-  /// systems mounted since.
+  /// second guards the file systems mounted since.
   void Serve(Clock::time_point until);
 
   /// Stops the guard (the system allows every later request) and handles the notes it
   /// left, so that nothing it blocked goes unhandled.
   void Finish();
 
+  /// From now on blocks what `listed` (none: the copy in use) and `hashes` list.
+  void Relist(std::shared_ptr<const signatures::ModSignature> listed,
+              std::shared_ptr<const signatures::HashStore> hashes);
+
   bool Found() const { return found_; }
   bool Failed() const { return failed_; }
 
  private:
-  void ReloadIfChanged();
   void GuardNewFileSystems();
   void Handle(const protection::GuardNote& note);
 
   Context& context_;
   signatures::ModSignature& store_;
+  std::shared_ptr<const signatures::ModSignature> listed_;
   std::shared_ptr<const signatures::HashStore> hashes_;
   protection::BlockResponse response_;
   protection::GuardSettings settings_;
   std::unique_ptr<protection::BlockingGuard> guard_;
-  std::optional<platform::FileStamp> stamp_;
   Clock::time_point nextLook_;
   /// Every file system is guarded (no --path): new mounts are guarded too.
   bool everything_ = false;

@@ -57,6 +57,18 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A file of /proc that may go at any moment: what could be read of it, empty when it
+// went (its fd closed between the listing and the read). A stream would throw then.
+std::string ReadWhileItLasts(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  ::close(fd);
+  return text;
+}
+
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 /// A copy of the test program or library whose stamp area holds random bytes: a file
@@ -173,7 +185,7 @@ class Watch {
       if (::kill(pid_, 0) != 0) return false;
       for (const auto& entry :
            std::filesystem::directory_iterator(folder, std::filesystem::directory_options::none, ignored_)) {
-        if (ReadFile(entry.path().string()).find("fanotify mnt_id:") != std::string::npos) return true;
+        if (ReadWhileItLasts(entry.path().string()).find("fanotify mnt_id:") != std::string::npos) return true;
       }
       std::this_thread::sleep_for(10ms);
     }

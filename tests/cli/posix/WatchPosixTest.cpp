@@ -3,6 +3,7 @@
 // name elsewhere keeps running. A program is judged by the file it runs; none is ever
 // stopped; one that cannot be ended is reported so.
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -298,6 +299,42 @@ TEST_F(WatchOnThisMachineTest, NoProgramIsEverStoppedOrContinued) {
   }
   EXPECT_EQ(JoinWatch(), 0) << watching_.err;
   EXPECT_EQ(watching_.out, "");
+}
+
+// Lists imported while the watch runs are watched for within a second; a store that is
+// damaged afterwards leaves the entries in use in place, and the watch incomplete.
+TEST_F(WatchOnThisMachineTest, AHashListImportedWhileItWatchesIsUsedAndADamagedOneIsNot) {
+  const std::string program = Program("a/kxhashed", UniqueProgram());
+  FILE* pipe = ::popen(("sha256sum '" + program + "'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char digest[65] = {};
+  ASSERT_EQ(std::fread(digest, 1, 64, pipe), 64u);
+  ::pclose(pipe);
+  const std::string list = folder_ / "feed.hsb";
+  std::ofstream(list) << digest << ":" << std::filesystem::file_size(program) << ":Trojan.Kx.Hashed\n";
+
+  StartWatch(8);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  CaptureConsole import;
+  ASSERT_EQ(RunCli({"--app-dir", AppDir(), "sig", "import", list}, *platform_, import), 0) << import.err;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  // Replaced by a store cut short once the watch holds the entries: they stay in use.
+  const std::string store = folder_ / "app/Hashes.kxh";
+  std::filesystem::copy_file(store, store + ".cut");
+  std::filesystem::resize_file(store + ".cut", std::filesystem::file_size(store) - 1);
+  std::filesystem::rename(store + ".cut", store);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  const pid_t child = StartRunning(program);
+  const auto status = WaitEnded(child, std::chrono::seconds(3));
+  EXPECT_EQ(JoinWatch(), 2) << watching_.err;
+  ASSERT_TRUE(status.has_value()) << "the program its imported list names kept running\n"
+                                  << watching_.out << watching_.err;
+  EXPECT_TRUE(WIFSIGNALED(*status));
+  EXPECT_EQ(watching_.out.rfind(program + ": Trojan.Kx.Hashed STOPPED (pid " + std::to_string(child) + ")", 0), 0u)
+      << watching_.out;
+  EXPECT_NE(watching_.err.find("the hash store changed and cannot be used; the watch keeps the entries it had"),
+            std::string::npos)
+      << watching_.err;
 }
 
 // Inside a pid namespace, its first process runs the listed program and ignores
