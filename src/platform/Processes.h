@@ -110,6 +110,8 @@ class ProcessHandle {
   /// process and not through a name: the file ImageIdentity names, also after it was
   /// deleted or replaced on Linux. Needs Query.
   virtual base::Expected<size_t> ReadImageAt(uint64_t offset, std::span<uint8_t> buffer) = 0;
+  /// The size in bytes of the file ReadImageAt reads. Needs Query.
+  virtual base::Expected<uint64_t> ImageSize() = 0;
   /// Ends the process with `exitCode` (Linux: SIGKILL, the code cannot be chosen) and
   /// waits up to five seconds until it has ended, so that its image is free. Succeeds
   /// only when the process is gone then; one that still runs (it ignores the signal,

@@ -162,12 +162,16 @@ TEST_P(ProcessesContractTest, AProcessRunsTheFileItStartedFromAndNoOther) {
   ASSERT_GT(*read, 0u);
   ASSERT_EQ(*files.ReadAt(target_->At("kx-runs.exe"), 0, throughName), *read);
   EXPECT_EQ(throughProcess, throughName);
+  auto size = process.ImageSize();
+  ASSERT_TRUE(size.ok()) << size.error().text;
+  EXPECT_EQ(*size, *files.FileSize(target_->At("kx-runs.exe")));
 
   ASSERT_TRUE(processes().Terminate(id, 0).ok());
   ASSERT_TRUE(target_->WaitEnded(id, 10000));
   EXPECT_EQ(ErrorOf(process.ImageIdentity()), base::errc::FileNotFound);
   EXPECT_EQ(ErrorOf(process.RunsFile(target_->At("kx-runs.exe"))), base::errc::FileNotFound);
   EXPECT_EQ(ErrorOf(process.ReadImageAt(0, throughProcess)), base::errc::FileNotFound);
+  EXPECT_EQ(ErrorOf(process.ImageSize()), base::errc::FileNotFound);
 }
 
 TEST_P(ProcessesContractTest, TerminateEndsTheProgramAndItLeavesTheWalk) {

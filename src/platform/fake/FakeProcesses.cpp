@@ -63,6 +63,12 @@ class FakeProcessHandle final : public ProcessHandle {
     if (!(*process)->image) return Error::Runtime(errc::PathFileAccessError);
     return (*process)->image->ReadAt(offset, buffer);
   }
+  base::Expected<uint64_t> ImageSize() override {
+    auto process = Live(ProcessAccess::Query);
+    if (!process) return process.error();
+    if (!(*process)->image) return Error::Runtime(errc::PathFileAccessError);
+    return (*process)->image->Size();
+  }
   base::Expected<void> Terminate(uint32_t exitCode) override {
     if (!HasAccess(access_, ProcessAccess::Terminate)) return Error::Runtime(errc::PermissionDenied);
     if (owner_.running_.count(id_) == 0 || owner_.running_.at(id_).generation != generation_) {

@@ -343,6 +343,17 @@ class PosixProcessHandle final : public ProcessHandle {
     return ReadAtDescriptor(image.get(), offset, buffer, errc::FileNotFound);
   }
 
+  Expected<uint64_t> ImageSize() override {
+    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
+    Descriptor image(::open(ProcPath(id_, "exe").c_str(), O_RDONLY | O_CLOEXEC));
+    const int err = errno;
+    if (!StillTheSame()) return Error::Runtime(errc::FileNotFound);
+    if (!image.valid()) return ProcEntryError(id_, err);
+    struct stat st {};
+    if (::fstat(image.get(), &st) != 0) return Error::Runtime(errc::FileNotFound);
+    return static_cast<uint64_t>(st.st_size);
+  }
+
   Expected<void> Terminate(uint32_t /*exitCode*/) override {
     if (!HasAccess(access_, ProcessAccess::Terminate)) return Error::Runtime(errc::PermissionDenied);
     if (!StillTheSame()) return Error::Runtime(errc::FileNotFound);

@@ -182,6 +182,17 @@ class Win32ProcessHandle final : public ProcessHandle {
     return ReadHandleAt(image->Get(), offset, buffer);
   }
 
+  Expected<uint64_t> ImageSize() override {
+    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
+    auto path = ImagePathOf(process_.Get());
+    if (!path) return path.error();
+    auto image = OpenFileAt(*path, FILE_READ_ATTRIBUTES, false);
+    if (!image) return image.error();
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(image->Get(), &size)) return Error::Runtime(errc::PathFileAccessError);
+    return static_cast<uint64_t>(size.QuadPart);
+  }
+
   Expected<void> Terminate(uint32_t exitCode) override {
     if (!HasAccess(access_, ProcessAccess::Terminate)) return Error::Runtime(errc::PermissionDenied);
     if (HasEnded(process_.Get())) return Error::Runtime(errc::FileNotFound);

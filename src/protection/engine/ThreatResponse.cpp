@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "protection/engine/ProcessImageFile.h"
 #include "quarantine/engine/ActivityLog.h"
 #include "signatures/engine/FileHashing.h"
 #include "signatures/engine/Fingerprint.h"
@@ -75,10 +76,15 @@ Verdict ThreatResponse::CheckRunningProcess(uint32_t& processId, const std::func
     if (atPath) file = std::move(*atName);
   }
   // By hash, the file is read whole through the handle on the very file the process
-  // runs; one whose name leads elsewhere now is judged by its fingerprint alone.
+  // runs, or, where its name leads elsewhere now or nowhere, through the process.
   std::optional<signatures::HashMatch> listed;
   if (match == nullptr) {
-    if (file) listed = MatchByHash(*file, going);
+    if (file) {
+      listed = MatchByHash(*file, going);
+    } else {
+      ProcessImageFile running(process, *image);
+      listed = MatchByHash(running, going);
+    }
     if (!listed) return Verdict::Clean;
   }
   ThreatReport report;

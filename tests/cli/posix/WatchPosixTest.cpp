@@ -190,6 +190,19 @@ class WatchFixture : public ::testing::Test {
     }
     return child;
   }
+  /// A list in sha256sum's `.hsb` form that names the file at `path` as `threat`.
+  std::string HashList(const std::string& path, const std::string& threat) {
+    FILE* pipe = ::popen(("sha256sum '" + path + "'").c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    char digest[65] = {};
+    if (pipe != nullptr) {
+      EXPECT_EQ(std::fread(digest, 1, 64, pipe), 64u);
+      ::pclose(pipe);
+    }
+    const std::string list = path + ".hsb";
+    std::ofstream(list) << digest << ":" << std::filesystem::file_size(path) << ":" << threat << "\n";
+    return list;
+  }
   void StartWatch(unsigned seconds) {
     watch_ = std::thread([this, seconds] {
       auto own = platform::CreateNativePlatform();
@@ -301,17 +314,45 @@ TEST_F(WatchOnThisMachineTest, NoProgramIsEverStoppedOrContinued) {
   EXPECT_EQ(watching_.out, "");
 }
 
+// By hash as by fingerprint, the file a program runs is judged through the program:
+// one whose file was deleted or whose name now leads to another file is ended.
+TEST_F(WatchOnThisMachineTest, AProgramListedByHashIsJudgedByTheFileItRuns) {
+  const std::string removed = Program("a/kxgone", UniqueProgram());
+  const std::string replaced = Program("b/kxswapped", UniqueProgram());
+  CaptureConsole import;
+  ASSERT_EQ(RunCli({"--app-dir", AppDir(), "sig", "import", HashList(removed, "Trojan.Kx.Removed"),
+                    HashList(replaced, "Trojan.Kx.Replaced")},
+                   *platform_, import),
+            0)
+      << import.err;
+  const pid_t runsRemoved = StartRunning(removed);
+  const pid_t runsReplaced = StartRunning(replaced);
+  std::filesystem::remove(removed);
+  const std::string clean = Program("b/kxclean", UniqueProgram());
+  std::filesystem::rename(clean, replaced);
+
+  StartWatch(2);
+  const auto removedStatus = WaitEnded(runsRemoved, std::chrono::seconds(3));
+  const auto replacedStatus = WaitEnded(runsReplaced, std::chrono::seconds(1));
+  EXPECT_EQ(JoinWatch(), 1) << watching_.err;
+  EXPECT_TRUE(removedStatus.has_value()) << watching_.out;
+  EXPECT_TRUE(replacedStatus.has_value()) << watching_.out;
+  EXPECT_NE(watching_.out.find(removed + " (deleted): Trojan.Kx.Removed STOPPED (pid " + std::to_string(runsRemoved) +
+                               "), its file no longer has a name: nothing to quarantine\n"),
+            std::string::npos)
+      << watching_.out;
+  EXPECT_NE(watching_.out.find(": Trojan.Kx.Replaced STOPPED (pid " + std::to_string(runsReplaced) + ")"),
+            std::string::npos)
+      << watching_.out;
+  // The clean file its name leads to now is not the watch's to take.
+  EXPECT_TRUE(std::filesystem::exists(replaced));
+}
+
 // Lists imported while the watch runs are watched for within a second; a store that is
 // damaged afterwards leaves the entries in use in place, and the watch incomplete.
 TEST_F(WatchOnThisMachineTest, AHashListImportedWhileItWatchesIsUsedAndADamagedOneIsNot) {
   const std::string program = Program("a/kxhashed", UniqueProgram());
-  FILE* pipe = ::popen(("sha256sum '" + program + "'").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char digest[65] = {};
-  ASSERT_EQ(std::fread(digest, 1, 64, pipe), 64u);
-  ::pclose(pipe);
-  const std::string list = folder_ / "feed.hsb";
-  std::ofstream(list) << digest << ":" << std::filesystem::file_size(program) << ":Trojan.Kx.Hashed\n";
+  const std::string list = HashList(program, "Trojan.Kx.Hashed");
 
   StartWatch(8);
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
