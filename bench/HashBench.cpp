@@ -12,6 +12,11 @@
 //                         warm) and the memory the loaded store takes beside the raw
 //                         bytes of its digests, after the load and after 1,000,000
 //                         lookups by size
+//   bench_hashes walk DIR ROUNDS   the floor under a scan that must know every file's
+//                         size: the median time of a walk of DIR in C terms (getdents
+//                         through readdir, each folder opened by its parent's handle),
+//                         names only, and again with an fstatat of each entry for its
+//                         size, as a hash store of sized entries needs
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -23,6 +28,9 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Digests.h"
@@ -155,11 +163,59 @@ int Load(const std::string& path, int rounds) {
   return 0;
 }
 
+// Walks the folder `fd` (closed here) and all below it; the sum of the sizes when
+// `sizes`, else of the entries.
+uint64_t WalkFolder(int fd, bool sizes) {
+  DIR* folder = ::fdopendir(fd);
+  if (folder == nullptr) {
+    ::close(fd);
+    return 0;
+  }
+  uint64_t sum = 0;
+  std::vector<std::string> below;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (entry->d_type == DT_DIR) {
+      below.emplace_back(name);
+    } else if (!sizes) {
+      ++sum;
+    } else if (struct stat st{}; ::fstatat(::dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      sum += static_cast<uint64_t>(st.st_size);
+    }
+  }
+  for (const std::string& name : below) {
+    const int child = ::openat(::dirfd(folder), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (child >= 0) sum += WalkFolder(child, sizes);
+  }
+  ::closedir(folder);
+  return sum;
+}
+
+int Walk(const std::string& root, int rounds) {
+  for (const bool sizes : {false, true}) {
+    std::vector<double> times;
+    uint64_t sum = 0;
+    for (int round = 0; round < rounds; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      sum = WalkFolder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), sizes);
+      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+      times.push_back(took.count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("  C walk of %s, %s (median of %d): %8.2f ms  (%llu)\n", root.c_str(),
+                sizes ? "with each file's size" : "names only          ", rounds, times[times.size() / 2],
+                static_cast<unsigned long long>(sum));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 5 && std::string(argv[1]) == "hsb") return MakeList(argv[2], std::stol(argv[3]), argv[4]);
   if (argc >= 3 && std::string(argv[1]) == "load") return Load(argv[2], argc > 3 ? std::stoi(argv[3]) : 21);
-  std::fprintf(stderr, "usage: bench_hashes hsb DIR LINES apart|overlap | load STORE [ROUNDS]\n");
+  if (argc >= 3 && std::string(argv[1]) == "walk") return Walk(argv[2], argc > 3 ? std::stoi(argv[3]) : 5);
+  std::fprintf(stderr, "usage: bench_hashes hsb DIR LINES apart|overlap | load STORE [ROUNDS] | walk DIR [ROUNDS]\n");
   return 2;
 }

@@ -2,10 +2,11 @@
 # The hash store: a 1,000,000-line .hsb of SHA-256 entries, 20 of them real files of the
 # scan bench's tree (100,000 files in 1,000 folders), imported with kestrix-cli; the
 # store's load time and memory; the whole scan of the tree and of an empty folder with
-# the store against the same without it; and clamscan given the same .hsb on the same
-# tree. Twice: with the filler entries' sizes apart from the tree's (64 KiB to 64 MiB,
-# as executables are) and overlapping every size the tree's files have (every file is
-# then read and hashed).
+# the store against the same without it, beside the floor under any scan that must learn
+# each file's size (a C walk of the tree with and without an fstatat per file); and
+# clamscan given the same .hsb on the same tree. Twice: with the filler entries' sizes
+# apart from the tree's (64 KiB to 64 MiB, as executables are) and overlapping every
+# size the tree's files have (every file is then read and hashed).
 #
 # usage: bench/run-hash-bench.sh [BUILD_DIR] [WORK_DIR]
 #   BUILD_DIR  a build of the `bench` preset (default: build/bench; built if needed)
@@ -70,5 +71,6 @@ for spread in apart overlap; do
   printf '| import of the list (median of 3) | | %s ms | (target: at most 2,000 ms) |\n' "$import"
   printf '| clamscan -d %s on the tree (median of 3) | | %s ms | %.1fx kestrix-cli (target: at least 20x) |\n' \
     "$(basename "$list")" "$clam" "$(echo "$clam / $tree_with" | bc -l)"
+  "$build/bench/bench_hashes" walk "$work/tree" 5
   echo "detections of the list's $(wc -l < "$work/hashes-$spread.found") real files: kestrix-cli $found, clamscan $clam_found"
 done
