@@ -34,6 +34,36 @@ std::string_view FolderOf(const Files& files, std::string_view path) {
   return start <= 1 ? std::string_view() : path.substr(0, start - 1);
 }
 
+std::string HoldingFolder(const Files& files, std::string_view path) {
+  const size_t start = FileNameStart(files, path);
+  if (start == 0) return {};
+  std::string folder(path.substr(0, start - 1));
+  // A root keeps its separator: "C:" alone would be the drive's current folder.
+  if (folder.empty() || (WindowsPaths(files) && folder.size() == 2 && folder[1] == ':')) folder += path[start - 1];
+  return folder;
+}
+
+FolderAndName SplitForOpening(const Files& files, std::string_view path) {
+  std::string folder = HoldingFolder(files, path);
+  return {folder.empty() ? std::string(".") : std::move(folder), std::string(FileName(files, path))};
+}
+
+bool IsFullPath(const Files& files, std::string_view path) {
+  if (!WindowsPaths(files)) return path.starts_with('/');
+  if (path.starts_with("\\\\")) return path.size() > 2;
+  const auto letter = static_cast<unsigned char>(path.empty() ? 0 : path[0]);
+  return path.size() >= 3 && ((letter | 0x20) >= 'a' && (letter | 0x20) <= 'z') && path[1] == ':' && path[2] == '\\';
+}
+
+size_t RootLength(const Files& files, std::string_view path) {
+  if (!WindowsPaths(files)) return 1;
+  if (!path.starts_with("\\\\")) return 3;
+  const size_t server = path.find('\\', 2);
+  if (server == std::string_view::npos) return path.size();
+  const size_t share = path.find('\\', server + 1);
+  return share == std::string_view::npos ? path.size() : share + 1;
+}
+
 bool SamePath(const Files& files, std::string_view a, std::string_view b) {
   if (!WindowsPaths(files)) return a == b;
   return base::text::AsciiUpper(a) == base::text::AsciiUpper(b);

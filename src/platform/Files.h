@@ -361,6 +361,22 @@ std::string_view FileName(const Files& files, std::string_view path);
 /// `path` without its last component and the separator before it; empty when it has no
 /// separator or only the one at its start.
 std::string_view FolderOf(const Files& files, std::string_view path);
+/// The folder that holds the last component of `path`, as a path that opens it: a root
+/// keeps its separator ("/", "C:\"); empty when `path` has no separator.
+std::string HoldingFolder(const Files& files, std::string_view path);
+/// `path` as a folder to open (HoldingFolder, "." for a bare name) and the name in it.
+struct FolderAndName {
+  std::string folder;
+  std::string name;
+};
+FolderAndName SplitForOpening(const Files& files, std::string_view path);
+/// True for a full path by the platform's rule: "/…" on Linux; "C:\…" or
+/// "\\server\share…" on Windows (not "C:name", which is relative to a drive's
+/// current folder).
+bool IsFullPath(const Files& files, std::string_view path);
+/// The length of the root of a full path: "/", "C:\", or "\\server\share\" (all of
+/// it when the share has no separator after it).
+size_t RootLength(const Files& files, std::string_view path);
 /// True when `a` and `b` are the same path by the platform's rule: on Windows ASCII
 /// letters compare ignoring case; on Linux the bytes must be equal.
 bool SamePath(const Files& files, std::string_view a, std::string_view b);

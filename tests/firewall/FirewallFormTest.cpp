@@ -404,9 +404,10 @@ TEST_F(FirewallTest, TheHiddenMenuSwitchesTheTimerAndTheCloseBoxUnloads) {
 }
 
 TEST(FirewallTextsTest, ProgramAndDirectionColumns) {
-  EXPECT_EQ(ProgramColumnText("C:\\Apps\\a.exe", '\\'), "a.exe");
-  EXPECT_EQ(ProgramColumnText("a.exe", '\\'), "a.exe");
-  EXPECT_EQ(ProgramColumnText("", '\\'), "未知");
+  platform::fake::FakePlatform fake;
+  EXPECT_EQ(ProgramColumnText(fake.files(), "C:\\Apps\\a.exe"), "a.exe");
+  EXPECT_EQ(ProgramColumnText(fake.files(), "a.exe"), "a.exe");
+  EXPECT_EQ(ProgramColumnText(fake.files(), ""), "未知");
   ConnectionRecord r;
   EXPECT_EQ(DirectionText(r), "流出");
   r.localPort = r.remotePort = "80";

@@ -426,6 +426,38 @@ TEST_P(FilesContract, PathPiecesAndSamePathFollowThePlatformsRules) {
     EXPECT_EQ(FileName(files(), c.path), c.fileName) << c.path;
     EXPECT_EQ(FolderOf(files(), c.path), c.folder) << c.path;
   }
+  // The folder to open for a file: a root keeps its separator, a bare name is here.
+  struct Holding {
+    std::string path, holding;
+    bool full;
+    size_t rootLength;
+  };
+  const std::vector<Holding> holdings =
+      windows ? std::vector<Holding>{{"C:\\a\\b.exe", "C:\\a", true, 3},
+                                     {"C:\\b.exe", "C:\\", true, 3},
+                                     {"C:/b.exe", "C:/", false, 3},
+                                     {"C:b.exe", "", false, 3},
+                                     {"\\\\server\\share\\b.exe", "\\\\server\\share", true, 15},
+                                     {"\\\\server\\share", "\\\\server", true, 14},
+                                     {"b.exe", "", false, 3},
+                                     {"/tmp/b.exe", "/tmp", false, 3}}
+              : std::vector<Holding>{{"/a/b.exe", "/a", true, 1},
+                                     {"/b.exe", "/", true, 1},
+                                     {"b.exe", "", false, 1},
+                                     {"a/b.exe", "a", false, 1},
+                                     {"C:\\a\\b.exe", "", false, 1}};
+  for (const Holding& h : holdings) {
+    EXPECT_EQ(HoldingFolder(files(), h.path), h.holding) << h.path;
+    const FolderAndName split = SplitForOpening(files(), h.path);
+    EXPECT_EQ(split.folder, h.holding.empty() ? "." : h.holding) << h.path;
+    EXPECT_EQ(split.name, FileName(files(), h.path)) << h.path;
+    EXPECT_EQ(IsFullPath(files(), h.path), h.full) << h.path;
+    if (h.full) {
+      EXPECT_EQ(RootLength(files(), h.path), h.rootLength) << h.path;
+    }
+  }
+  EXPECT_TRUE(IsFullPath(files(), root + sep + "b.exe"));
+
   const std::string path = root + sep + "Quarantine" + sep + "Item.zeq";
   EXPECT_TRUE(SamePath(files(), path, path));
   EXPECT_EQ(SamePath(files(), path, root + sep + "QUARANTINE" + sep + "item.ZEQ"), windows);

@@ -187,10 +187,6 @@ TEST_F(OriginRestoreTest, ARecordThatIsNoFullPathIsRefused) {
     ASSERT_TRUE(WriteOriginRecord(fake_, "x.exe.exe.zeq", OriginRecord{path, ""}).ok());
     EXPECT_EQ(RestoreToOrigin(fake_, "x.exe.exe.zeq").status, OriginRestoreStatus::DestinationRefused);
   }
-  EXPECT_FALSE(IsFullPath("/tmp/a", '\\'));
-  EXPECT_TRUE(IsFullPath("\\\\server\\share\\a", '\\'));
-  EXPECT_TRUE(IsFullPath("/tmp/a", '/'));
-  EXPECT_FALSE(IsFullPath("tmp/a", '/'));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "quarantine/engine/ActivityLog.h"
 #include "quarantine/engine/ModQuarantine.h"
+#include "quarantine/engine/PathPiece.h"
 #include "signatures/engine/Fingerprint.h"
 
 namespace quarantine {

@@ -45,23 +45,11 @@ RuleStoreError ErrorFor(const base::Error& error, std::string_view path) {
   }
 }
 
-std::pair<std::string, std::string> SplitPath(platform::Files& files, std::string_view path) {
-  const char separator = files.Separator();
-  size_t last = std::string_view::npos;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == separator || path[i] == '/') last = i;
-  }
-  if (last == std::string_view::npos) return {".", std::string(path)};
-  // A root keeps its separator ("/", "C:\").
-  const bool root = last == 0 || (last == 2 && path[1] == ':');
-  return {std::string(path.substr(0, root ? last + 1 : last)), std::string(path.substr(last + 1))};
-}
-
 // Opens the database, finds the column and calls `visit` with each row's fldPort
 // value until it returns false.
 std::optional<RuleStoreError> ScanPortColumn(platform::Files& files, std::string_view path,
                                              const std::function<bool(const std::optional<std::string>&)>& visit) {
-  auto [folderPath, name] = SplitPath(files, path);
+  auto [folderPath, name] = platform::SplitForOpening(files, path);
   auto folder = files.OpenFolder(folderPath);
   if (!folder) return ErrorFor(folder.error(), path);
   auto file = (*folder)->OpenFile(name);

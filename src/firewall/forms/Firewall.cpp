@@ -20,10 +20,9 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-std::string ProgramColumnText(const std::string& path, char separator) {
+std::string ProgramColumnText(const platform::Files& files, const std::string& path) {
   if (path.empty()) return kUnknownProgram;
-  const size_t last = path.rfind(separator);
-  return last == std::string::npos ? path : path.substr(last + 1);
+  return std::string(platform::FileName(files, path));
 }
 
 std::string DirectionText(const ConnectionRecord& record) {
@@ -150,11 +149,10 @@ void Firewall::FillOnce(bool scan) {
   (void)CaptureConnections(platform_, table_, listing_, [this] { Yield(); });
   // The window may have been closed while the capture let events run.
   if (!IsLoaded()) return;
-  const char separator = platform_.files().Separator();
   for (size_t i = 0; i < table_.Count(); ++i) {
     const ConnectionRecord record = table_[i];
     ui::ListItem item;
-    item.text = ProgramColumnText(record.path, separator);
+    item.text = ProgramColumnText(platform_.files(), record.path);
     item.subItems = {DirectionText(record), record.localPort, record.remoteHost,
                      record.remotePort,     record.state,     record.path};
     // A connection is its owner and its two ends: a chosen row is chosen again only

@@ -30,7 +30,7 @@ inline constexpr const char* kInbound = "流入";
 inline constexpr const char* kOutbound = "流出";
 
 /// The first column: the part of the path after its last separator; "未知" when empty.
-std::string ProgramColumnText(const std::string& path, char separator);
+std::string ProgramColumnText(const platform::Files& files, const std::string& path);
 /// The second column: "流入" when the two ports are the same non-empty text, else "流出".
 std::string DirectionText(const ConnectionRecord& record);
 

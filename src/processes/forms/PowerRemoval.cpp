@@ -20,21 +20,6 @@ ui::Icon ProgramIcon() {
   return ui::Icon::FromPixels(canvas.Pixels(), views::art::kTransparent);
 }
 
-// The name after the last separator of a path.
-std::string LastName(const std::string& path) {
-  const size_t separator = path.find_last_of("\\/");
-  return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
-// The folder that holds the file, as the file-system object gives it: a drive's root
-// keeps its separator.
-std::string ParentFolder(const std::string& path) {
-  const size_t separator = path.find_last_of("\\/");
-  if (separator == std::string::npos) return {};
-  if (separator == 0 || (separator == 2 && path[1] == ':')) return path.substr(0, separator + 1);
-  return path.substr(0, separator);
-}
-
 // A row's identity: its process, and the file that process runs.
 std::string RowKey(uint32_t processId, const std::string& path) { return std::to_string(processId) + "|" + path; }
 
@@ -171,8 +156,8 @@ void PowerRemoval::lstView_Click() {
                         ui::MsgBoxIcon::Exclamation, std::string("提醒"), this);
     return;
   }
-  lblFile.SetCaption(": " + LastName(*shortPath));
-  lblPath.SetCaption(": " + ParentFolder(path));
+  lblFile.SetCaption(": " + std::string(platform::FileName(platform_.files(), *shortPath)));
+  lblPath.SetCaption(": " + platform::HoldingFolder(platform_.files(), path));
 }
 
 void PowerRemoval::lstView_ColumnClick(int column) { lstView.SortByColumnFlipping(column); }
@@ -182,7 +167,8 @@ void PowerRemoval::Abutton2_Click() {
   if (first < 0) return;
   const std::string path = lstView.Item(first).Cell(kColPath);
   auto shortPath = platform_.files().ShortPath(path);
-  const std::string name = shortPath ? LastName(*shortPath) : lstView.Item(first).Cell(kColName);
+  const std::string name =
+      shortPath ? std::string(platform::FileName(platform_.files(), *shortPath)) : lstView.Item(first).Cell(kColName);
   // The rows to end are taken before the box: a rebuild while it is up replaces them.
   struct Target {
     uint32_t id;

@@ -67,11 +67,11 @@ Verdict ThreatResponse::CheckRunningProcess(uint32_t& processId, const std::func
   // folder held from now on: a folder on the path swapped for a link afterwards cannot
   // send the quarantine elsewhere.
   platform::Files& files = platform_.files();
-  auto folder = files.OpenFolder(quarantine::PathPiece(*path, quarantine::PathPart::Folder, files.Separator()));
+  auto folder = files.OpenFolder(platform::HoldingFolder(files, *path));
   bool atPath = false;
   std::unique_ptr<platform::FileHandle> file;
   if (folder) {
-    auto atName = (*folder)->OpenFile(quarantine::PathPiece(*path, quarantine::PathPart::Last, files.Separator()));
+    auto atName = (*folder)->OpenFile(platform::FileName(files, *path));
     atPath = atName && (*atName)->Identity() == *image;
     if (atPath) file = std::move(*atName);
   }
@@ -109,9 +109,9 @@ bool ThreatResponse::CheckRunningFile(const std::string& path, uint32_t& process
   platform::Files& files = platform_.files();
   // Opened once, a link at its name not followed: what is matched, whose programs are
   // ended and what is quarantined is this one file.
-  auto folder = files.OpenFolder(quarantine::PathPiece(path, quarantine::PathPart::Folder, files.Separator()));
+  auto folder = files.OpenFolder(platform::HoldingFolder(files, path));
   if (!folder) return false;
-  auto file = (*folder)->OpenFile(quarantine::PathPiece(path, quarantine::PathPart::Last, files.Separator()));
+  auto file = (*folder)->OpenFile(platform::FileName(files, path));
   if (!file) return false;
   Head head;
   auto read = (*file)->ReadAt(0, head);

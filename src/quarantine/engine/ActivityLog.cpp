@@ -1,18 +1,9 @@
-// Path pieces and the activity log.
+// The activity log.
 #include "quarantine/engine/ActivityLog.h"
 
 #include "base/Text.h"
 
 namespace quarantine {
-
-std::string PathPiece(std::string_view path, PathPart part, char separator) {
-  const size_t last = path.rfind(separator);
-  if (part == PathPart::Folder)
-    return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last + 1));
-  std::string_view name = last == std::string_view::npos ? path : path.substr(last + 1);
-  if (part == PathPart::LastUpToZeq) name = name.substr(0, name.find(".zeq"));
-  return std::string(name);
-}
 
 std::string LogFilePath(platform::Platform& platform) {
   platform::Files& files = platform.files();

@@ -1,4 +1,4 @@
-// Path pieces and the activity log.
+// The activity log.
 #pragma once
 
 #include <string>
@@ -8,18 +8,6 @@
 #include "platform/Platform.h"
 
 namespace quarantine {
-
-enum class PathPart {
-  /// All pieces but the last, each followed by the separator: the folder, "C:\a\".
-  Folder,
-  /// The last piece whole: "b.txt".
-  Last,
-  /// The last piece up to (not including) its first ".zeq", or whole when it holds none.
-  LastUpToZeq,
-};
-
-/// Splits `path` at every `separator` and gives the part asked for.
-std::string PathPiece(std::string_view path, PathPart part, char separator = '\\');
 
 /// The log file: ApplicationFolder, "Log", "ZEQ_log.txt".
 std::string LogFilePath(platform::Platform& platform);

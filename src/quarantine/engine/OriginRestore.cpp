@@ -11,6 +11,7 @@
 #include "quarantine/engine/ClsHuffman.h"
 #include "quarantine/engine/ModQuarantine.h"
 #include "quarantine/engine/OriginRecords.h"
+#include "quarantine/engine/PathPiece.h"
 #include "quarantine/engine/QuarantineStore.h"
 
 namespace quarantine {
@@ -24,16 +25,6 @@ OriginRestoreOutcome Refused(OriginRestoreStatus status, std::string text) {
   outcome.status = status;
   outcome.failureText = std::move(text);
   return outcome;
-}
-
-// The length of the root part of a full path: "/", "C:\", or "\\server\share\".
-size_t RootLength(std::string_view path, char separator) {
-  if (separator == '/') return 1;
-  if (!path.starts_with("\\\\")) return 3;
-  const size_t server = path.find('\\', 2);
-  if (server == std::string_view::npos) return path.size();
-  const size_t share = path.find('\\', server + 1);
-  return share == std::string_view::npos ? path.size() : share + 1;
 }
 
 enum class MakeMissing { No, Yes };
@@ -50,7 +41,7 @@ struct WalkedFolder {
 
 WalkedFolder WalkToFolder(platform::Files& files, const std::string& folder, MakeMissing make) {
   const char separator = files.Separator();
-  const size_t rootLength = RootLength(folder, separator);
+  const size_t rootLength = platform::RootLength(files, folder);
   const std::string root = folder.substr(0, rootLength);
   WalkedFolder walked;
   auto opened = files.OpenFolder(root);
@@ -100,13 +91,6 @@ std::string StagingName() {
 
 }  // namespace
 
-bool IsFullPath(std::string_view path, char separator) {
-  if (separator == '/') return path.starts_with('/');
-  if (path.starts_with("\\\\")) return path.size() > 2;
-  const auto letter = static_cast<unsigned char>(path.empty() ? 0 : path[0]);
-  return path.size() >= 3 && ((letter | 0x20) >= 'a' && (letter | 0x20) <= 'z') && path[1] == ':' && path[2] == '\\';
-}
-
 OriginRestoreOutcome RestoreToOrigin(platform::Platform& platform, std::string_view item) {
   platform::Files& files = platform.files();
   const char separator = files.Separator();
@@ -119,14 +103,14 @@ OriginRestoreOutcome RestoreToOrigin(platform::Platform& platform, std::string_v
   const std::string original = (*record)->originalPath;
   if (!(*record)->ownerTrusted) return Refused(OriginRestoreStatus::RecordNotTrusted, original);
   const std::string name = PathPiece(original, PathPart::Last, separator);
-  if (!IsFullPath(original, separator) || name.empty() || name == "." || name == "..")
+  if (!platform::IsFullPath(files, original) || name.empty() || name == "." || name == "..")
     return Refused(OriginRestoreStatus::DestinationRefused, original + ": not a full path to a file");
   const std::string container = platform::JoinPath(files, QuarantineFolder(platform), item);
   if (!IsExistingFile(platform, container) || files.FileSize(container).value_or(0) == 0)
     return Refused(OriginRestoreStatus::ContainerMissing, {});
 
   std::string folder = original.substr(0, original.size() - name.size());
-  if (folder.size() > RootLength(folder, separator) && folder.ends_with(separator)) folder.pop_back();
+  if (folder.size() > platform::RootLength(files, folder) && folder.ends_with(separator)) folder.pop_back();
 
   auto content = files.ReadAll(container);
   if (!content) return Refused(OriginRestoreStatus::Failed, content.error().text);

@@ -67,8 +67,4 @@ struct OriginRestoreOutcome {
 /// the item deleted and its record removed; otherwise FolderMoved says where the file went.
 OriginRestoreOutcome RestoreToOrigin(platform::Platform& platform, std::string_view item);
 
-/// True when `path` is a full path on this platform: "/…" on Linux; "X:\…" or "\\…"
-/// where the separator is '\\'.
-bool IsFullPath(std::string_view path, char separator);
-
 }  // namespace quarantine

@@ -11,6 +11,7 @@
 #include "quarantine/engine/ActivityLog.h"
 #include "quarantine/engine/ModQuarantine.h"
 #include "quarantine/engine/OriginRecords.h"
+#include "quarantine/engine/PathPiece.h"
 #include "signatures/engine/Fingerprint.h"
 
 namespace quarantine {

@@ -22,17 +22,6 @@ namespace {
 // no more descriptors than this.
 constexpr size_t kOpenFolders = 64;
 
-// The folder part of a file's path (a bare name is in the current folder; a root keeps
-// its separator) and its name.
-std::pair<std::string, std::string> SplitFilePath(std::string_view path, char separator) {
-  const size_t cut = path.find_last_of(separator == '/' ? std::string_view("/") : std::string_view("\\/"));
-  std::string folderPath = cut == std::string_view::npos ? std::string(".") : std::string(path.substr(0, cut));
-  // "C:" alone would be the drive's current folder.
-  if (cut != std::string_view::npos && (folderPath.empty() || folderPath.back() == ':'))
-    folderPath.push_back(path[cut]);
-  return {std::move(folderPath), std::string(cut == std::string_view::npos ? path : path.substr(cut + 1))};
-}
-
 }  // namespace
 
 // What a run of Overlap::LookOnce has looked at. Each folder walked is kept, a file only
@@ -311,7 +300,7 @@ void ModScanning::ScanFolder(std::string_view path, ScanObserver& observer) {
 void ModScanning::ScanFile(std::string_view path, ScanObserver& observer) {
   if (observer.ShouldStop()) return;
   platform::Files& files = platform_.files();
-  const auto [folderPath, name] = SplitFilePath(path, files.Separator());
+  const auto [folderPath, name] = platform::SplitForOpening(files, path);
   auto folder = files.OpenFolder(folderPath);
   if (!folder) {
     observer.OnUnreadable(path, folder.error());
@@ -356,7 +345,7 @@ void ModScanning::ScanFile(std::string_view path, ScanObserver& observer) {
 bool ModScanning::WasLookedAt(std::string_view path) {
   if (!memory_) return false;
   platform::Files& files = platform_.files();
-  const auto [folderPath, name] = SplitFilePath(path, files.Separator());
+  const auto [folderPath, name] = platform::SplitForOpening(files, path);
   auto folder = files.OpenFolder(folderPath);
   return folder && RunMemory::Holds(memory_->fingerprinted, (*folder)->Identity(), files.EntryNameKey(name));
 }
@@ -364,7 +353,7 @@ bool ModScanning::WasLookedAt(std::string_view path) {
 void ModScanning::ExpectFile(std::string_view path) {
   if (!memory_) return;
   platform::Files& files = platform_.files();
-  const auto [folderPath, name] = SplitFilePath(path, files.Separator());
+  const auto [folderPath, name] = platform::SplitForOpening(files, path);
   if (auto folder = files.OpenFolder(folderPath))
     memory_->expected[(*folder)->Identity()].insert(files.EntryNameKey(name));
 }

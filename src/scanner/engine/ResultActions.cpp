@@ -12,7 +12,7 @@ void ResetAndDeleteFile(platform::Files& files, const DetectionRow& row) {
   auto folder =
       quarantine::OpenMatchedFolder(files, quarantine::MatchedFile{row.path, row.fingerprint, row.root}, owned);
   if (!folder) return;
-  const std::string name = quarantine::PathPiece(row.path, quarantine::PathPart::Last, files.Separator());
+  const std::string name = std::string(platform::FileName(files, row.path));
   auto file = (*folder)->OpenFile(name);
   if (!file) return;
   (void)(*folder)->RemoveFile(name, **file);
