@@ -3,8 +3,10 @@
 #include "platform/Files.h"
 #include "platform/System.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 namespace platform {
 
@@ -80,6 +82,18 @@ base::Expected<base::LargeBuffer> Files::ReadAllLarge(std::string_view path) {
   base::LargeBuffer buffer(content->size());
   if (!content->empty()) std::memcpy(buffer.data(), content->data(), content->size());
   return buffer;
+}
+
+std::string TemporaryFileName(uint32_t writerId) {
+  static const uint64_t seed = [] {
+    std::random_device device;
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
+  }();
+  static std::atomic<uint64_t> counter{0};
+  char name[64];
+  std::snprintf(name, sizeof name, ".kx-%lu-%016llx-%llu.tmp", static_cast<unsigned long>(writerId),
+                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(++counter));
+  return name;
 }
 
 std::optional<uint32_t> TemporaryFileOwner(std::string_view name) {

@@ -339,6 +339,10 @@ base::Expected<std::unique_ptr<FileHandle>> OpenFileAt(Files& files, std::string
 /// files) are named ".kx-<writer's process id>-<anything>.tmp". The id in such a name,
 /// or none for any other name.
 std::optional<uint32_t> TemporaryFileOwner(std::string_view name);
+/// A temporary file's name for the process `writerId`, in the form TemporaryFileOwner
+/// reads: no other writer picks it (a random part drawn once per process and a count),
+/// and nobody can guess it ahead to leave a link waiting under it.
+std::string TemporaryFileName(uint32_t writerId);
 
 /// True for a name that FolderHandle accepts: not empty, neither `separator` nor '/'
 /// nor NUL in it, not "." or "..".

@@ -274,7 +274,7 @@ class CorruptingFiles final : public ForwardingFiles {
   using ForwardingFiles::ForwardingFiles;
   base::Expected<void> WriteAllAtomic(std::string_view p, std::span<const uint8_t> c) override {
     std::vector<uint8_t> damaged(c.begin(), c.end());
-    if (p.find("-staging-") != std::string_view::npos && !damaged.empty()) damaged.back() ^= 0x5A;
+    if (platform::TemporaryFileOwner(p.substr(p.find_last_of("\\/") + 1)) && !damaged.empty()) damaged.back() ^= 0x5A;
     return ForwardingFiles::WriteAllAtomic(p, damaged);
   }
 };
@@ -534,6 +534,11 @@ TEST(TemporaryFileOwnerTest, ReadsTheWritersIdFromTheNameAlone) {
       {"tool.exe.exe.zeq", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::TemporaryFileOwner(c.name), c.owner) << c.name;
+  // Every name the program makes is read back so, and none repeats.
+  const std::string first = platform::TemporaryFileName(4242);
+  EXPECT_EQ(platform::TemporaryFileOwner(first), 4242u) << first;
+  EXPECT_EQ(platform::TemporaryFileOwner(platform::TemporaryFileName(UINT32_MAX)), UINT32_MAX);
+  EXPECT_NE(platform::TemporaryFileName(4242), first);
 }
 
 }  // namespace

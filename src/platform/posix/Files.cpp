@@ -1,12 +1,10 @@
 // Files over POSIX calls: errno mapped to the run-time error numbers at this boundary.
 #include "platform/posix/Files.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <type_traits>
 
 #include <dirent.h>
@@ -84,18 +82,8 @@ Expected<void> OpenRegularForRead(const std::string& path, Descriptor& fd, uint6
   return {};
 }
 
-// A name that no other writer picks: a random part drawn once per process plus a counter.
 std::string TemporaryNameIn(const std::string& folder) {
-  static const uint64_t seed = [] {
-    std::random_device device;
-    return (static_cast<uint64_t>(device()) << 32) ^ device() ^ static_cast<uint64_t>(::getpid());
-  }();
-  static std::atomic<uint64_t> counter{0};
-  char name[64];
-  // The form TemporaryFileOwner reads: the writer's id first, so a later run can tell
-  // a file left by a program that was killed from one still being written.
-  std::snprintf(name, sizeof name, ".kx-%ld-%016llx-%llu.tmp", static_cast<long>(::getpid()),
-                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(++counter));
+  const std::string name = TemporaryFileName(static_cast<uint32_t>(::getpid()));
   // Appended step by step: GCC 12 warns falsely (-Wrestrict) on "/" + std::string&&.
   std::string path = folder;
   if (path != "/") path += '/';

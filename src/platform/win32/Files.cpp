@@ -76,13 +76,8 @@ std::wstring FolderOf(const std::wstring& path) {
 }
 
 std::wstring TemporaryNameIn(const std::wstring& folder) {
-  static unsigned counter = 0;
-  wchar_t name[64];
-  // The form TemporaryFileOwner reads: the writer's id first, so a later run can tell
-  // a file left by a program that was ended from one still being written.
-  std::swprintf(name, 64, L".kx-%lu-%llx-%x.tmp", static_cast<unsigned long>(GetCurrentProcessId()),
-                static_cast<unsigned long long>(GetTickCount64()), ++counter);
-  return folder.empty() ? std::wstring(name) : folder + L"\\" + name;
+  const std::wstring name = ToWide(TemporaryFileName(GetCurrentProcessId()));
+  return folder.empty() ? name : folder + L"\\" + name;
 }
 
 }  // namespace

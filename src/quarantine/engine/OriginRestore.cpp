@@ -5,7 +5,6 @@
 
 #include <memory>
 #include <optional>
-#include <random>
 
 #include "quarantine/engine/ActivityLog.h"
 #include "quarantine/engine/ClsHuffman.h"
@@ -80,15 +79,6 @@ WalkedFolder WalkToFolder(platform::Files& files, const std::string& folder, Mak
   return walked;
 }
 
-// A hidden name nobody can guess ahead, so that no link can be waiting under it.
-std::string StagingName() {
-  std::random_device random;
-  std::uniform_int_distribution<unsigned> digits(0, 15);
-  std::string name = ".kx-restore-";
-  for (int i = 0; i < 16; ++i) name += "0123456789abcdef"[digits(random)];
-  return name + ".tmp";
-}
-
 }  // namespace
 
 OriginRestoreOutcome RestoreToOrigin(platform::Platform& platform, std::string_view item) {
@@ -122,7 +112,7 @@ OriginRestoreOutcome RestoreToOrigin(platform::Platform& platform, std::string_v
   WalkedFolder walked = WalkToFolder(files, folder, MakeMissing::Yes);
   if (walked.refused) return *walked.refused;
   platform::FolderHandle& destination = *walked.handle;
-  const std::string staging = StagingName();
+  const std::string staging = platform::TemporaryFileName(platform.processes().CurrentProcessId());
   auto written = destination.CreateNewFile(staging, *content);
   if (!written)
     return Refused(OriginRestoreStatus::Failed,

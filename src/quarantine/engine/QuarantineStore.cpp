@@ -4,7 +4,6 @@
 #include "quarantine/engine/QuarantineStore.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "base/Text.h"
 #include "processes/engine/ProcessControl.h"
@@ -40,9 +39,7 @@ std::string QuarantineStore::ItemPath(std::string_view item) const {
 }
 
 std::string QuarantineStore::StagingPath() const {
-  static std::atomic<unsigned> counter = 0;
-  return ItemPath(".kx-" + std::to_string(platform_.processes().CurrentProcessId()) + "-staging-" +
-                  std::to_string(++counter) + ".tmp");
+  return ItemPath(platform::TemporaryFileName(platform_.processes().CurrentProcessId()));
 }
 
 void QuarantineStore::RemoveStrayFiles() {
