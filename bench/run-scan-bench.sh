@@ -23,7 +23,7 @@
 set -euo pipefail
 
 SCAN_FLOOR_LIMIT=${SCAN_FLOOR_LIMIT:-1.15}
-SCAN_ROUNDS=${SCAN_ROUNDS:-7}
+SCAN_ROUNDS=${SCAN_ROUNDS:-15}
 CLAMSCAN_ROUNDS=${CLAMSCAN_ROUNDS:-3}
 
 root=$(cd "$(dirname "$0")/.." && pwd)
