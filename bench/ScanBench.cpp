@@ -11,6 +11,9 @@
 //                         DIR's database, best of ROUNDS: "<entries> <seconds>"
 //   bench_scan tree DIR ENTRIES   writes DIR with ENTRIES entries, empty files in
 //                         folders of 100 (a tenth of scanned types), for growth runs
+//   bench_scan floor TREE   the plain C walk of TREE once, as a process of its own
+//                         (the whole-process floor that bench/run-scan-bench.sh times
+//                         kestrix-cli scan against): prints "<entries>"
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -234,13 +237,23 @@ int MakeTree(const std::string& dir, long entries) {
   return 0;
 }
 
+int Floor(const std::string& tree) {
+  size_t entries = 0;
+  const size_t sink = PlainWalk(tree, entries);
+  std::printf("%zu\n", entries);
+  // Nothing read is a broken tree, not a fast floor.
+  return entries == 0 || sink == 0 ? 2 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "floor") return Floor(argv[2]);
   if (argc >= 4 && std::string(argv[1]) == "tree") return MakeTree(argv[2], std::stol(argv[3]));
   if (argc >= 5 && std::string(argv[1]) == "rate") return Rate(argv[2], argv[3], std::stoi(argv[4]));
   if (argc >= 3 && std::string(argv[1]) == "make") return Make(argv[2]);
   if (argc >= 3 && std::string(argv[1]) == "run") return Run(argv[2], argc > 3 ? std::stoi(argv[3]) : 5);
-  std::fprintf(stderr, "usage: bench_scan make DIR | run DIR [ROUNDS] | tree DIR ENTRIES | rate DIR TREE ROUNDS\n");
+  std::fprintf(
+      stderr, "usage: bench_scan make DIR | run DIR [ROUNDS] | tree DIR ENTRIES | rate DIR TREE ROUNDS | floor TREE\n");
   return 2;
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # GUI scan pace: the scan panel of Kestrix.exe (driven through its windows) against
-# kestrix-cli.exe scan of the same 20,000-entry tree, under wine64, in one run.
+# kestrix-cli.exe scan of the same 20,000-entry tree, under wine64, in one run: each
+# round times both, and the best of each is compared (target: at most 1.3x).
 #
 # usage: bench/run-gui-pace.sh [BUILD_DIR] [WORK_DIR]
+#   PACE_ROUNDS  rounds (default 3)
 #   BUILD_DIR  a win64 build with tests (default: build/win64)
 #   WORK_DIR   where the tree lives (default: /tmp/kestrix-gui-pace; made once)
 set -euo pipefail
@@ -37,4 +39,5 @@ trap cleanup EXIT
 prefix=$build/wineprefix-pace
 "$root/scripts/wine-prefix.sh" "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$WINE64" "$pace" "$build/app" "$cli" "$work/tree"
+# The command line's own summary, printed to the same console, is left out of the table.
+"$WINE64" "$pace" "$build/app" "$cli" "$work/tree" "${PACE_ROUNDS:-3}" | grep --line-buffered '^|'

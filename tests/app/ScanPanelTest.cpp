@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PanelFixture.h"
+#include "base/Throttle.h"
 #include "support/LoggedEvents.h"
 
 namespace app::testing {
@@ -103,6 +104,64 @@ TEST_F(ScanPanelTest, ListsEveryDetectionInWalkOrderWithItsColumnsAndCounts) {
   Scan("C:\\Scan");
   EXPECT_EQ(Rows(), kAllRows);
   EXPECT_EQ(Counts(), "9/3");
+}
+
+class ScanPacePanelTest : public ScanPanelTest {
+ protected:
+  /// C:\Pace: f00.txt to f19.txt, of which f07.txt and f13.txt hold Trojan.A.
+  void AddPaceTree() {
+    for (int i = 0; i < 20; ++i) {
+      const std::string name = std::string("C:\\Pace\\f") + (i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+      AddFile(name, i == 7 || i == 13 ? Filled('A') : std::string("plain words"));
+    }
+  }
+  /// Scans C:\Pace and returns what each pump of the walk saw as "lblScan | Label59 |
+  /// rows", and the labels after it as the last line.
+  std::vector<std::string> PumpsOfWalk() {
+    std::vector<std::string> seen;
+    std::function<void()> look = [&] {
+      if (z->scanPanel.Command2->Caption() == "停止") seen.push_back(Shown());
+      loop().DuringNextPump(look);
+    };
+    loop().DuringNextPump(look);
+    Scan("C:\\Pace");
+    seen.push_back("after: " + Shown());
+    return seen;
+  }
+  std::string Shown() const {
+    return z->scanPanel.lblScan.Caption() + " | " + z->scanPanel.Label59.Caption() + " | " +
+           std::to_string(z->scanPanel.ListView1.Count());
+  }
+};
+
+TEST_F(ScanPacePanelTest, LabelsWaitForThePaceButAThreatAndTheEndAreShownAtOnce) {
+  AddPaceTree();
+  // The clock stands still: after the first tick only the threats make the walk draw
+  // its labels and let the window's events run, each at the entry that found it.
+  EXPECT_EQ(PumpsOfWalk(), (std::vector<std::string>{
+                               " |  | 0",
+                               "C:\\Pace\\f07.txt | 8 [ 0 ] | 1",
+                               "C:\\Pace\\f13.txt | 14 [ 0 ] | 2",
+                               "after: C:\\Pace\\f19.txt | 20 [ 0 ] | 2",
+                           }));
+  EXPECT_EQ(z->scanPanel.lblVir.Caption(), "2 病毒");
+}
+
+TEST_F(ScanPacePanelTest, AtTheScreensPaceEveryEntryIsShown) {
+  AddPaceTree();
+  // A pause of the pace between pumps: every entry is drawn as it is reached.
+  loop().SetPumpTimeStep(base::Throttle::kScreenPaceMs);
+  std::vector<std::string> entries;
+  for (const std::string& seen : PumpsOfWalk()) {
+    const std::string path = seen.substr(0, seen.find(" | "));
+    if (entries.empty() || entries.back() != path) entries.push_back(path);
+  }
+  loop().SetPumpTimeStep(0);
+  std::vector<std::string> expected = {""};
+  for (int i = 0; i < 20; ++i)
+    expected.push_back(std::string("C:\\Pace\\f") + (i < 10 ? "0" : "") + std::to_string(i) + ".txt");
+  expected.push_back("after: " + expected.back());
+  EXPECT_EQ(entries, expected);
 }
 
 struct StopCase {

@@ -15,6 +15,7 @@
 
 #include "Driver.h"
 #include "KestrixApp.h"
+#include "KestrixControlIds.h"
 #include "scanner/engine/TestFiles.h"
 
 namespace {
@@ -232,11 +233,24 @@ TEST(KestrixScanRoad, ASecondClickStopsTheScanWithTwoCompletionBoxes) {
 
   StagedFolder folder;
   Kestrix app(folder);
+  const KestrixControlIds ids;
   Window main;
   Window scanButton = StartScan(app, main, root);
-  scanButton.WaitForText(L"停止");
+  // Read by its handle alone: a scan answers another program's messages only at its
+  // pace, so looking through every label of the window would outlast the walk.
+  const Window countsLabel = main.Child(Match{.controlId = ids.Of("main", "Label59")});
   const std::wregex progress(L"(\\d+) \\[ (\\d+) \\]");
-  WaitUntil([&] { return StaticMatching(main, progress).has_value(); }, 30s, "the scan to count its first entries");
+  auto counts = [&]() -> std::optional<std::wstring> {
+    std::wstring text = countsLabel.Text();
+    if (std::regex_match(text, progress)) return text;
+    return std::nullopt;
+  };
+  scanButton.WaitForText(L"停止");
+  WaitUntil([&] { return counts().has_value(); }, 30s, "the scan to count its first entries");
+  // The counts are drawn while the walk goes on, not only when it ends.
+  const std::wstring firstCounts = counts().value_or(L"");
+  WaitUntil([&] { return counts().value_or(firstCounts) != firstCounts; }, 30s,
+            "the counts to move on from " + Utf8(firstCounts));
 
   // The stop click runs the handler again inside the walk: its box comes first, and
   // the first click's own box follows once the walk has unwound.

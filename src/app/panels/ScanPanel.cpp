@@ -104,6 +104,7 @@ void ScanPanel::Command2_Click() {
     ListView1.Clear();
     matches_.clear();
     lblScan_Change();
+    progressPace_.Reset();
     const uint64_t stopsBefore = stopsDone_;
     ScanFolder(folder);
     // The stop's click wrote this walk's counts; what was counted after its reset
@@ -136,15 +137,26 @@ void ScanPanel::Command5_Click() {
 
 void ScanPanel::lblScan_Change() { lblVir.SetCaption(ThreatCountText(static_cast<uint64_t>(ListView1.Count()))); }
 
-void ScanPanel::ScanFolder(const std::string& path) { scanning_.ScanFolder(path, *this); }
+void ScanPanel::ScanFolder(const std::string& path) {
+  scanning_.ScanFolder(path, *this);
+  // The last entry and the final counts, whenever the last tick came.
+  if (form_.IsLoaded()) ShowProgress();
+}
+
+void ScanPanel::ShowProgress() {
+  if (!progressPace_.TakeChanges()) return;
+  lblScan.SetCaption(walkPath_);
+  lblScan_Change();
+  Label59.SetCaption(CountsText(walkObjects_, walkFolders_));
+}
 
 bool ScanPanel::ShouldStop() {
   return Command2->Caption() != kStopCaption || !form_.IsLoaded() || form_.GetRuntime().EndRequested();
 }
 
 void ScanPanel::OnEntry(std::string_view path) {
-  lblScan.SetCaption(std::string(path));
-  lblScan_Change();
+  walkPath_.assign(path);
+  progressPace_.Changed();
 }
 
 void ScanPanel::OnDetection(const scanner::Detection& detection) {
@@ -162,11 +174,25 @@ void ScanPanel::OnDetection(const scanner::Detection& detection) {
   // The count follows the rows at once; waiting for the next entry would leave the
   // last detection of a scan uncounted.
   lblScan_Change();
+  // A threat is shown the moment it is found: the next yield draws the labels beside
+  // its row and lets the list paint, whatever the pace.
+  progressPace_.ChangedUrgently();
 }
 
-void ScanPanel::OnEntryDone(uint64_t objects, uint64_t folders) { Label59.SetCaption(CountsText(objects, folders)); }
+void ScanPanel::OnEntryDone(uint64_t objects, uint64_t folders) {
+  walkObjects_ = objects;
+  walkFolders_ = folders;
+  progressPace_.Changed();
+}
 
-void ScanPanel::Yield() { form_.GetRuntime().DoEvents(); }
+// Window events run at the pace the labels are drawn: often enough that a click on
+// "停止" is taken within a few tens of milliseconds, seldom enough that the walk does
+// not spend its time in the message queue.
+void ScanPanel::Yield() {
+  if (!progressPace_.Due(form_.GetRuntime().NowMs())) return;
+  ShowProgress();
+  form_.GetRuntime().DoEvents();
+}
 
 void ScanPanel::C_Click() {
   std::vector<size_t> removed = scanner::DeleteSelectedDetections(app_.Platform().files(), DetectionRows());

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Throttle.h"
 #include "quarantine/engine/QuarantineStore.h"
 #include "scanner/engine/ModScanning.h"
 #include "scanner/engine/ResultActions.h"
@@ -26,8 +27,9 @@ namespace app {
 class Application;
 
 /// Runs on the user-interface thread. A scan runs inside the click on Command2 and
-/// lets window events run after every entry, so every handler here may be entered
-/// again while a scan (or a quarantine) is suspended in such a yield.
+/// lets window events run between its entries (at the screen's pace, and at once
+/// after a detection), so every handler here may be entered again while a scan (or a
+/// quarantine) is suspended in such a yield.
 class ScanPanel final : private scanner::ScanObserver {
  public:
   /// Makes the panel's controls in `form` (lowest of the right-hand panels) and wires
@@ -89,9 +91,10 @@ class ScanPanel final : private scanner::ScanObserver {
   /// Check1: ticks every row when it is checked, clears every row otherwise.
   void Check1_Click();
 
-  /// Walks the folder tree at `path` into the panel: lblScan and Label59 follow the
-  /// walk, each detection beeps and adds its row. Returns when the walk is done or
-  /// Command2 no longer reads "停止".
+  /// Walks the folder tree at `path` into the panel: each detection beeps and adds its
+  /// row at once; lblScan and Label59 follow the walk at the screen's pace (see
+  /// base::Throttle) and at each detection, and show the last entry and the counts
+  /// when it returns. Returns when the walk is done or Command2 no longer reads "停止".
   void ScanFolder(const std::string& path);
   /// Quarantines the file of every checked row, in list order, as the rows stood when
   /// it began: the success box and the row's removal, or the failure box and the row
@@ -110,6 +113,9 @@ class ScanPanel final : private scanner::ScanObserver {
 
   /// Removes the row that carries `tag`, wherever it is now; nothing when it is gone.
   void RemoveRowTagged(const std::string& tag);
+  /// lblScan and Label59 as the walk stands, when anything changed since they were
+  /// last drawn.
+  void ShowProgress();
   /// The rows as the result actions see them, in list order, with what the walk knew
   /// of each match.
   std::vector<scanner::DetectionRow> DetectionRows() const;
@@ -131,6 +137,12 @@ class ScanPanel final : private scanner::ScanObserver {
   /// Stops carried out so far: a scan that sees it change knows that the stop's
   /// click already wrote the counts of its walk.
   uint64_t stopsDone_ = 0;
+  /// The walk as it stands, drawn into lblScan and Label59 by ShowProgress: setting a
+  /// label per entry made the panel repaint far more often than a screen shows.
+  std::string walkPath_;
+  uint64_t walkObjects_ = 0;
+  uint64_t walkFolders_ = 0;
+  base::Throttle progressPace_;
 };
 
 }  // namespace app

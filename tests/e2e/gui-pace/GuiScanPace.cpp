@@ -1,10 +1,14 @@
-// gui-pace APP_FOLDER CLI TREE — the scan panel of APP_FOLDER\Kestrix.exe against
+// gui-pace APP_FOLDER CLI TREE [ROUNDS] — the scan panel of APP_FOLDER\Kestrix.exe against
 // the command line CLI (kestrix-cli.exe, given the same folder) on the same tree: each scan's wall time, in one run,
 // page cache warm (the command line scans first, once untimed). The panel's time runs from the click on "扫描" to its
-// completion box. Folders may be Linux paths (under Wine). bench/run-gui-pace.sh runs it on a display. Exit code 0 with
-// the table printed, 1 when a step failed (the message says which), 2 for wrong arguments.
+// completion box. ROUNDS (default 3) rounds each time both, one after the other; the best time of each is compared,
+// since a machine shared with other work only ever makes a run slower. Folders may be Linux paths (under Wine).
+// bench/run-gui-pace.sh runs it on a display. Exit code 0 with the table printed, 1 when a step failed (the message
+// says which), 2 for wrong arguments.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Driver.h"
@@ -55,8 +59,9 @@ double PanelScan(const std::wstring& appFolder, const std::wstring& tree) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: gui-pace APP_FOLDER CLI TREE\n");
+  const int rounds = argc == 5 ? _wtoi(argv[4]) : 3;
+  if ((argc != 4 && argc != 5) || rounds < 1) {
+    std::fprintf(stderr, "usage: gui-pace APP_FOLDER CLI TREE [ROUNDS]\n");
     return 2;
   }
   try {
@@ -64,11 +69,20 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring cliProgram = WindowsPath(argv[2]);
     const std::wstring tree = WindowsPath(argv[3]);
     CliScan(cliProgram, appFolder, tree);
-    const double cli = TimedCliScan(cliProgram, appFolder, tree);
-    const double panel = PanelScan(appFolder, tree);
-    std::printf("| scan of %s | wall |\n|---|---|\n", Utf8(tree).c_str());
-    std::printf("| kestrix-cli.exe scan | %.2f s |\n| scan panel of Kestrix.exe | %.2f s |\n", cli, panel);
-    std::printf("| panel / command line | %.2fx (target: at most 2x) |\n", panel / cli);
+    std::printf("| scan of %s | kestrix-cli.exe scan | scan panel of Kestrix.exe | panel / command line |\n",
+                Utf8(tree).c_str());
+    std::printf("|---|---|---|---|\n");
+    double bestCli = 0, bestPanel = 0;
+    for (int round = 1; round <= rounds; ++round) {
+      const double cli = TimedCliScan(cliProgram, appFolder, tree);
+      const double panel = PanelScan(appFolder, tree);
+      std::printf("| round %d | %.2f s | %.2f s | %.2fx |\n", round, cli, panel, panel / cli);
+      std::fflush(stdout);
+      bestCli = round == 1 ? cli : std::min(bestCli, cli);
+      bestPanel = round == 1 ? panel : std::min(bestPanel, panel);
+    }
+    std::printf("| best of %d | %.2f s | %.2f s | %.2fx (target: at most 1.3x) |\n", rounds, bestCli, bestPanel,
+                bestPanel / bestCli);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gui-pace: %s\n", e.what());
