@@ -130,10 +130,29 @@ struct StatFields {
   uint32_t threadCount = 0;
   /// When the process started, in clock ticks since boot.
   unsigned long long startTicks = 0;
+  /// The pages resident now, as /proc/<id>/statm counts them too.
+  unsigned long long residentPages = 0;
 };
 
+// /proc/<id>/stat is one record that the kernel writes whole into a read that has room
+// for it: a read that leaves room over has the whole file, and no second read is needed
+// to see its end (a list of hundreds of processes reads hundreds of them).
+std::optional<std::string> ReadStatRecord(uint32_t id) {
+  Descriptor file(::open(ProcPath(id, "stat").c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return std::nullopt;
+  char buffer[1024];
+  ssize_t n = 0;
+  do {
+    n = ::read(file.get(), buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return std::nullopt;
+  if (static_cast<size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<size_t>(n));
+  // A longer record (a name full of escapes) than any seen: read on to the end.
+  return ReadSmallFile(ProcPath(id, "stat"));
+}
+
 std::optional<StatFields> ReadStat(uint32_t id) {
-  const auto content = ReadSmallFile(ProcPath(id, "stat"));
+  const auto content = ReadStatRecord(id);
   if (!content) return std::nullopt;
   // The short name sits in parentheses and may itself hold blanks and parentheses.
   const size_t open = content->find('(');
@@ -142,10 +161,11 @@ std::optional<StatFields> ReadStat(uint32_t id) {
   StatFields fields;
   fields.comm = content->substr(open + 1, close - open - 1);
   // After the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt
-  // cmajflt utime stime cutime cstime priority nice num_threads itrealvalue starttime ...
+  // cmajflt utime stime cutime cstime priority nice num_threads itrealvalue starttime
+  // vsize rss ...
   const char* cursor = content->c_str() + close + 1;
   char state = '?';
-  long long values[19] = {};
+  long long values[21] = {};
   int consumed = 0;
   if (std::sscanf(cursor, " %c%n", &state, &consumed) != 1) return std::nullopt;
   cursor += consumed;
@@ -161,6 +181,7 @@ std::optional<StatFields> ReadStat(uint32_t id) {
   fields.nice = static_cast<long>(values[15]);
   fields.threadCount = static_cast<uint32_t>(values[16]);
   fields.startTicks = static_cast<unsigned long long>(values[18]);
+  fields.residentPages = static_cast<unsigned long long>(std::max(0LL, values[20]));
   return fields;
 }
 
@@ -388,6 +409,24 @@ class PosixProcessHandle final : public ProcessHandle {
     const auto stat = ReadStat(id_);
     if (!StillTheSame() || !stat) return Error::Runtime(errc::FileNotFound);
     return PriorityClassOf(stat->priority, stat->nice);
+  }
+
+  // The path and one read of the status file, then one look whether the process ended.
+  Expected<ProcessListFacts> ListFacts() override {
+    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
+    auto path = ReadExeLink(id_);
+    const auto stat = ReadStat(id_);
+    if (!StillTheSame()) return Error::Runtime(errc::FileNotFound);
+    if (!path) return path.error();
+    ProcessListFacts facts{std::move(*path), {}, {}};
+    if (stat) {
+      facts.priorityClass = PriorityClassOf(stat->priority, stat->nice);
+      static const long pageSize = ::sysconf(_SC_PAGESIZE);
+      if (HasAccess(access_, ProcessAccess::ReadMemory)) {
+        facts.workingSet = static_cast<uint64_t>(stat->residentPages) * static_cast<uint64_t>(pageSize);
+      }
+    }
+    return facts;
   }
 
   // True while the opened process has not ended: then its id still names it.

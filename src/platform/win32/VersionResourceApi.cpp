@@ -1,7 +1,9 @@
-// A file's version resource through the system's version API, and its short path.
+// A file's version resource through the system's version API, a file opened to be
+// described (its stamp and version resource through one handle), and its short path.
 #include <algorithm>
 #include <vector>
 
+#include "base/win32/OwnedHandle.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/WidePath.h"
 
@@ -12,6 +14,7 @@ namespace {
 
 using base::Error;
 using base::Expected;
+using base::win32::OwnedHandle;
 namespace errc = base::errc;
 
 // The block GetFileVersionInfoW filled, queried with VerQueryValueW. Every answer is
@@ -64,6 +67,46 @@ class ApiVersionResource final : public VersionResource {
   std::vector<unsigned char> block_;
 };
 
+Expected<std::unique_ptr<VersionResource>> VersionResourceAt(const std::wstring& path) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  if (size == 0) return Error::Runtime(errc::PathFileAccessError);
+  std::vector<unsigned char> block(size);
+  if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return Error::Runtime(errc::PathFileAccessError);
+  return std::unique_ptr<VersionResource>(std::make_unique<ApiVersionResource>(std::move(block)));
+}
+
+// FILETIME counts 100-nanosecond steps from 1601.
+int64_t UnixNanoseconds(int64_t fileTime) {
+  constexpr int64_t kFrom1601To1970 = 116444736000000000;
+  return (fileTime - kFrom1601To1970) * 100;
+}
+
+// Opened sharing reading only: while this handle lives the file cannot be written,
+// renamed or deleted, so the version API, which opens it again by name, reads it.
+class DescribedFile final : public FileHandle {
+ public:
+  DescribedFile(OwnedHandle handle, std::wstring path, FileStamp stamp)
+      : handle_(std::move(handle)), path_(std::move(path)), stamp_(stamp) {}
+  Expected<size_t> ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
+    return ReadHandleAt(handle_.Get(), offset, buffer, path_);
+  }
+  Expected<uint64_t> Size() override {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_.Get(), &size)) return FromWin32Error(GetLastError());
+    return static_cast<uint64_t>(size.QuadPart);
+  }
+  bool OwnedByUsOrAdministrators() override { return win32::OwnedByUsOrAdministrators(handle_.Get()); }
+  FileIdentity Identity() const override { return stamp_.identity; }
+  std::optional<FileStamp> Stamp() override { return stamp_; }
+  Expected<std::unique_ptr<VersionResource>> ReadVersionResource() override { return VersionResourceAt(path_); }
+
+ private:
+  OwnedHandle handle_;
+  std::wstring path_;
+  FileStamp stamp_;
+};
+
 }  // namespace
 
 Expected<std::unique_ptr<VersionResource>> Files::ReadVersionResource(std::string_view path) {
@@ -73,12 +116,33 @@ Expected<std::unique_ptr<VersionResource>> Files::ReadVersionResource(std::strin
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return Error::Runtime(errc::FileNotFound);
   }
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(wide->c_str(), &ignored);
-  if (size == 0) return Error::Runtime(errc::PathFileAccessError);
-  std::vector<unsigned char> block(size);
-  if (!GetFileVersionInfoW(wide->c_str(), 0, size, block.data())) return Error::Runtime(errc::PathFileAccessError);
-  return std::unique_ptr<VersionResource>(std::make_unique<ApiVersionResource>(std::move(block)));
+  return VersionResourceAt(*wide);
+}
+
+Expected<std::unique_ptr<FileHandle>> Files::OpenToDescribe(std::string_view path) {
+  auto wide = ToWidePath(path);
+  if (!wide) return wide.error();
+  // Backup semantics open a folder too, so that it is refused as no file (75) rather
+  // than as a denied open.
+  OwnedHandle handle(CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return FromWin32Error(GetLastError(), *wide);
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO times{};
+  if (!GetFileInformationByHandle(handle.Get(), &info) ||
+      !GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &times, sizeof times)) {
+    return FromWin32Error(GetLastError(), *wide);
+  }
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+      GetFileType(handle.Get()) != FILE_TYPE_DISK) {
+    return Error::Runtime(errc::PathFileAccessError);
+  }
+  FileStamp stamp;
+  stamp.identity = {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  stamp.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  stamp.modified = UnixNanoseconds(times.LastWriteTime.QuadPart);
+  stamp.changed = UnixNanoseconds(times.ChangeTime.QuadPart);
+  return std::unique_ptr<FileHandle>(std::make_unique<DescribedFile>(std::move(handle), std::move(*wide), stamp));
 }
 
 Expected<std::string> Files::ShortPath(std::string_view path) {
