@@ -1,6 +1,8 @@
 // A file's version resource through the system's version API, a file opened to be
 // described (its stamp and version resource through one handle), and its short path.
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "base/win32/OwnedHandle.h"
@@ -8,6 +10,7 @@
 #include "platform/win32/WidePath.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 namespace platform::win32 {
 namespace {
@@ -82,6 +85,51 @@ int64_t UnixNanoseconds(int64_t fileTime) {
   return (fileTime - kFrom1601To1970) * 100;
 }
 
+// The file's index on its volume, as GetFileInformationByHandle gives it; asked alone,
+// since that call also asks for the volume's serial number, which Wine answers slowly
+// (through its mount manager: a millisecond and more per file).
+Expected<uint64_t> FileIndexOf(HANDLE file) {
+  IO_STATUS_BLOCK status{};
+  LARGE_INTEGER index{};
+  if (NtQueryInformationFile(file, &status, &index, sizeof index, FileInternalInformation) < 0) {
+    return Error::Runtime(errc::PathFileAccessError);
+  }
+  return static_cast<uint64_t>(index.QuadPart);
+}
+
+// The serial number of the volume that holds `path`: the volume mounted at the path's
+// mount point (GetVolumePathNameW, which sees folders that mount another volume). The
+// serial of each mount point is asked once a second at most: a list asks it of every
+// process's file.
+Expected<uint64_t> VolumeSerialAt(const std::wstring& path) {
+  std::wstring root(path.size() + 2, L'\0');
+  if (!GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+    return FromWin32Error(GetLastError(), path);
+  }
+  root.resize(wcslen(root.c_str()));
+  struct Known {
+    uint64_t serial;
+    ULONGLONG askedAt;
+  };
+  static std::mutex mutex;
+  static std::map<std::wstring, Known> known;
+  const std::lock_guard lock(mutex);
+  const ULONGLONG now = GetTickCount64();
+  if (auto found = known.find(root); found != known.end() && now - found->second.askedAt < 1000) {
+    return found->second.serial;
+  }
+  // The serial as GetFileInformationByHandle gives it for the root folder, which is how
+  // folder handles name their volume (GetVolumeInformationW reads the device for its
+  // label too, which Wine complains of on standard error for its Z: drive).
+  OwnedHandle folder(CreateFileW(root.c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!folder || !GetFileInformationByHandle(folder.Get(), &info)) return FromWin32Error(GetLastError(), root);
+  known[root] = {info.dwVolumeSerialNumber, now};
+  return uint64_t{info.dwVolumeSerialNumber};
+}
+
 // Opened sharing reading only: while this handle lives the file cannot be written,
 // renamed or deleted, so the version API, which opens it again by name, reads it.
 class DescribedFile final : public FileHandle {
@@ -127,21 +175,25 @@ Expected<std::unique_ptr<FileHandle>> Files::OpenToDescribe(std::string_view pat
   OwnedHandle handle(CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!handle) return FromWin32Error(GetLastError(), *wide);
-  BY_HANDLE_FILE_INFORMATION info{};
-  FILE_BASIC_INFO times{};
-  if (!GetFileInformationByHandle(handle.Get(), &info) ||
-      !GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &times, sizeof times)) {
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(handle.Get(), FileStandardInfo, &standard, sizeof standard)) {
     return FromWin32Error(GetLastError(), *wide);
   }
-  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+  if ((basic.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 || standard.Directory ||
       GetFileType(handle.Get()) != FILE_TYPE_DISK) {
     return Error::Runtime(errc::PathFileAccessError);
   }
+  auto index = FileIndexOf(handle.Get());
+  if (!index) return index.error();
+  auto volume = VolumeSerialAt(*wide);
+  if (!volume) return volume.error();
   FileStamp stamp;
-  stamp.identity = {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-  stamp.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  stamp.modified = UnixNanoseconds(times.LastWriteTime.QuadPart);
-  stamp.changed = UnixNanoseconds(times.ChangeTime.QuadPart);
+  stamp.identity = {*volume, *index};
+  stamp.size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
+  stamp.modified = UnixNanoseconds(basic.LastWriteTime.QuadPart);
+  stamp.changed = UnixNanoseconds(basic.ChangeTime.QuadPart);
   return std::unique_ptr<FileHandle>(std::make_unique<DescribedFile>(std::move(handle), std::move(*wide), stamp));
 }
 
