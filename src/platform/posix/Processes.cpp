@@ -415,7 +415,8 @@ class PosixProcessHandle final : public ProcessHandle {
   Expected<ProcessListFacts> ListFacts() override {
     if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
     auto path = ReadExeLink(id_);
-    const auto stat = ReadStat(id_);
+    // A kernel thread has no executable, and is not listed.
+    const auto stat = path ? ReadStat(id_) : std::nullopt;
     if (!StillTheSame()) return Error::Runtime(errc::FileNotFound);
     if (!path) return path.error();
     ProcessListFacts facts{std::move(*path), {}, {}};
