@@ -96,8 +96,9 @@ class FileHandle {
   /// ProcessHandle::ImageIdentity the file a program runs).
   virtual FileIdentity Identity() const = 0;
   /// The stamp of the file that was opened, read through the handle as it was opened
-  /// (Windows: the volume's serial number and the file's index); none where the handle
-  /// gives none (only handles of Files::OpenToDescribe give one).
+  /// (on Windows the volume is the serial of the one mounted where the path lies: asking
+  /// it of each handle is slow under Wine); none where the handle gives none (only
+  /// handles of Files::OpenToDescribe give one).
   virtual std::optional<FileStamp> Stamp() { return std::nullopt; }
   /// The version resource of the file that was opened, as Files::ReadVersionResource
   /// reads one: our PE reader through this handle, and on Windows (for a handle of

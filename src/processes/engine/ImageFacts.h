@@ -26,8 +26,8 @@ struct ImageFacts {
 
 /// Facts of executable files, kept under the stamp of the very file they were read
 /// from: its volume or device, its file index or inode, its size and the times of its
-/// last content and status change, all read through the handle that the facts are then
-/// read through. A name never stands for a file: a file replaced under the same path,
+/// last content and status change, read through the handle that the facts are then
+/// read through (FileHandle::Stamp). A name never stands for a file: a file replaced under the same path,
 /// or written in place, has another stamp and is read again. Facts serve the rows of one
 /// list; a later list reuses them only for files whose times were at least
 /// kSettledAfter old when they were read, since a file system keeps times coarsely and a
