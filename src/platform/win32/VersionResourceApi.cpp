@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "base/win32/OwnedHandle.h"
@@ -98,15 +99,10 @@ Expected<uint64_t> FileIndexOf(HANDLE file) {
 }
 
 // The serial number of the volume that holds `path`: the volume mounted at the path's
-// mount point (GetVolumePathNameW, which sees folders that mount another volume). The
-// serial of each mount point is asked once a second at most: a list asks it of every
-// process's file.
+// mount point (GetVolumePathNameW, which sees folders that mount another volume). A list
+// asks it of every process's file: what a folder's files and a mount point give is kept
+// for a second.
 Expected<uint64_t> VolumeSerialAt(const std::wstring& path) {
-  std::wstring root(path.size() + 2, L'\0');
-  if (!GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
-    return FromWin32Error(GetLastError(), path);
-  }
-  root.resize(wcslen(root.c_str()));
   struct Known {
     uint64_t serial;
     ULONGLONG askedAt;
@@ -115,19 +111,38 @@ Expected<uint64_t> VolumeSerialAt(const std::wstring& path) {
   static std::map<std::wstring, Known> known;
   const std::lock_guard lock(mutex);
   const ULONGLONG now = GetTickCount64();
-  if (auto found = known.find(root); found != known.end() && now - found->second.askedAt < 1000) {
-    return found->second.serial;
+  const auto fresh = [&](const std::wstring& key) {
+    const auto found = known.find(key);
+    return found != known.end() && now - found->second.askedAt < 1000 ? std::optional(found->second.serial)
+                                                                      : std::nullopt;
+  };
+  if (known.size() > 256) std::erase_if(known, [now](const auto& item) { return now - item.second.askedAt >= 1000; });
+  // Folders are keyed with their separator, mount points are named with theirs: a root
+  // and a folder's files share a key only when the folder is that root.
+  const std::wstring folder = path.substr(0, path.find_last_of(L"\\/") + 1);
+  if (auto serial = fresh(folder); serial && !folder.empty()) return *serial;
+  std::wstring root(path.size() + 2, L'\0');
+  if (!GetVolumePathNameW(path.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+    return FromWin32Error(GetLastError(), path);
   }
-  // The serial as GetFileInformationByHandle gives it for the root folder, which is how
-  // folder handles name their volume (GetVolumeInformationW reads the device for its
-  // label too, which Wine complains of on standard error for its Z: drive).
-  OwnedHandle folder(CreateFileW(root.c_str(), FILE_READ_ATTRIBUTES,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!folder || !GetFileInformationByHandle(folder.Get(), &info)) return FromWin32Error(GetLastError(), root);
-  known[root] = {info.dwVolumeSerialNumber, now};
-  return uint64_t{info.dwVolumeSerialNumber};
+  root.resize(wcslen(root.c_str()));
+  auto serial = fresh(root);
+  if (!serial) {
+    // The serial as GetFileInformationByHandle gives it for the root folder, which is
+    // how folder handles name their volume (GetVolumeInformationW reads the device for
+    // its label too, which Wine complains of on standard error for its Z: drive).
+    OwnedHandle rootFolder(CreateFileW(root.c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!rootFolder || !GetFileInformationByHandle(rootFolder.Get(), &info)) {
+      return FromWin32Error(GetLastError(), root);
+    }
+    serial = info.dwVolumeSerialNumber;
+    known[root] = {*serial, now};
+  }
+  if (!folder.empty()) known[folder] = {*serial, now};
+  return *serial;
 }
 
 // Opened sharing reading only: while this handle lives the file cannot be written,
