@@ -147,7 +147,8 @@ std::optional<std::string> ReadStatRecord(uint32_t id) {
   } while (n < 0 && errno == EINTR);
   if (n < 0) return std::nullopt;
   if (static_cast<size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<size_t>(n));
-  // A longer record (a name full of escapes) than any seen: read on to the end.
+  // A record that fills the buffer (none does: the name holds at most 64 bytes) is read
+  // on to its end.
   return ReadSmallFile(ProcPath(id, "stat"));
 }
 
