@@ -135,8 +135,8 @@ class ProcessHandle {
   virtual base::Expected<uint32_t> PriorityClass() = 0;
   /// MainImagePath, PriorityClass and WorkingSetSize at once, for a list that shows all
   /// three of many processes: fails as MainImagePath does, and the other two are none
-  /// when they cannot be read. Linux reads both from one status file; Windows asks once
-  /// whether the process has ended.
+  /// when they cannot be read. Linux reads each status file once and looks once
+  /// whether the process has ended; Windows asks that once too.
   virtual base::Expected<ProcessListFacts> ListFacts() {
     auto path = MainImagePath();
     if (!path) return path.error();

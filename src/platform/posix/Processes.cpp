@@ -130,15 +130,13 @@ struct StatFields {
   uint32_t threadCount = 0;
   /// When the process started, in clock ticks since boot.
   unsigned long long startTicks = 0;
-  /// The pages resident now, as /proc/<id>/statm counts them too.
-  unsigned long long residentPages = 0;
 };
 
-// /proc/<id>/stat is one record that the kernel writes whole into a read that has room
-// for it: a read that leaves room over has the whole file, and no second read is needed
-// to see its end (a list of hundreds of processes reads hundreds of them).
-std::optional<std::string> ReadStatRecord(uint32_t id) {
-  Descriptor file(::open(ProcPath(id, "stat").c_str(), O_RDONLY | O_CLOEXEC));
+// /proc/<id>/stat and statm are one record each, which the kernel writes whole into a
+// read that has room for it: a read that leaves room over has the whole file, and no
+// second read is needed to see its end (a list of hundreds of processes reads hundreds).
+std::optional<std::string> ReadRecord(uint32_t id, const char* leaf) {
+  Descriptor file(::open(ProcPath(id, leaf).c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return std::nullopt;
   char buffer[1024];
   ssize_t n = 0;
@@ -149,11 +147,22 @@ std::optional<std::string> ReadStatRecord(uint32_t id) {
   if (static_cast<size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<size_t>(n));
   // A record that fills the buffer (none does: the name holds at most 64 bytes) is read
   // on to its end.
-  return ReadSmallFile(ProcPath(id, "stat"));
+  return ReadSmallFile(ProcPath(id, leaf));
+}
+
+// The bytes resident, from /proc/<id>/statm ("size resident shared ..."), whose counts
+// are exact where stat's rss is the kernel's quick, approximate sum.
+std::optional<uint64_t> ResidentBytes(uint32_t id) {
+  const auto statm = ReadRecord(id, "statm");
+  unsigned long long size = 0;
+  unsigned long long resident = 0;
+  if (!statm || std::sscanf(statm->c_str(), "%llu %llu", &size, &resident) != 2) return std::nullopt;
+  static const long pageSize = ::sysconf(_SC_PAGESIZE);
+  return static_cast<uint64_t>(resident) * static_cast<uint64_t>(pageSize);
 }
 
 std::optional<StatFields> ReadStat(uint32_t id) {
-  const auto content = ReadStatRecord(id);
+  const auto content = ReadRecord(id, "stat");
   if (!content) return std::nullopt;
   // The short name sits in parentheses and may itself hold blanks and parentheses.
   const size_t open = content->find('(');
@@ -162,11 +171,10 @@ std::optional<StatFields> ReadStat(uint32_t id) {
   StatFields fields;
   fields.comm = content->substr(open + 1, close - open - 1);
   // After the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt
-  // cmajflt utime stime cutime cstime priority nice num_threads itrealvalue starttime
-  // vsize rss ...
+  // cmajflt utime stime cutime cstime priority nice num_threads itrealvalue starttime ...
   const char* cursor = content->c_str() + close + 1;
   char state = '?';
-  long long values[21] = {};
+  long long values[19] = {};
   int consumed = 0;
   if (std::sscanf(cursor, " %c%n", &state, &consumed) != 1) return std::nullopt;
   cursor += consumed;
@@ -182,7 +190,6 @@ std::optional<StatFields> ReadStat(uint32_t id) {
   fields.nice = static_cast<long>(values[15]);
   fields.threadCount = static_cast<uint32_t>(values[16]);
   fields.startTicks = static_cast<unsigned long long>(values[18]);
-  fields.residentPages = static_cast<unsigned long long>(std::max(0LL, values[20]));
   return fields;
 }
 
@@ -412,22 +419,17 @@ class PosixProcessHandle final : public ProcessHandle {
     return PriorityClassOf(stat->priority, stat->nice);
   }
 
-  // The path and one read of the status file, then one look whether the process ended.
+  // The path and one read of each status file, then one look whether the process ended.
   Expected<ProcessListFacts> ListFacts() override {
     if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
     auto path = ReadExeLink(id_);
     // A kernel thread has no executable, and is not listed.
     const auto stat = path ? ReadStat(id_) : std::nullopt;
+    const auto resident = path && HasAccess(access_, ProcessAccess::ReadMemory) ? ResidentBytes(id_) : std::nullopt;
     if (!StillTheSame()) return Error::Runtime(errc::FileNotFound);
     if (!path) return path.error();
-    ProcessListFacts facts{std::move(*path), {}, {}};
-    if (stat) {
-      facts.priorityClass = PriorityClassOf(stat->priority, stat->nice);
-      static const long pageSize = ::sysconf(_SC_PAGESIZE);
-      if (HasAccess(access_, ProcessAccess::ReadMemory)) {
-        facts.workingSet = static_cast<uint64_t>(stat->residentPages) * static_cast<uint64_t>(pageSize);
-      }
-    }
+    ProcessListFacts facts{std::move(*path), {}, resident};
+    if (stat) facts.priorityClass = PriorityClassOf(stat->priority, stat->nice);
     return facts;
   }
 
