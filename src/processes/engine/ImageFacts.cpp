@@ -39,17 +39,27 @@ void ImageFactsCache::StartList(std::chrono::system_clock::time_point now) {
   listStart_ = UnixNanoseconds(now);
 }
 
+ImageFactsCache::Kept* ImageFactsCache::Usable(const platform::FileStamp& stamp) {
+  const Key key{stamp.identity.volume, stamp.identity.index, stamp.size, stamp.modified, stamp.changed};
+  const auto found = kept_.find(key);
+  if (found == kept_.end() || (found->second.list != list_ && !found->second.settled)) return nullptr;
+  found->second.list = list_;
+  return &found->second;
+}
+
 ImageFacts ImageFactsCache::Describe(platform::Files& files, std::string_view path) {
   if (path.empty()) return DescribeByPath(files, path);
+  // Where the system stamps a file by its name in one call (Linux), the file the path
+  // leads to now is looked up by its stamp before anything is opened.
+  if (const auto now = files.Stamp(path)) {
+    if (const Kept* kept = Usable(*now)) return kept->facts;
+  }
   auto file = files.OpenToDescribe(path);
   if (!file) return DescribeByPath(files, path);
   const auto stamp = (*file)->Stamp();
   if (!stamp) return DescribeByPath(files, path);
+  if (const Kept* kept = Usable(*stamp)) return kept->facts;
   const Key key{stamp->identity.volume, stamp->identity.index, stamp->size, stamp->modified, stamp->changed};
-  if (auto found = kept_.find(key); found != kept_.end() && (found->second.list == list_ || found->second.settled)) {
-    found->second.list = list_;
-    return found->second.facts;
-  }
   Kept kept;
   kept.facts = DescribeThrough(**file, stamp->size);
   const int64_t lastChange = std::max(stamp->modified, stamp->changed);

@@ -40,8 +40,10 @@ class ImageFactsCache {
   /// Starts a list; `now` is the time the facts of this list count as read.
   void StartList(std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
-  /// The facts of the file at `path`. The file is opened once (Files::OpenToDescribe):
-  /// facts kept under its stamp serve, else they are read through that handle and kept.
+  /// The facts of the file at `path`. Facts kept under the stamp of the file the path
+  /// leads to now (Files::Stamp, where the system gives one by name) serve; else the
+  /// file is opened once (Files::OpenToDescribe): facts kept under the handle's stamp
+  /// serve, else they are read through that handle and kept.
   /// A file that cannot be opened so (missing, a link at the name, no rights, a platform
   /// without stamps) is described by its path as the list always did, and nothing is
   /// kept of it.
@@ -58,6 +60,9 @@ class ImageFactsCache {
     bool settled = false;
     uint64_t list = 0;
   };
+
+  /// What is kept under the stamp and may serve this list; marked as used by it.
+  Kept* Usable(const platform::FileStamp& stamp);
 
   std::map<Key, Kept> kept_;
   uint64_t list_ = 0;
