@@ -1,7 +1,9 @@
 // The process manager's list: the time to build its rows with 150 and 400 processes,
 // on the fake machine and on this Linux machine (waiting children added to reach the
-// count), beside `ps -e -o pid,user,rss,ni,comm,args` listing the same processes in
-// the same run.
+// count), and the whole `kestrix-cli processes` run beside `ps -e -o
+// pid,user,rss,ni,comm,args` listing the same processes in the same run.
+//
+// usage: bench_processes [SOURCE_DIR [KESTRIX_CLI]]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -43,17 +45,20 @@ double MedianMs(int runs, F&& run) {
 
 extern "C" char** environ;
 
-// ps started directly (no shell), its output thrown away, waited for.
-void RunPs() {
+// A program started directly (no shell), its output thrown away, waited for.
+void Run(std::vector<std::string> words) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  char* args[] = {const_cast<char*>("ps"), const_cast<char*>("-e"), const_cast<char*>("-o"),
-                  const_cast<char*>("pid,user,rss,ni,comm,args"), nullptr};
+  std::vector<char*> args;
+  for (std::string& word : words) args.push_back(word.data());
+  args.push_back(nullptr);
   pid_t child = 0;
-  if (posix_spawnp(&child, "ps", &actions, nullptr, args, environ) == 0) waitpid(child, nullptr, 0);
+  if (posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ) == 0) waitpid(child, nullptr, 0);
   posix_spawn_file_actions_destroy(&actions);
 }
+
+void RunPs() { Run({"ps", "-e", "-o", "pid,user,rss,ni,comm,args"}); }
 
 std::string SampleBytes(const char* sourceDir) {
   std::ifstream in(std::string(sourceDir) + "/tests/fixtures/VersionSample.exe", std::ios::binary);
@@ -80,18 +85,22 @@ double FakeMs(size_t count, const std::string& sample) {
 
 int main(int argc, char** argv) {
   const char* sourceDir = argc > 1 ? argv[1] : KESTRIX_SOURCE_DIR;
+  const std::string cli = argc > 2 ? argv[2] : "";
   const std::string sample = SampleBytes(sourceDir);
   auto native = platform::CreateNativePlatform();
-  std::printf("%-10s %12s %14s %12s %8s\n", "processes", "fake ms", "this Linux ms", "ps ms", "ratio");
+  std::printf("%-10s %9s %9s %9s %9s %8s %8s\n", "processes", "fake ms", "list ms", "cli ms", "ps ms", "list/ps",
+              "cli/ps");
   for (size_t target : {size_t{150}, size_t{400}}) {
     const size_t running = bench::RunningProcesses();
     std::vector<pid_t> children = bench::StartSleepers(target > running ? target - running : 0);
     usleep(300000);
     size_t rows = 0;
     const double linuxMs = MedianMs(9, [&] { rows = processes::ListProcessRows(*native).size(); });
+    const double cliMs = cli.empty() ? 0.0 : MedianMs(9, [&] { Run({cli, "processes"}); });
     const double psMs = MedianMs(9, RunPs);
-    std::printf("%-10zu %12.2f %14.2f %12.2f %8.2f   (%zu rows of %zu processes)\n", target, FakeMs(target, sample),
-                linuxMs, psMs, linuxMs / psMs, rows, bench::RunningProcesses());
+    std::printf("%-10zu %9.2f %9.2f %9.2f %9.2f %8.2f %8.2f   (%zu rows of %zu processes)\n", target,
+                FakeMs(target, sample), linuxMs, cliMs, psMs, linuxMs / psMs, cliMs / psMs, rows,
+                bench::RunningProcesses());
     bench::EndAll(children);
   }
   return 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The process manager's list: bench_processes (the fake machine and this Linux machine
-# with 150 and 400 processes, beside ps), then the Windows build under wine64 with the
+# with 150 and 400 processes: the rows built in-process and the whole kestrix-cli
+# processes run, beside ps), then the Windows build under wine64 with the
 # same counts of Wine processes (copies of our waiting sample program), where the
 # figure is kestrix-cli.exe processes' run less a run that lists nothing (--help).
 #
@@ -11,12 +12,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bench=${1:-$root/build/bench}
 win64=${2:-$root/build/win64}
 
-if [ ! -x "$bench/bench/bench_processes" ]; then
+if [ ! -x "$bench/bench/bench_processes" ] || [ ! -x "$bench/src/cli/kestrix-cli" ]; then
   cmake --preset bench -B "$bench" >/dev/null
-  cmake --build "$bench" -j2 --target bench_processes
+  cmake --build "$bench" -j2 --target bench_processes kestrix-cli
 fi
 echo "== bench_processes (medians of 9 runs, milliseconds)"
-"$bench/bench/bench_processes" "$root"
+"$bench/bench/bench_processes" "$root" "$bench/src/cli/kestrix-cli"
 
 cli=$win64/src/cli/kestrix-cli.exe
 sample=$win64/tests/processes/VersionSample.exe
@@ -41,7 +42,7 @@ median_ms() {
 }
 
 echo "== wine64: kestrix-cli.exe processes (medians of 7 runs, milliseconds)"
-printf '%-10s %10s %10s %12s\n' processes "run ms" "--help ms" "list ms"
+printf '%-10s %10s %10s %12s %14s\n' processes "run ms" "--help ms" "list ms" "ms per process"
 for target in 150 400; do
   have=$(listed)
   while [ "$have" -lt "$target" ]; do
@@ -51,5 +52,6 @@ for target in 150 400; do
   done
   run=$(median_ms "$wine" "$cli" processes --tsv)
   help=$(median_ms "$wine" "$cli" --help)
-  printf '%-10s %10s %10s %12s\n' "$have" "$run" "$help" "$(( run - help ))"
+  printf '%-10s %10s %10s %12s %14s\n' "$have" "$run" "$help" "$(( run - help ))" \
+    "$(awk -v ms=$(( run - help )) -v n="$have" 'BEGIN { printf "%.2f", ms / n }')"
 done

@@ -13,6 +13,17 @@ base::Expected<std::unique_ptr<VersionResource>> Files::ReadVersionResource(std:
   return pe::VersionResourceFromBlock(std::move(*block));
 }
 
+base::Expected<std::unique_ptr<VersionResource>> FileHandle::ReadVersionResource() {
+  auto block =
+      pe::ExtractVersionBlock([this](uint64_t offset, std::span<uint8_t> buffer) { return ReadAt(offset, buffer); });
+  if (!block) return block.error();
+  return pe::VersionResourceFromBlock(std::move(*block));
+}
+
+base::Expected<std::unique_ptr<FileHandle>> Files::OpenToDescribe(std::string_view path) {
+  return OpenFileAt(*this, path);
+}
+
 base::Expected<std::string> Files::ShortPath(std::string_view path) {
   if (path.empty() || !Exists(path)) return base::Error::Runtime(base::errc::FileNotFound);
   return std::string(path);

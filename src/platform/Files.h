@@ -48,7 +48,8 @@ struct FileIdentity {
 struct FileStamp {
   FileIdentity identity;
   uint64_t size = 0;
-  /// The times of its last content change and last status change, in nanoseconds.
+  /// The times of its last content change and last status change, in nanoseconds
+  /// since 1 January 1970 (UTC).
   int64_t modified = 0;
   int64_t changed = 0;
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
@@ -94,6 +95,16 @@ class FileHandle {
   /// The file that was opened, as FolderHandle::Identity names entries (and
   /// ProcessHandle::ImageIdentity the file a program runs).
   virtual FileIdentity Identity() const = 0;
+  /// The stamp of the file that was opened, read through the handle as it was opened
+  /// (on Windows the volume is the serial of the one mounted where the path lies: asking
+  /// it of each handle is slow under Wine); none where the handle gives none (only
+  /// handles of Files::OpenToDescribe give one).
+  virtual std::optional<FileStamp> Stamp() { return std::nullopt; }
+  /// The version resource of the file that was opened, as Files::ReadVersionResource
+  /// reads one: our PE reader through this handle, and on Windows (for a handle of
+  /// Files::OpenToDescribe) the system's version API by the name the handle holds, which
+  /// then cannot lead to another file. Fails (75) for a file without one.
+  virtual base::Expected<std::unique_ptr<VersionResource>> ReadVersionResource();
 };
 
 /// An open folder. Every name given to it is one entry of this folder: a name that
@@ -318,6 +329,15 @@ class Files {
   /// it changed without reading it; none when nothing is there, and on platforms that
   /// give no stamps (all but Linux), where a caller compares the content instead.
   virtual std::optional<FileStamp> Stamp(std::string_view) { return std::nullopt; }
+
+  /// The regular file at `path` opened for reading, to describe it through the handle:
+  /// its stamp, version resource and bytes all come from the one file opened. A link at
+  /// the last name is not followed: a link, folder, device or pipe there is refused (75),
+  /// a missing file is 53. Windows shares the file for reading only while the handle
+  /// lives, so that no one can write, rename or delete it meanwhile and the version API,
+  /// which reads by name, reads this very file. Cheaper than OpenFileAt, which opens the
+  /// folder first, where the system has a call for it (Linux, Windows).
+  virtual base::Expected<std::unique_ptr<FileHandle>> OpenToDescribe(std::string_view path);
 
   /// The short (8.3) form of an existing path: on Windows GetShortPathName's answer
   /// at whatever length it has; elsewhere, where names have no short form, the path

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,6 +63,17 @@ struct ThreadEntry {
   uint32_t id = 0;
   uint32_t ownerId = 0;
   friend bool operator==(const ThreadEntry&, const ThreadEntry&) = default;
+};
+
+/// What the process manager's list shows of an open process, read together.
+struct ProcessListFacts {
+  /// As ProcessHandle::MainImagePath gives it.
+  std::string imagePath;
+  /// priority:: values; none when the class cannot be read.
+  std::optional<uint32_t> priorityClass;
+  /// The working set in bytes; none when it cannot be read, the handle having no
+  /// ReadMemory access included.
+  std::optional<uint64_t> workingSet;
 };
 
 /// What an open process may be used for; combine with |.
@@ -123,6 +135,18 @@ class ProcessHandle {
   /// The priority class (priority:: values). Needs Query access. On Linux the nice
   /// value and the scheduling policy mapped as ProcessEntry's base priority is.
   virtual base::Expected<uint32_t> PriorityClass() = 0;
+  /// MainImagePath, PriorityClass and WorkingSetSize at once, for a list that shows all
+  /// three of many processes: fails as MainImagePath does, and the other two are none
+  /// when they cannot be read. Linux reads each status file once and looks once
+  /// whether the process has ended; Windows asks that once too.
+  virtual base::Expected<ProcessListFacts> ListFacts() {
+    auto path = MainImagePath();
+    if (!path) return path.error();
+    ProcessListFacts facts{std::move(*path), {}, {}};
+    if (auto priorityClass = PriorityClass()) facts.priorityClass = *priorityClass;
+    if (auto workingSet = WorkingSetSize()) facts.workingSet = *workingSet;
+    return facts;
+  }
 };
 
 /// Failures are base::Error values: 53 for a process that does not exist (or has

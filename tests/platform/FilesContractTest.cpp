@@ -472,6 +472,39 @@ TEST_P(FilesContract, JoinPathPutsExactlyOneSeparatorBetween) {
   EXPECT_EQ(JoinPath(files(), "", "Log"), "Log");
 }
 
+TEST_P(FilesContract, AFileOpenedToDescribeItGivesTheStampOfWhatItReads) {
+  Put(At("app.exe"), "first content");
+  auto first = files().OpenToDescribe(At("app.exe"));
+  ASSERT_TRUE(first.ok()) << first.error().number;
+  const auto stamp = (*first)->Stamp();
+  ASSERT_TRUE(stamp.has_value());
+  EXPECT_EQ(stamp->size, 13u);
+  EXPECT_EQ(stamp->identity, (*first)->Identity());
+  std::vector<uint8_t> buffer(64);
+  auto read = (*first)->ReadAt(0, buffer);
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*read)), "first content");
+  // A file without a version resource says so.
+  EXPECT_EQ(ErrorOf((*first)->ReadVersionResource()), errc::PathFileAccessError);
+  first->reset();
+
+  // Another file under the same name, even of the same size, has another stamp.
+  Put(At("app.exe"), "other content");
+  auto second = files().OpenToDescribe(At("app.exe"));
+  ASSERT_TRUE(second.ok()) << second.error().number;
+  ASSERT_TRUE((*second)->Stamp().has_value());
+  EXPECT_EQ((*second)->Stamp()->size, 13u);
+  EXPECT_NE((*second)->Stamp(), stamp);
+
+  MakeFolder(At("folder"));
+  EXPECT_EQ(ErrorOf(files().OpenToDescribe(At("folder"))), errc::PathFileAccessError);
+  EXPECT_EQ(ErrorOf(files().OpenToDescribe(At("missing.exe"))), errc::FileNotFound);
+  EXPECT_EQ(ErrorOf(files().OpenToDescribe("")), errc::BadFileNameOrNumber);
+  // A link at the name is not followed, whatever it leads to.
+  if (!target_->MakeFileLink(At("link.exe"), At("app.exe"))) GTEST_SKIP() << "cannot make a link here";
+  EXPECT_EQ(ErrorOf(files().OpenToDescribe(At("link.exe"))), errc::PathFileAccessError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Platforms, FilesContract, ::testing::ValuesIn(AllTargets()), NameOf);
 
 }  // namespace

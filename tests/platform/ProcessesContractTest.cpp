@@ -187,8 +187,11 @@ TEST_P(ProcessesContractTest, TerminateEndsTheProgramAndItLeavesTheWalk) {
 TEST_P(ProcessesContractTest, AProcessThatIsGoneIsFileNotFound) {
   const uint32_t id = target_->StartWaiting("kx-gone.exe");
   ASSERT_NE(id, 0u);
+  auto held = processes().OpenProcess(id, ProcessAccess::Query | ProcessAccess::ReadMemory);
+  ASSERT_TRUE(held.ok());
   ASSERT_TRUE(processes().Terminate(id, 0).ok());
   ASSERT_TRUE(target_->WaitEnded(id, 10000));
+  EXPECT_EQ(ErrorOf((*held)->ListFacts()), base::errc::FileNotFound);
   EXPECT_EQ(ErrorOf(processes().Terminate(id, 0)), base::errc::FileNotFound);
   EXPECT_EQ(ErrorOf(processes().MainExecutablePath(id)), base::errc::FileNotFound);
   // Id 0 never names a process that can be ended (on Linux it would be our own group).
@@ -318,6 +321,18 @@ TEST_P(ProcessesContractTest, AStartedProgramHasAWorkingSetOurPriorityClassAndOu
   auto queryOnly = processes().OpenProcess(id, ProcessAccess::Query);
   ASSERT_TRUE(queryOnly.ok());
   EXPECT_EQ(ErrorOf((*queryOnly)->WorkingSetSize()), base::errc::PermissionDenied);
+
+  // The list's facts at once are the same facts.
+  auto listed = (*process)->ListFacts();
+  ASSERT_TRUE(listed.ok()) << listed.error().text;
+  EXPECT_EQ(listed->imagePath, *(*process)->MainImagePath());
+  EXPECT_EQ(listed->priorityClass, std::optional<uint32_t>(*priorityClass));
+  ASSERT_TRUE(listed->workingSet.has_value());
+  EXPECT_GT(*listed->workingSet, 0u);
+  auto listedQueryOnly = (*queryOnly)->ListFacts();
+  ASSERT_TRUE(listedQueryOnly.ok());
+  EXPECT_EQ(listedQueryOnly->priorityClass, listed->priorityClass);
+  EXPECT_EQ(listedQueryOnly->workingSet, std::nullopt);
 
   auto owners = processes().ProcessOwners();
   ASSERT_TRUE(owners.ok()) << owners.error().text;

@@ -84,6 +84,16 @@ TEST_F(ProcessRowsTest, OwnersKeepTheFirstAndUnnamedAccountsGiveABackslash) {
   EXPECT_TRUE(CollectProcessOwners(platform.processes()).empty());
 }
 
+TEST_F(ProcessRowsTest, EachAccountIsNamedOncePerList) {
+  for (int i = 0; i < 5; ++i) StartSample("C:\\Tools\\VersionSample.exe", Owned(i % 2 == 0 ? kUserSid : kSystemSid));
+  StartSample("C:\\Tools\\VersionSample.exe", Owned("S-1-5-21-9-9"));
+  processes().accountLookups = 0;
+  const auto rows = ListProcessRows(platform);
+  EXPECT_EQ(rows.size(), 7u);
+  // The user, the system and the account without a name.
+  EXPECT_EQ(processes().accountLookups, 3);
+}
+
 TEST_F(ProcessRowsTest, ARowHoldsTheTwelveTextsOfItsProcess) {
   platform::fake::FakeProcesses::Options options = Owned(kUserSid);
   options.threadCount = 3;

@@ -3,6 +3,7 @@
 #include "platform/fake/FakeFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -17,8 +18,22 @@ using base::Error;
 using base::Expected;
 namespace errc = base::errc;
 
+namespace {
+
+// Every entry ever made has its own number: a stamp never names a later file, even one
+// that takes the memory of a removed one.
+uint64_t NextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+
+}  // namespace
+
 struct FakeFiles::Node : std::enable_shared_from_this<FakeFiles::Node> {
   enum class Kind { File, Folder, Link };
+  uint64_t serial = NextSerial();
+  /// Appends to the content in place, which a stamp's times stand for.
+  uint64_t writes = 0;
   Kind kind = Kind::File;
   std::string name;
   uint32_t attributes = 0;  ///< only ReadOnly, Hidden, System and Archive are kept
@@ -183,7 +198,7 @@ std::shared_ptr<Node> Detach(Node& folder, const std::string& key) {
 
 class FakeFileHandle final : public FileHandle {
  public:
-  explicit FakeFileHandle(std::shared_ptr<Node> node) : node_(std::move(node)) {}
+  FakeFileHandle(FakeFiles& files, std::shared_ptr<Node> node) : files_(files), node_(std::move(node)) {}
   Expected<size_t> ReadAt(uint64_t offset, std::span<uint8_t> buffer) override {
     const auto& data = node_->data;
     if (offset >= data.size()) return size_t{0};
@@ -193,13 +208,21 @@ class FakeFileHandle final : public FileHandle {
   }
   Expected<uint64_t> Size() override { return static_cast<uint64_t>(node_->data.size()); }
   bool OwnedByUsOrAdministrators() override { return !node_->otherOwner; }
-  // The handle keeps its entry alive, so no other entry can have its address meanwhile.
-  FileIdentity Identity() const override {
-    return {0, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node_.get()))};
+  // The entry's own number, which no later entry is given.
+  FileIdentity Identity() const override { return {0, node_->serial}; }
+  // The times are the count of writes in place: no clock, and never recent.
+  std::optional<FileStamp> Stamp() override {
+    const auto writes = static_cast<int64_t>(node_->writes);
+    return FileStamp{Identity(), static_cast<uint64_t>(node_->data.size()), writes, writes};
+  }
+  Expected<std::unique_ptr<VersionResource>> ReadVersionResource() override {
+    ++files_.versionReads;
+    return FileHandle::ReadVersionResource();
   }
   const Node* node() const { return node_.get(); }
 
  private:
+  FakeFiles& files_;
   std::shared_ptr<Node> node_;
 };
 
@@ -244,7 +267,7 @@ class FakeFolderHandle final : public FolderHandle {
     if (!child) return child.error();
     if (!(*child)->IsFile()) return Runtime(errc::PathFileAccessError);
     if ((*child)->locked) return Runtime(errc::PermissionDenied);
-    return std::unique_ptr<FileHandle>(std::make_unique<FakeFileHandle>(*child));
+    return std::unique_ptr<FileHandle>(std::make_unique<FakeFileHandle>(files_, *child));
   }
 
   Expected<size_t> ReadAt(std::string_view name, uint64_t offset, std::span<uint8_t> buffer) override {
@@ -253,7 +276,7 @@ class FakeFolderHandle final : public FolderHandle {
     if ((*child)->IsLink()) return files_.ReadAt((*child)->target, offset, buffer);
     if (!(*child)->IsFile()) return Runtime(errc::PathFileAccessError);
     if ((*child)->locked) return Runtime(errc::PermissionDenied);
-    return FakeFileHandle(*child).ReadAt(offset, buffer);
+    return FakeFileHandle(files_, *child).ReadAt(offset, buffer);
   }
 
   std::optional<uint64_t> FileSize(std::string_view name) override {
@@ -297,7 +320,7 @@ class FakeFolderHandle final : public FolderHandle {
     if (auto space = files_.CheckRoom(drive_, content.size()); !space) return space.error();
     auto file = NewFile(std::string(name), std::vector<uint8_t>(content.begin(), content.end()));
     Attach(*node_, FoldName(name), file);
-    return std::unique_ptr<FileHandle>(std::make_unique<FakeFileHandle>(std::move(file)));
+    return std::unique_ptr<FileHandle>(std::make_unique<FakeFileHandle>(files_, std::move(file)));
   }
 
   Expected<void> RenameFile(std::string_view from, std::string_view to, FileHandle& file) override {
@@ -477,6 +500,7 @@ Expected<void> FakeFiles::Append(std::string_view path, std::span<const uint8_t>
     node = Attach(*found->parent, found->key, NewFile(found->name, {}));
   }
   node->data.insert(node->data.end(), content.begin(), content.end());
+  ++node->writes;
   return {};
 }
 
@@ -573,6 +597,11 @@ Expected<void> FakeFiles::CreateFolder(std::string_view path) {
   }
   Attach(*found->parent, found->key, NewFolder(found->name));
   return {};
+}
+
+Expected<std::unique_ptr<VersionResource>> FakeFiles::ReadVersionResource(std::string_view path) {
+  ++versionReads;
+  return platform::Files::ReadVersionResource(path);
 }
 
 std::vector<std::string> FakeFiles::DriveRoots() {

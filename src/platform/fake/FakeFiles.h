@@ -66,6 +66,8 @@ class FakeFiles final : public platform::Files {
   std::string EntryNameKey(std::string_view name) const override;
   /// Each drive's root (drive letter, colon, backslash) in letter order, or the list SetDriveRoots gave.
   std::vector<std::string> DriveRoots() override;
+  /// Our PE reader, counted in versionReads.
+  base::Expected<std::unique_ptr<VersionResource>> ReadVersionResource(std::string_view path) override;
 
   // --- Scripting -------------------------------------------------------------------
 
@@ -112,6 +114,10 @@ class FakeFiles final : public platform::Files {
   /// The shell's "hide extensions" setting for DisplayTitle (off at first): on, a
   /// title loses its last ".extension" (a name that starts with its only dot keeps it).
   void SetHideExtensions(bool hide) { hideExtensions_ = hide; }
+
+  /// How many version resources were read, by path or through a handle (a handle's
+  /// stamp: the entry's own number, its size, and its count of appends as both times).
+  int versionReads = 0;
 
   struct Node;
 

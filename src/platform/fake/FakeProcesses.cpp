@@ -237,6 +237,7 @@ base::Expected<std::vector<ProcessOwner>> FakeProcesses::ProcessOwners() {
 }
 
 base::Expected<AccountName> FakeProcesses::LookupAccount(std::string_view securityId) {
+  ++accountLookups;
   const auto found = accounts_.find(std::string(securityId));
   if (found == accounts_.end()) return Error::Runtime(errc::FileNotFound);
   return found->second;

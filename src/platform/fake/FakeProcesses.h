@@ -116,6 +116,8 @@ class FakeProcesses final : public platform::Processes {
   int idListings = 0;
   int opens = 0;
   int snapshots = 0;
+  /// How many times LookupAccount was called.
+  int accountLookups = 0;
 
  private:
   struct Thread {

@@ -40,6 +40,8 @@ class Files final : public platform::Files {
   std::vector<std::string> DriveRoots() override;
   /// stat(2): device and inode, size, mtime and ctime.
   std::optional<FileStamp> Stamp(std::string_view path) override;
+  /// open(2) with O_NOFOLLOW; the stamp is the descriptor's status at that moment.
+  base::Expected<std::unique_ptr<FileHandle>> OpenToDescribe(std::string_view path) override;
 };
 
 /// A file handle that owns `fd`, an open regular file (for example one the kernel

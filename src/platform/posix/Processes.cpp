@@ -132,8 +132,37 @@ struct StatFields {
   unsigned long long startTicks = 0;
 };
 
+// /proc/<id>/stat and statm are one record each, which the kernel writes whole into a
+// read that has room for it: a read that leaves room over has the whole file, and no
+// second read is needed to see its end (a list of hundreds of processes reads hundreds).
+std::optional<std::string> ReadRecord(uint32_t id, const char* leaf) {
+  Descriptor file(::open(ProcPath(id, leaf).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return std::nullopt;
+  char buffer[1024];
+  ssize_t n = 0;
+  do {
+    n = ::read(file.get(), buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return std::nullopt;
+  if (static_cast<size_t>(n) < sizeof buffer) return std::string(buffer, static_cast<size_t>(n));
+  // A record that fills the buffer (none does: the name holds at most 64 bytes) is read
+  // on to its end.
+  return ReadSmallFile(ProcPath(id, leaf));
+}
+
+// The bytes resident, from /proc/<id>/statm ("size resident shared ..."), whose counts
+// are exact where stat's rss is the kernel's quick, approximate sum.
+std::optional<uint64_t> ResidentBytes(uint32_t id) {
+  const auto statm = ReadRecord(id, "statm");
+  unsigned long long size = 0;
+  unsigned long long resident = 0;
+  if (!statm || std::sscanf(statm->c_str(), "%llu %llu", &size, &resident) != 2) return std::nullopt;
+  static const long pageSize = ::sysconf(_SC_PAGESIZE);
+  return static_cast<uint64_t>(resident) * static_cast<uint64_t>(pageSize);
+}
+
 std::optional<StatFields> ReadStat(uint32_t id) {
-  const auto content = ReadSmallFile(ProcPath(id, "stat"));
+  const auto content = ReadRecord(id, "stat");
   if (!content) return std::nullopt;
   // The short name sits in parentheses and may itself hold blanks and parentheses.
   const size_t open = content->find('(');
@@ -399,6 +428,20 @@ class PosixProcessHandle final : public ProcessHandle {
     const auto stat = ReadStat(id_);
     if (!StillTheSame() || !stat) return Error::Runtime(errc::FileNotFound);
     return PriorityClassOf(stat->priority, stat->nice);
+  }
+
+  // The path and one read of each status file, then one look whether the process ended.
+  Expected<ProcessListFacts> ListFacts() override {
+    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
+    auto path = ReadExeLink(id_);
+    // A kernel thread has no executable, and is not listed.
+    const auto stat = path ? ReadStat(id_) : std::nullopt;
+    const auto resident = path && HasAccess(access_, ProcessAccess::ReadMemory) ? ResidentBytes(id_) : std::nullopt;
+    if (!StillTheSame()) return Error::Runtime(errc::FileNotFound);
+    if (!path) return path.error();
+    ProcessListFacts facts{std::move(*path), {}, resident};
+    if (stat) facts.priorityClass = PriorityClassOf(stat->priority, stat->nice);
+    return facts;
   }
 
   // True while the opened process has not ended: then its id still names it.

@@ -42,6 +42,10 @@ class Files final : public platform::Files {
   std::vector<std::string> DriveRoots() override;
   /// GetFileVersionInfoW and VerQueryValueW.
   base::Expected<std::unique_ptr<VersionResource>> ReadVersionResource(std::string_view path) override;
+  /// CreateFileW sharing reading only, a reparse point opened itself (and refused); the
+  /// stamp: the serial of the volume mounted where the path lies, the file's index, size
+  /// and times through the handle.
+  base::Expected<std::unique_ptr<FileHandle>> OpenToDescribe(std::string_view path) override;
   /// GetShortPathNameW.
   base::Expected<std::string> ShortPath(std::string_view path) override;
 };

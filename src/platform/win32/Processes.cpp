@@ -1,11 +1,13 @@
-// Processes through Toolhelp, EnumProcesses, the module functions,
-// QueryFullProcessImageNameW, TerminateProcess and the thread functions.
+// Processes through the system's process list, Toolhelp's thread walk, EnumProcesses,
+// the module functions, QueryFullProcessImageNameW, TerminateProcess and the thread
+// functions.
 #include "platform/win32/Processes.h"
 
 #include <algorithm>
 
 #include "base/win32/OwnedHandle.h"
 #include "platform/win32/Files.h"
+#include "platform/win32/SystemProcesses.h"
 #include "platform/win32/WidePath.h"
 
 #include <windows.h>
@@ -219,6 +221,24 @@ class Win32ProcessHandle final : public ProcessHandle {
     return static_cast<uint32_t>(priorityClass);
   }
 
+  // Whether the process has ended is asked once, with the path.
+  Expected<ProcessListFacts> ListFacts() override {
+    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
+    auto path = ImagePathOf(process_.Get());
+    if (!path) return path.error();
+    ProcessListFacts facts{std::move(*path), {}, {}};
+    if (const DWORD priorityClass = GetPriorityClass(process_.Get()); priorityClass != 0) {
+      facts.priorityClass = static_cast<uint32_t>(priorityClass);
+    }
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (HasAccess(access_, ProcessAccess::ReadMemory) &&
+        GetProcessMemoryInfo(process_.Get(), &counters, sizeof counters)) {
+      facts.workingSet = static_cast<uint64_t>(counters.WorkingSetSize);
+    }
+    return facts;
+  }
+
  private:
   uint32_t id_;
   OwnedHandle process_;
@@ -280,21 +300,7 @@ Expected<uint32_t> Processes::SuspendThread(uint32_t threadId) { return ChangeSu
 
 Expected<uint32_t> Processes::ResumeThread(uint32_t threadId) { return ChangeSuspension(threadId, false); }
 
-Expected<std::vector<ProcessEntry>> Processes::Snapshot() {
-  OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return Error::Runtime(errc::PathFileAccessError);
-  std::vector<ProcessEntry> entries;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
-    // szExeFile is NUL-terminated within its 260 characters.
-    const std::wstring_view name(entry.szExeFile, wcsnlen(entry.szExeFile, MAX_PATH));
-    entries.push_back(ProcessEntry{entry.th32ProcessID, entry.th32ParentProcessID, entry.cntThreads,
-                                   static_cast<int32_t>(entry.pcPriClassBase), FromWide(name)});
-    entry.dwSize = sizeof entry;
-  }
-  return entries;
-}
+Expected<std::vector<ProcessEntry>> Processes::Snapshot() { return SystemProcessEntries(); }
 
 Expected<std::string> Processes::MainExecutablePath(uint32_t id) {
   if (id == 0) return Error::Runtime(errc::FileNotFound);

@@ -1,11 +1,12 @@
-// Processes through Toolhelp and the process functions (W forms).
+// Processes through the system's process list, Toolhelp and the process functions (W forms).
 #pragma once
 
 #include "platform/Processes.h"
 
 namespace platform::win32 {
 
-/// The walk is a Toolhelp process snapshot; the executable path comes from
+/// The walk is the system's process list (SystemProcessEntries, what a Toolhelp process
+/// snapshot holds, in one call); the executable path comes from
 /// QueryFullProcessImageNameW, which needs only limited query access, so it works for
 /// most processes of other users and of the other bitness. Ids come from
 /// EnumProcesses with a buffer that doubles while it comes back full; modules from

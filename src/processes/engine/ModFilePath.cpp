@@ -42,18 +42,14 @@ std::string TranslationCode(uint32_t pair) {
   return code;
 }
 
-VersionInfo GetFileVersionFields(platform::Files& files, std::string_view path) {
+VersionInfo VersionFieldsFrom(const platform::VersionResource* resource) {
   VersionInfo info;
-  if (path.empty() || !files.Exists(path)) {
-    info.fields.fill("The file \"" + GetShortPath(files, path) + "\" N/A");
-    return info;
-  }
-  if (auto resource = files.ReadVersionResource(path)) {
-    const auto translations = (*resource)->Translations();
+  if (resource != nullptr) {
+    const auto translations = resource->Translations();
     if (!translations.empty()) {
       info.translation = TranslationCode(translations.front());
       for (size_t i = 0; i < kVersionKeys.size(); ++i) {
-        if (auto value = (*resource)->StringValue(info.translation, kVersionKeys[i])) {
+        if (auto value = resource->StringValue(info.translation, kVersionKeys[i])) {
           info.fields[i] = FirstCharacters(std::move(*value), kMaxVersionValue);
         }
       }
@@ -63,6 +59,16 @@ VersionInfo GetFileVersionFields(platform::Files& files, std::string_view path) 
     if (IsBlank(field)) field = std::string(kNotAvailable);
   }
   return info;
+}
+
+VersionInfo GetFileVersionFields(platform::Files& files, std::string_view path) {
+  if (path.empty() || !files.Exists(path)) {
+    VersionInfo info;
+    info.fields.fill("The file \"" + GetShortPath(files, path) + "\" N/A");
+    return info;
+  }
+  auto resource = files.ReadVersionResource(path);
+  return VersionFieldsFrom(resource ? resource->get() : nullptr);
 }
 
 std::string GetShortPath(platform::Files& files, std::string_view path) {

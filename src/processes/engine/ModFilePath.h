@@ -43,6 +43,9 @@ std::string TranslationCode(uint32_t pair);
 /// translation, up to its first NUL and at most 255 characters, or "N/A" when the
 /// file has no version resource, the key is absent, or the value is empty or blanks.
 VersionInfo GetFileVersionFields(platform::Files& files, std::string_view path);
+/// The fields of an existing file's version resource as GetFileVersionFields gives
+/// them; every field "N/A" for none (a file without one, or that could not be read).
+VersionInfo VersionFieldsFrom(const platform::VersionResource* resource);
 
 /// The short (8.3) form of the path; empty when the system cannot form it.
 std::string GetShortPath(platform::Files& files, std::string_view path);

@@ -2,7 +2,6 @@
 #include "processes/engine/ModPowerRemoval.h"
 
 #include "base/Text.h"
-#include "signatures/engine/Fingerprint.h"
 
 namespace processes {
 namespace {
@@ -107,12 +106,13 @@ std::string MemoryCell(std::string_view workingSetText) {
 }
 
 bool BuildProcessRows(platform::Platform& platform, const std::function<bool()>& keepGoing,
-                      const std::function<void(ProcessRow)>& onRow) {
+                      const std::function<void(ProcessRow)>& onRow, ImageFactsCache& images) {
   platform::Processes& processes = platform.processes();
   platform::Files& files = platform.files();
   const std::map<uint32_t, std::string> owners = CollectProcessOwners(processes);
   auto snapshot = processes.Snapshot();
   if (!snapshot) return false;
+  images.StartList();
   const std::string windowsFolder = platform.shell().WindowsFolder();
   for (const platform::ProcessEntry& entry : *snapshot) {
     if (keepGoing && !keepGoing()) return false;
@@ -122,9 +122,9 @@ bool BuildProcessRows(platform::Platform& platform, const std::function<bool()>&
     const bool countersReadable = process.ok();
     if (!process) process = processes.OpenProcess(entry.id, platform::ProcessAccess::Query);
     if (!process) continue;
-    auto image = (*process)->MainImagePath();
-    if (!image) continue;
-    std::string path = NormalizeProcessPath(*image, windowsFolder);
+    auto facts = (*process)->ListFacts();
+    if (!facts) continue;
+    std::string path = NormalizeProcessPath(facts->imagePath, windowsFolder);
     if (path.empty()) continue;
 
     ProcessRow row;
@@ -133,26 +133,43 @@ bool BuildProcessRows(platform::Platform& platform, const std::function<bool()>&
     cells[kColName] = base::text::AsciiLower(entry.exeName);
     cells[kColPath] = path;
     if (const auto owner = owners.find(entry.id); owner != owners.end()) cells[kColUser] = owner->second;
-    cells[kColDescription] = GetFileVersionFields(files, path).Field("FileDescription");
-    cells[kColSize] = FileSizeCell(files.FileSize(path));
+    ImageFacts image = images.Describe(files, path);
+    cells[kColDescription] = std::move(image.description);
+    cells[kColSize] = std::move(image.sizeCell);
     cells[kColId] = std::to_string(entry.id);
     cells[kColBasePriority] = std::to_string(entry.basePriority);
     cells[kColThreads] = std::to_string(entry.threadCount);
     cells[kColAttributes] = GetAttributeLetters(files, path);
-    auto priorityClass = (*process)->PriorityClass();
-    cells[kColPriority] = PriorityClassName(priorityClass ? std::optional<uint32_t>(*priorityClass) : std::nullopt);
-    cells[kColFingerprint] = signatures::GetFileFingerprint(files, path);
-    cells[kColMemory] = MemoryCell(countersReadable ? WorkingSetTextOf(**process) : std::string(kNotAvailable));
+    cells[kColPriority] = PriorityClassName(facts->priorityClass);
+    cells[kColFingerprint] = std::move(image.fingerprint);
+    // Counters that cannot be read count as 0 bytes; a process that cannot be opened
+    // for them shows none.
+    const std::string workingSet = !countersReadable   ? std::string(kNotAvailable)
+                                   : facts->workingSet ? std::to_string(*facts->workingSet)
+                                                       : std::string("0");
+    cells[kColMemory] = MemoryCell(workingSet);
     row.path = std::move(path);
     onRow(std::move(row));
   }
   return true;
 }
 
-std::vector<ProcessRow> ListProcessRows(platform::Platform& platform) {
+bool BuildProcessRows(platform::Platform& platform, const std::function<bool()>& keepGoing,
+                      const std::function<void(ProcessRow)>& onRow) {
+  ImageFactsCache images;
+  return BuildProcessRows(platform, keepGoing, onRow, images);
+}
+
+std::vector<ProcessRow> ListProcessRows(platform::Platform& platform, ImageFactsCache& images) {
   std::vector<ProcessRow> rows;
-  (void)BuildProcessRows(platform, {}, [&rows](ProcessRow row) { rows.push_back(std::move(row)); });
+  (void)BuildProcessRows(
+      platform, {}, [&rows](ProcessRow row) { rows.push_back(std::move(row)); }, images);
   return rows;
+}
+
+std::vector<ProcessRow> ListProcessRows(platform::Platform& platform) {
+  ImageFactsCache images;
+  return ListProcessRows(platform, images);
 }
 
 }  // namespace processes

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "processes/engine/ImageFacts.h"
 #include "processes/engine/ModFilePath.h"
 
 namespace processes {
@@ -96,11 +97,17 @@ std::string MemoryCell(std::string_view workingSetText);
 /// Builds the rows of the running programs in the order of the process walk. For
 /// each record `keepGoing` runs first (it lets pending events run); when it says
 /// false the build stops. A process whose executable's path cannot be read is not
-/// listed. Each row is handed to `onRow` as soon as it is made. False when the walk
-/// could not be taken or was stopped.
+/// listed. Each row is handed to `onRow` as soon as it is made. The facts of each
+/// executable's content are read once for all the processes that run it, and kept in
+/// `images` for the next list (see ImageFactsCache). False when the walk could not be
+/// taken or was stopped.
+bool BuildProcessRows(platform::Platform& platform, const std::function<bool()>& keepGoing,
+                      const std::function<void(ProcessRow)>& onRow, ImageFactsCache& images);
+/// The same, the facts kept for this list only.
 bool BuildProcessRows(platform::Platform& platform, const std::function<bool()>& keepGoing,
                       const std::function<void(ProcessRow)>& onRow);
 /// Every row at once.
+std::vector<ProcessRow> ListProcessRows(platform::Platform& platform, ImageFactsCache& images);
 std::vector<ProcessRow> ListProcessRows(platform::Platform& platform);
 
 }  // namespace processes

@@ -103,7 +103,7 @@ void PowerRemoval::BuildProcessList() {
         GetRuntime().DoEvents();
         return build == builds_ && IsLoaded() && !GetRuntime().EndRequested();
       },
-      [this](ProcessRow row) { AddRow(std::move(row)); });
+      [this](ProcessRow row) { AddRow(std::move(row)); }, images_);
   // A newer build finishes the list.
   if (build != builds_) return;
   lstView.EndRefill();

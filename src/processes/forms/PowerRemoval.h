@@ -73,6 +73,8 @@ class PowerRemoval final : public ui::Form {
   void AddRow(ProcessRow row);
   platform::Platform& platform_;
   uint64_t builds_ = 0;
+  /// The executables' facts, kept from one build of the list to the next.
+  ImageFactsCache images_;
   /// The key of the row whose file Frame7 shows; empty when it shows none.
   std::string detailsKey_;
 };

@@ -95,6 +95,39 @@ std::optional<std::string> WatchedName(Processes& processes, pid_t id) {
 }
 
 /// A copy of sleep(1) called `name` in a folder of the test's own.
+// The list's working set is the exact count that WorkingSetSize and the system's own
+// status give (statm's resident pages); /proc/<id>/stat's rss is a quick sum that lags
+// behind for a process that has not run much.
+TEST(PosixProcessesTest, TheListsWorkingSetIsTheExactResidentCount) {
+  auto platform = CreateNativePlatform();
+  Processes& processes = platform->processes();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(child, 0);
+  for (int i = 0; i < 5000; ++i) {
+    auto exe = processes.MainExecutablePath(static_cast<uint32_t>(child));
+    if (exe && exe->ends_with("/sleep") && StateOf(child) == 'S') break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Stopped, it touches no memory between the reads.
+  int status = 0;
+  ASSERT_EQ(::kill(child, SIGSTOP), 0);
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  auto process = processes.OpenProcess(static_cast<uint32_t>(child), ProcessAccess::Query | ProcessAccess::ReadMemory);
+  ASSERT_TRUE(process.ok());
+  auto facts = (*process)->ListFacts();
+  auto workingSet = (*process)->WorkingSetSize();
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_TRUE(facts.ok());
+  ASSERT_TRUE(workingSet.ok());
+  EXPECT_EQ(facts->workingSet, std::optional<uint64_t>(*workingSet));
+  EXPECT_TRUE(facts->imagePath.ends_with("/sleep")) << facts->imagePath;
+}
+
 class SleepCopy {
  public:
   explicit SleepCopy(const std::string& name)
