@@ -135,8 +135,9 @@ TEST_F(ProcessWatchTest, AThreatStartedInTheSameTickAsAnotherProgramIsStopped) {
   EXPECT_EQ(host.handled.size(), 1u);
 }
 
-// A burst of new programs costs one module list: each process's modules are read once,
-// not once for every new process, and a later pass reads only the processes it adds.
+// A burst of new programs costs one module list, and reading modules never holds up
+// the checks: each process's modules are read once, by a tick that examines nothing,
+// not once for every new process; later ticks read only the processes they add.
 TEST_F(ProcessWatchTest, ABurstOfNewProgramsReadsEachProcesssModulesOnce) {
   Started();
   constexpr int kBurst = 10;
@@ -145,25 +146,33 @@ TEST_F(ProcessWatchTest, ABurstOfNewProgramsReadsEachProcesssModulesOnce) {
     AddProgram(path, 100 + i);
     processes().SetModules(processes().Start(path), {"C:\\Windows\\System32\\kernel32.dll"});
   }
+  const int running = static_cast<int>(processes().RunningCount());
   processes().moduleReads = 0;
   watch.WatchProcesses();
   EXPECT_EQ(host.lookedAt, kBurst);
-  EXPECT_EQ(processes().moduleReads, static_cast<int>(processes().RunningCount()));
+  EXPECT_EQ(processes().moduleReads, 0);
   EXPECT_EQ(host.moduleListings, 1);
-  // The list still holds every process's file, and each module once.
+  watch.WatchProcesses();
+  EXPECT_EQ(processes().moduleReads, running);
+  EXPECT_EQ(host.moduleListings, 2);
+  // The list holds every process's file, and each module once.
   const auto lines = watch.ModuleList();
   EXPECT_EQ(lines, host.moduleLines);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "C:\\Windows\\explorer.exe"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "C:\\Apps\\burst9.exe"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "    C:\\Windows\\System32\\kernel32.dll"), 1);
   EXPECT_TRUE(watch.IsModuleListed("C:\\Windows\\System32\\kernel32.dll"));
+  // Nothing new: nothing read, the list stands.
+  watch.WatchProcesses();
+  EXPECT_EQ(processes().moduleReads, running);
+  EXPECT_EQ(host.moduleListings, 2);
 
   AddProgram("C:\\Apps\\late.exe", 99);
   processes().Start("C:\\Apps\\late.exe");
   processes().moduleReads = 0;
   watch.WatchProcesses();
+  watch.WatchProcesses();
   EXPECT_EQ(processes().moduleReads, 1);
-  EXPECT_EQ(host.moduleListings, 2);
   EXPECT_EQ(std::count(host.moduleLines.begin(), host.moduleLines.end(), "C:\\Apps\\late.exe"), 1);
 }
 

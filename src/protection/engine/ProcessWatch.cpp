@@ -173,7 +173,9 @@ bool ProcessWatch::ExamineAll(const std::vector<WatchEntry>& fresh, Pass pass,
   if (modules.stale) {
     (void)lines();
   } else if (!modules.built) {
-    (void)BuildModules(processesNow(), kModuleBudget, modules.list);
+    // The modules not read yet are read by passes that examine nothing: while programs
+    // keep starting, the examinations keep the tick.
+    (void)BuildModules(processesNow(), std::chrono::milliseconds(0), modules.list);
   }
   Publish(std::move(modules.list));
   return threat;

@@ -34,9 +34,9 @@ class ProcessWatch {
  public:
   /// Passes that examine a new process again while its file cannot be read.
   static constexpr int kUnreadRetries = 5;
-  /// The time a pass may spend reading the modules of processes for the list once its
-  /// checks are done (under Wine one process's modules take 10 to 35 ms, far more
-  /// while a burst of programs loads the machine).
+  /// The time a pass that examines nothing may spend reading modules for the list
+  /// (under Wine one process's modules take 10 to 35 ms, far more while a burst of
+  /// programs loads the machine).
   static constexpr std::chrono::milliseconds kModuleBudget{25};
   /// Lists of a process's modules tried before it is left off the module list.
   static constexpr int kModuleTries = 3;
@@ -61,10 +61,11 @@ class ProcessWatch {
   /// order, each resumed as its check ends; those left when the pass ends early are
   /// resumed then. The module list is built at most once in a pass (once more only
   /// when a threat was dealt with after it was built): for a check that needs it, with
-  /// every process's modules; otherwise at the end of the pass, from the modules read
-  /// so far and those of processes not read yet that kModuleBudget allows, the rest in
-  /// later passes; each process's modules are read once. A snapshot that fails changes
-  /// nothing.
+  /// every process's modules; otherwise at the end of a pass that examined processes,
+  /// from the modules read so far. Each process's modules are read once: the ones the
+  /// list still lacks are read by the passes that examine nothing, each within
+  /// kModuleBudget, so that while programs keep starting the checks keep the tick. A
+  /// snapshot that fails changes nothing.
   void WatchProcesses();
 
   /// Suspends the process where the system suspends threads (never on Linux: there it
@@ -170,8 +171,8 @@ class ProcessWatch {
     int tries = 0;
   };
   std::unordered_map<Identity, ModulesRead, IdentityHash> modulesRead_;
-  /// A list was asked for (a process was examined): from then on, each pass reads
-  /// within kModuleBudget what the list still lacks.
+  /// A list was asked for (a process was examined): from then on, each pass that
+  /// examines nothing reads within kModuleBudget what the list still lacks.
   bool listWanted_ = false;
   /// New processes whose file could not be read yet, and how often they were tried.
   std::unordered_map<Identity, int, IdentityHash> unreadTries_;
