@@ -94,7 +94,7 @@ int HoldAndReport(const char* file, double seconds) {
   return 0;
 }
 
-/// Starts `count` programs at once (links to this one, each of its own name) while the
+/// Starts `count` programs at once (copies of this one, each of its own name) while the
 /// watch ticks every 100 ms, and reports when each was examined and how long it was held.
 void Burst(platform::Platform& native, size_t count) {
   const auto folder = std::filesystem::temp_directory_path() / ("kx-watch-burst-" + std::to_string(getpid()));
@@ -109,7 +109,9 @@ void Burst(platform::Platform& native, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     host.burstNames.push_back("kx-burst" + std::to_string(i));
     programs.push_back((folder / host.burstNames.back()).string());
-    std::filesystem::create_hard_link(self, programs.back());
+    // Copies: a link would be the same file, and an exec of the file a process runs
+    // already is no new program to the watch's walk.
+    std::filesystem::copy_file(self, programs.back());
   }
   protection::ThreatResponse response(native, store, host);
   protection::ProcessWatch watch(native, host, response);

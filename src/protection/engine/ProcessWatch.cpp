@@ -65,6 +65,7 @@ size_t ProcessWatch::IdentityHash::operator()(const Identity& identity) const {
   size_t hash = std::hash<uint64_t>()(identity.started) ^ (std::hash<uint32_t>()(identity.id) << 1);
   hash ^= std::hash<uint64_t>()(identity.image.volume) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
   hash ^= std::hash<uint64_t>()(identity.image.index) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+  hash ^= std::hash<std::string>()(identity.name) + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
   return hash;
 }
 

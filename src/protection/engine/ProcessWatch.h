@@ -51,9 +51,9 @@ class ProcessWatch {
   /// One watch pass: the cheap process snapshot (WatchSnapshot; its first entry
   /// skipped); the first pass after Reset only records what runs; later ones, while
   /// protection is on, examine every process that was not in the pass before, told by
-  /// its id, when it started and the file it runs (where the walk knows them), so that
-  /// a program that took an ended one's id, or that an exec put under a known id, is
-  /// new; a second copy of a running program is new by its own id. A new process whose
+  /// its id, when it started, the file it runs (where the walk knows it) and its name,
+  /// so that a program that took an ended one's id, or that an exec put under a known
+  /// id, is new; a second copy of a running program is new by its own id. A new process whose
   /// file could not be read yet (a program still starting) is examined again at each of
   /// the next kUnreadRetries passes while nothing is found. Processes whose name
   /// contains "svchost.exe" are never examined. All of the pass's new processes are
@@ -103,11 +103,13 @@ class ProcessWatch {
  private:
   using Pass = uint64_t;
   /// A process across passes: a later process given the same id started at another
-  /// time, and one that an exec put under it runs another file.
+  /// time, and one that an exec put under it runs another file or the same one under
+  /// another name.
   struct Identity {
     uint32_t id = 0;
     uint64_t started = 0;
     platform::FileIdentity image;
+    std::string name;
     friend bool operator==(const Identity&, const Identity&) = default;
   };
   struct IdentityHash {
@@ -137,7 +139,9 @@ class ProcessWatch {
   };
   using LinesSource = std::function<const std::vector<std::string>&()>;
 
-  static Identity IdentityOf(const platform::ProcessEntry& entry) { return {entry.id, entry.started, entry.image}; }
+  static Identity IdentityOf(const platform::ProcessEntry& entry) {
+    return {entry.id, entry.started, entry.image, entry.exeName};
+  }
   Pass BeginPass() { return ++latestPass_; }
   bool Continuing(Pass pass) const { return pass == latestPass_ && host_.ProtectionOn(); }
   /// Suspends the new processes, checks each and resumes what it suspended; publishes
