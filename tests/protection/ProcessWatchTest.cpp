@@ -209,31 +209,23 @@ TEST_F(ProcessWatchTest, AProgramInTheWayOfAnEndedOneIsStillNew) {
   }
 }
 
-// A program caught while it starts, before its file can be read, is examined again at
-// the next ticks: a listed one is ended once it can be read; one that never can be is
-// given up after a few tries.
-TEST_F(ProcessWatchTest, AProgramCaughtWhileStartingIsExaminedAgainOnceItCanBeRead) {
+// A program caught while it starts, listed without a name and its file not readable
+// yet (as Wine lists one), is examined again once it has its name: a listed one is
+// ended then.
+TEST_F(ProcessWatchTest, AProgramCaughtWhileStartingIsExaminedAgainWithItsName) {
   ListThreat(kEvil, "Trojan.Kx.Test");
   AddProgram("C:\\Temp\\evil.exe", kEvil);
-  AddProgram("C:\\Apps\\slow.exe", 30);
   Started();
   const uint32_t evil = processes().Start("C:\\Temp\\evil.exe");
-  const uint32_t slow = processes().Start("C:\\Apps\\slow.exe");
   processes().SetStarting(evil, true);
-  processes().SetStarting(slow, true);
-  int slowHeld = 0;
-  for (int tick = 0; tick < ProcessWatch::kUnreadRetries + 3; ++tick) {
+  for (int tick = 0; tick < 4; ++tick) {
     if (tick == 2) processes().SetStarting(evil, false);
-    bool held = false;
-    host.onYield = [&] { held |= processes().IsSuspended(slow); };
     watch.WatchProcesses();
-    slowHeld += held ? 1 : 0;
     EXPECT_EQ(processes().IsRunning(evil), tick < 2) << tick;
+    EXPECT_FALSE(processes().IsSuspended(evil)) << tick;
   }
   ASSERT_EQ(host.handled.size(), 1u);
   EXPECT_EQ(host.handled[0].processId, evil);
-  EXPECT_EQ(slowHeld, 1 + ProcessWatch::kUnreadRetries);
-  EXPECT_TRUE(AllThreadsAt(slow, 0));
 }
 
 // Every new program of a tick is held from before the first is checked until its own

@@ -90,23 +90,19 @@ void ProcessWatch::WatchProcesses() {
     // Copies: the table is replaced if another pass runs while one is examined.
     std::vector<WatchEntry> fresh;
     for (const WatchEntry& entry : processTable_) {
-      const Identity identity = IdentityOf(entry.entry);
-      const auto unread = unreadTries_.find(identity);
-      const bool again = unread != unreadTries_.end() && unread->second <= kUnreadRetries;
-      if (known_.count(identity) != 0 && !again) continue;
+      if (known_.count(IdentityOf(entry.entry)) != 0) continue;
       if (entry.name.find("svchost.exe") != std::string::npos) continue;
       fresh.push_back(entry);
     }
     if (!fresh.empty()) {
       (void)ExamineAll(fresh, pass, &*snapshot);
-    } else if (listWanted_ && ModulesOutdated(*snapshot)) {
+    } else if (listWanted_ && ModulesToRead(*snapshot)) {
       ModuleLines list;
       if (BuildModules(*snapshot, kModuleBudget, list)) Publish(std::move(list));
     }
   }
   // A newer pass, run while this one yielded, has recorded what runs already.
   if (pass != latestPass_) return;
-  std::erase_if(unreadTries_, [&seen](const auto& item) { return seen.count(item.first) == 0; });
   previousNames_ = currentNames_;
   known_ = std::move(seen);
   host_.ShowProcessCount(n);
@@ -157,11 +153,6 @@ bool ProcessWatch::ExamineAll(const std::vector<WatchEntry>& fresh, Pass pass,
     const Examination result = CheckModules(entry.name, processId, pass, lines);
     threat |= result.threat;
     if (result.threat && modules.built) modules.stale = true;
-    if (result.unread) {
-      ++unreadTries_[IdentityOf(entry.entry)];
-    } else {
-      unreadTries_.erase(IdentityOf(entry.entry));
-    }
     // A threat found in another file of the same name leaves this process running: it
     // must not stay frozen. A threat it runs stays frozen when it could not be ended,
     // and its threads, gone when it was, are not touched again.
@@ -197,16 +188,12 @@ void ProcessWatch::ModuleLines::Add(const std::vector<std::string>& modules) {
   }
 }
 
-bool ProcessWatch::ModulesOutdated(const std::vector<platform::ProcessEntry>& processes) const {
-  size_t listed = 0;
-  for (const platform::ProcessEntry& entry : processes) {
-    if (entry.id == 0) continue;
+bool ProcessWatch::ModulesToRead(const std::vector<platform::ProcessEntry>& processes) const {
+  return std::any_of(processes.begin(), processes.end(), [this](const platform::ProcessEntry& entry) {
+    if (entry.id == 0) return false;
     const auto read = modulesRead_.find(IdentityOf(entry));
-    if (read == modulesRead_.end() || (!read->second.paths && read->second.tries < kModuleTries)) return true;
-    ++listed;
-  }
-  // Some process of the list has ended.
-  return listed != modulesRead_.size();
+    return read == modulesRead_.end() || (!read->second.paths && read->second.tries < kModuleTries);
+  });
 }
 
 bool ProcessWatch::BuildModules(const std::vector<platform::ProcessEntry>& processes,
@@ -303,7 +290,6 @@ ProcessWatch::Examination ProcessWatch::CheckModules(std::string_view name, uint
     if (!response_.CheckRunningFile(line, processId, keepGoing, &report)) break;
     note(report);
   }
-  result.unread = own == Verdict::Unread && !result.threat;
   return result;
 }
 

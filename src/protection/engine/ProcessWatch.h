@@ -32,8 +32,6 @@ struct WatchEntry {
 /// switch or an exit chosen meanwhile.
 class ProcessWatch {
  public:
-  /// Passes that examine a new process again while its file cannot be read.
-  static constexpr int kUnreadRetries = 5;
   /// The time a pass that examines nothing may spend reading modules for the list
   /// (under Wine one process's modules take 10 to 35 ms, far more while a burst of
   /// programs loads the machine).
@@ -53,10 +51,9 @@ class ProcessWatch {
   /// protection is on, examine every process that was not in the pass before, told by
   /// its id, when it started, the file it runs (where the walk knows it) and its name,
   /// so that a program that took an ended one's id, or that an exec put under a known
-  /// id, is new; a second copy of a running program is new by its own id. A new process whose
-  /// file could not be read yet (a program still starting) is examined again at each of
-  /// the next kUnreadRetries passes while nothing is found. Processes whose name
-  /// contains "svchost.exe" are never examined. All of the pass's new processes are
+  /// id, is new; a second copy of a running program is new by its own id, and one that
+  /// Wine listed without a name while it started is new again with its name. Processes
+  /// whose name contains "svchost.exe" are never examined. All of the pass's new processes are
   /// suspended at once, from one listing of the threads, then examined in snapshot
   /// order, each resumed as its check ends; those left when the pass ends early are
   /// resumed then. The module list is built at most once in a pass (once more only
@@ -131,8 +128,6 @@ class ProcessWatch {
   /// What checking a process came to.
   struct Examination {
     bool threat = false;
-    /// Its own file could not be read and nothing was found: it is looked at again.
-    bool unread = false;
     /// A threat report was about the examined process itself: it was ended, or it runs
     /// a threat and could not be ended.
     bool dealtWith = false;
@@ -154,9 +149,9 @@ class ProcessWatch {
   /// differs from the one published last.
   bool BuildModules(const std::vector<platform::ProcessEntry>& processes,
                     std::optional<std::chrono::milliseconds> budget, ModuleLines& list);
-  /// True when a list of these processes would differ from the modules read: one not
-  /// read yet (or to be tried again), or one read that has ended.
-  bool ModulesOutdated(const std::vector<platform::ProcessEntry>& processes) const;
+  /// True when one of these processes has modules not read yet (or to be tried again).
+  /// Ended processes leave the list when it is next built.
+  bool ModulesToRead(const std::vector<platform::ProcessEntry>& processes) const;
   void Publish(ModuleLines lines);
 
   platform::Platform& platform_;
@@ -178,8 +173,7 @@ class ProcessWatch {
   /// A list was asked for (a process was examined): from then on, each pass that
   /// examines nothing reads within kModuleBudget what the list still lacks.
   bool listWanted_ = false;
-  /// New processes whose file could not be read yet, and how often they were tried.
-  std::unordered_map<Identity, int, IdentityHash> unreadTries_;
+
   std::vector<std::string> moduleList_;
   std::unordered_set<std::string> listedModules_;
   bool recordOnly_ = true;
