@@ -117,22 +117,26 @@ TEST_P(ProcessesContractTest, TheWatchWalkNamesWhatTheFullWalkNames) {
   ASSERT_TRUE(full.ok());
   std::map<uint32_t, ProcessEntry> byId;
   for (const ProcessEntry& entry : *full) byId.emplace(entry.id, entry);
-  // Others' programs may start or end between the two walks; those both name agree.
+  // Others' programs may start, end or run another program between the two walks: of
+  // those both name, nearly all agree, and ours exactly.
   size_t common = 0;
+  size_t agreeing = 0;
   for (const ProcessEntry& entry : *watched) {
     const auto same = byId.find(entry.id);
     if (same == byId.end()) continue;
     ++common;
-    EXPECT_EQ(entry.exeName, same->second.exeName) << entry.id;
-    EXPECT_EQ(entry.parentId, same->second.parentId) << entry.id;
+    if (entry.exeName == same->second.exeName && entry.parentId == same->second.parentId) ++agreeing;
   }
   EXPECT_GE(common * 10, full->size() * 9);
+  EXPECT_GE(agreeing * 10, common * 9);
   for (const auto& [id, name] : {std::pair{first, "kx-cheap-one.exe"}, std::pair{second, "kx-cheap-two.exe"}}) {
     const auto listed = std::find_if(watched->begin(), watched->end(), [id](const auto& e) { return e.id == id; });
     ASSERT_NE(listed, watched->end()) << name;
     EXPECT_EQ(listed->exeName, name);
     EXPECT_NE(listed->started, 0u) << name;
     ASSERT_NE(byId.count(id), 0u) << name;
+    EXPECT_EQ(byId.at(id).exeName, name);
+    EXPECT_EQ(byId.at(id).parentId, listed->parentId) << name;
   }
 }
 
