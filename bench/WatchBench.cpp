@@ -1,8 +1,11 @@
 // Real-time protection's cost and reaction: CPU per watch pass with 150 and 400
 // processes (the fake machine, and this Linux machine with waiting children added),
-// and the time from a listed program's start to its end under `kestrix-cli watch`'s
-// engines (200 runs, 95th percentile).
+// the time from the start of a burst of 40 programs to the last one's examination
+// (and the longest stall each of them saw meanwhile), and the time from a listed
+// program's start to its end under `kestrix-cli watch`'s engines (200 runs, 95th
+// percentile).
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "BurstReport.h"
 #include "QuietHost.h"
 #include "Sleepers.h"
 #include "platform/fake/FakePlatform.h"
@@ -74,6 +78,88 @@ PassCost CpuPerPass(platform::Platform& platform, const signatures::ModSignature
   return cost;
 }
 
+/// The burst's own program: runs `seconds`, then writes the longest time it went
+/// without being scheduled (beyond its 1 ms sleeps), in microseconds, to `file`.
+int HoldAndReport(const char* file, double seconds) {
+  const auto start = Clock::now();
+  auto last = start;
+  Clock::duration longest{};
+  while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto now = Clock::now();
+    longest = std::max(longest, now - last - std::chrono::milliseconds(1));
+    last = now;
+  }
+  std::ofstream(file) << std::chrono::duration_cast<std::chrono::microseconds>(longest).count() << "\n";
+  return 0;
+}
+
+/// Starts `count` programs at once (copies of this one, each of its own name) while the
+/// watch ticks every 100 ms, and reports when each was examined and how long it was held.
+void Burst(platform::Platform& native, size_t count) {
+  const auto folder = std::filesystem::temp_directory_path() / ("kx-watch-burst-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "app");
+  native.system().SetApplicationFolder((folder / "app").string());
+  // One record that matches nothing: each examination shows its path once.
+  signatures::ModSignature store(native.files(), native.system(), (folder / "app/Signature.ZEQGuard").string());
+  if (!store.AppendSignature("Bench.Kx.None", "", "0") || !store.LoadSignatures()) return;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe");
+  bench::QuietHost host;
+  std::vector<std::string> programs;
+  for (size_t i = 0; i < count; ++i) {
+    host.burstNames.push_back("kx-burst" + std::to_string(i));
+    programs.push_back((folder / host.burstNames.back()).string());
+    // Copies: a link would be the same file, and an exec of the file a process runs
+    // already is no new program to the watch's walk.
+    std::filesystem::copy_file(self, programs.back());
+  }
+  protection::ThreatResponse response(native, store, host);
+  protection::ProcessWatch watch(native, host, response);
+  watch.Reset();
+  watch.WatchProcesses();
+  std::atomic<bool> stop{false};
+  std::thread ticks([&] {
+    auto next = Clock::now();
+    while (!stop) {
+      next += std::chrono::milliseconds(100);
+      std::this_thread::sleep_until(next);
+      watch.WatchProcesses();
+      next = std::max(next, Clock::now());
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  bench::BurstTimes times;
+  std::vector<pid_t> children;
+  times.begun = Clock::now();
+  for (size_t i = 0; i < count; ++i) {
+    const std::string report = (folder / ("hold" + std::to_string(i))).string();
+    // posix_spawn: a fork of this threaded program would copy its whole address space
+    // for each child and spread the burst out.
+    char* arguments[] = {programs[i].data(), const_cast<char*>("--hold"), const_cast<char*>(report.c_str()),
+                         const_cast<char*>("3"), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, programs[i].c_str(), nullptr, nullptr, arguments, environ) != 0) child = 0;
+    children.push_back(child);
+    times.started.push_back(Clock::now());
+  }
+  while (host.BurstExaminedCount() < count && Clock::now() - times.begun < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  stop = true;
+  ticks.join();
+  for (pid_t child : children) {
+    if (child > 0) waitpid(child, nullptr, 0);
+  }
+  times.examined = host.BurstExamined();
+  for (size_t i = 0; i < count; ++i) {
+    std::ifstream in(folder / ("hold" + std::to_string(i)));
+    double micros = 0;
+    times.stalls.push_back(in >> micros ? std::optional<double>(micros) : std::nullopt);
+  }
+  bench::PrintBurst(times, "nothing is stopped on Linux: this is the machine's scheduling");
+  std::filesystem::remove_all(folder);
+}
+
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -82,6 +168,11 @@ std::string ReadBytes(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 3 && std::string(argv[1]) == "--hold") return HoldAndReport(argv[2], std::stod(argv[3]));
+  if (argc > 1 && std::string(argv[1]) == "--burst") {
+    Burst(*platform::CreateNativePlatform(), 40);
+    return 0;
+  }
   const std::string target = argc > 1 ? argv[1] : "";
   const int runs = argc > 2 ? std::stoi(argv[2]) : 200;
 
@@ -109,6 +200,8 @@ int main(int argc, char** argv) {
         bench::RunningProcesses(), cost.quiet * 1e6, cost.quiet / 0.1 * 100, cost.examining, cost.overall / 0.1 * 100);
     bench::EndAll(children);
   }
+
+  Burst(*native, 40);
 
   if (target.empty()) {
     std::printf("latency: skipped (give the guard target program as the first argument)\n");

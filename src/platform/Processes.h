@@ -28,6 +28,10 @@ struct ProcessEntry {
   /// The file the process executes, where the walk reads it (Linux, where a process
   /// can run another program under its id); all zero elsewhere.
   FileIdentity image;
+  /// When the process was created, in the system's own units (Windows: 100 ns since
+  /// 1601; Linux: clock ticks since boot), where the walk reads it; 0 elsewhere. With
+  /// the id it tells a process from a later one that was given the same id.
+  uint64_t started = 0;
   friend bool operator==(const ProcessEntry&, const ProcessEntry&) = default;
 };
 
@@ -160,10 +164,12 @@ class Processes {
   virtual base::Expected<std::vector<ProcessEntry>> Snapshot() = 0;
 
   /// The running processes for a caller that asks again and again (the watch's tick):
-  /// ids and executable names as Snapshot gives them, the other fields as they were
-  /// when each process was first seen. Where reading every process is dear (Linux's
-  /// /proc), only processes that are new or may have started another program since
-  /// the last call are read again.
+  /// ids and executable names as Snapshot gives them, and when each process started
+  /// (where the system says), the other fields as they were when each process was
+  /// first seen. Taken the cheapest way the system has: on Windows one
+  /// NtQuerySystemInformation call (Toolhelp's walk costs ten times more under Wine);
+  /// where reading every process is dear (Linux's /proc), only processes that are new
+  /// or may have started another program since the last call are read again.
   virtual base::Expected<std::vector<ProcessEntry>> WatchSnapshot() { return Snapshot(); }
 
   /// The full path of the process's main executable, UTF-8. Fails when the process
@@ -192,6 +198,19 @@ class Processes {
   /// The threads that the process owns at the moment of the call (an empty list for
   /// a process that is gone).
   virtual base::Expected<std::vector<ThreadEntry>> ThreadsOf(uint32_t processId) = 0;
+  /// The threads of each of these processes, from one listing of the system's threads
+  /// where the system gives one (Windows), so that the list of many processes costs
+  /// what the list of one does; elsewhere ThreadsOf for each. A process that is gone
+  /// has none. Fails only when the system gives no listing.
+  virtual base::Expected<std::vector<ThreadEntry>> ThreadsOfProcesses(std::span<const uint32_t> processIds) {
+    std::vector<ThreadEntry> threads;
+    for (uint32_t id : processIds) {
+      auto owned = ThreadsOf(id);
+      if (!owned) return owned.error();
+      threads.insert(threads.end(), owned->begin(), owned->end());
+    }
+    return threads;
+  }
 
   /// Suspends a thread once more and gives its suspend count before the call. Fails
   /// (53) for an id that names no thread. A thread of the calling process is refused

@@ -29,8 +29,10 @@ TEST_F(FakeProcessesTest, TheWalkGivesTheScriptedFactsInIdOrder) {
   auto snapshot = processes().Snapshot();
   ASSERT_TRUE(snapshot.ok());
   ASSERT_EQ(snapshot->size(), 2u);
-  EXPECT_EQ((*snapshot)[0], (ProcessEntry{first, 4, 7, 13, "explorer.exe"}));
-  EXPECT_EQ((*snapshot)[1], (ProcessEntry{second, 0, 1, 8, "Tool.EXE"}));
+  // Each start comes later than the one before; the id and that tell a process apart.
+  EXPECT_LT((*snapshot)[0].started, (*snapshot)[1].started);
+  EXPECT_EQ((*snapshot)[0], (ProcessEntry{first, 4, 7, 13, "explorer.exe", {}, (*snapshot)[0].started}));
+  EXPECT_EQ((*snapshot)[1], (ProcessEntry{second, 0, 1, 8, "Tool.EXE", {}, (*snapshot)[1].started}));
   EXPECT_LT(first, second);
 }
 

@@ -3,6 +3,7 @@
 // modules are known, its threads can be suspended and resumed, and it can be ended.
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -100,6 +101,43 @@ TEST_P(ProcessesContractTest, TheWatchWalkKeepsUpWithProgramsThatStartAndEnd) {
   EXPECT_EQ(watched(first), std::nullopt);
   EXPECT_EQ(watched(second), "kx-second.exe");
   EXPECT_EQ(watched(processes().CurrentProcessId()).has_value(), true);
+}
+
+// The watch's walk is the cheapest the system has, yet it names what the full walk
+// names: the same processes by id, each with the same executable name, and when each
+// started, which tells a process from a later one given its id.
+TEST_P(ProcessesContractTest, TheWatchWalkNamesWhatTheFullWalkNames) {
+  const uint32_t first = target_->StartWaiting("kx-cheap-one.exe");
+  const uint32_t second = target_->StartWaiting("kx-cheap-two.exe");
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  auto watched = processes().WatchSnapshot();
+  auto full = processes().Snapshot();
+  ASSERT_TRUE(watched.ok());
+  ASSERT_TRUE(full.ok());
+  std::map<uint32_t, ProcessEntry> byId;
+  for (const ProcessEntry& entry : *full) byId.emplace(entry.id, entry);
+  // Others' programs may start, end or run another program between the two walks: of
+  // those both name, nearly all agree, and ours exactly.
+  size_t common = 0;
+  size_t agreeing = 0;
+  for (const ProcessEntry& entry : *watched) {
+    const auto same = byId.find(entry.id);
+    if (same == byId.end()) continue;
+    ++common;
+    if (entry.exeName == same->second.exeName && entry.parentId == same->second.parentId) ++agreeing;
+  }
+  EXPECT_GE(common * 10, full->size() * 9);
+  EXPECT_GE(agreeing * 10, common * 9);
+  for (const auto& [id, name] : {std::pair{first, "kx-cheap-one.exe"}, std::pair{second, "kx-cheap-two.exe"}}) {
+    const auto listed = std::find_if(watched->begin(), watched->end(), [id](const auto& e) { return e.id == id; });
+    ASSERT_NE(listed, watched->end()) << name;
+    EXPECT_EQ(listed->exeName, name);
+    EXPECT_NE(listed->started, 0u) << name;
+    ASSERT_NE(byId.count(id), 0u) << name;
+    EXPECT_EQ(byId.at(id).exeName, name);
+    EXPECT_EQ(byId.at(id).parentId, listed->parentId) << name;
+  }
 }
 
 TEST_P(ProcessesContractTest, MainExecutablePathIsTheFileTheProgramRunsFrom) {

@@ -135,6 +135,133 @@ TEST_F(ProcessWatchTest, AThreatStartedInTheSameTickAsAnotherProgramIsStopped) {
   EXPECT_EQ(host.handled.size(), 1u);
 }
 
+// A burst of new programs costs one module list, and reading modules never holds up
+// the checks: each process's modules are read once, by a tick that examines nothing,
+// not once for every new process; later ticks read only the processes they add.
+TEST_F(ProcessWatchTest, ABurstOfNewProgramsReadsEachProcesssModulesOnce) {
+  Started();
+  constexpr int kBurst = 10;
+  for (int i = 0; i < kBurst; ++i) {
+    const std::string path = "C:\\Apps\\burst" + std::to_string(i) + ".exe";
+    AddProgram(path, 100 + i);
+    processes().SetModules(processes().Start(path), {"C:\\Windows\\System32\\kernel32.dll"});
+  }
+  const int running = static_cast<int>(processes().RunningCount());
+  processes().moduleReads = 0;
+  watch.WatchProcesses();
+  EXPECT_EQ(host.lookedAt, kBurst);
+  EXPECT_EQ(processes().moduleReads, 0);
+  EXPECT_EQ(host.moduleListings, 1);
+  watch.WatchProcesses();
+  EXPECT_EQ(processes().moduleReads, running);
+  EXPECT_EQ(host.moduleListings, 2);
+  // The list holds every process's file, and each module once.
+  const auto lines = watch.ModuleList();
+  EXPECT_EQ(lines, host.moduleLines);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "C:\\Windows\\explorer.exe"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "C:\\Apps\\burst9.exe"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "    C:\\Windows\\System32\\kernel32.dll"), 1);
+  EXPECT_TRUE(watch.IsModuleListed("C:\\Windows\\System32\\kernel32.dll"));
+  // Nothing new: nothing read, the list stands.
+  watch.WatchProcesses();
+  EXPECT_EQ(processes().moduleReads, running);
+  EXPECT_EQ(host.moduleListings, 2);
+
+  AddProgram("C:\\Apps\\late.exe", 99);
+  processes().Start("C:\\Apps\\late.exe");
+  processes().moduleReads = 0;
+  watch.WatchProcesses();
+  watch.WatchProcesses();
+  EXPECT_EQ(processes().moduleReads, 1);
+  EXPECT_EQ(std::count(host.moduleLines.begin(), host.moduleLines.end(), "C:\\Apps\\late.exe"), 1);
+}
+
+// A process is known by its id and when it started, not by its name: a program that
+// takes the place of an ended one between two ticks, under the ended one's id or with
+// its name, is new and examined.
+TEST_F(ProcessWatchTest, AProgramInTheWayOfAnEndedOneIsStillNew) {
+  struct Case {
+    const char* what;
+    bool sameId;
+  };
+  const Case cases[] = {{"the ended program's id given to the next", true},
+                        {"another program of the same name, its own id", false}};
+  ListThreat(kEvil, "Trojan.Kx.Test");
+  AddProgram("C:\\Apps\\tool.exe", 30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AddProgram("C:\\Temp\\tool.exe", kEvil);
+    const uint32_t clean = processes().Start("C:\\Apps\\tool.exe");
+    Started();
+    host.handled.clear();
+    uint32_t evil = clean;
+    if (c.sameId) {
+      ASSERT_TRUE(processes().ReuseId(clean, "C:\\Temp\\tool.exe", {}));
+    } else {
+      ASSERT_TRUE(processes().Terminate(clean, 0).ok());
+      evil = processes().Start("C:\\Temp\\tool.exe");
+    }
+    watch.WatchProcesses();
+    EXPECT_FALSE(processes().IsRunning(evil));
+    ASSERT_EQ(host.handled.size(), 1u);
+    EXPECT_EQ(host.handled[0].processId, evil);
+    EXPECT_EQ(host.handled[0].processEnd, processes::EndOutcome::Ended);
+  }
+}
+
+// A program caught while it starts, listed without a name and its file not readable
+// yet (as Wine lists one), is examined again once it has its name: a listed one is
+// ended then.
+TEST_F(ProcessWatchTest, AProgramCaughtWhileStartingIsExaminedAgainWithItsName) {
+  ListThreat(kEvil, "Trojan.Kx.Test");
+  AddProgram("C:\\Temp\\evil.exe", kEvil);
+  Started();
+  const uint32_t evil = processes().Start("C:\\Temp\\evil.exe");
+  processes().SetStarting(evil, true);
+  for (int tick = 0; tick < 4; ++tick) {
+    if (tick == 2) processes().SetStarting(evil, false);
+    watch.WatchProcesses();
+    EXPECT_EQ(processes().IsRunning(evil), tick < 2) << tick;
+    EXPECT_FALSE(processes().IsSuspended(evil)) << tick;
+  }
+  ASSERT_EQ(host.handled.size(), 1u);
+  EXPECT_EQ(host.handled[0].processId, evil);
+}
+
+// Every new program of a tick is held from before the first is checked until its own
+// check ends; those a switch leaves unexamined are let go at once.
+TEST_F(ProcessWatchTest, TheNewProgramsOfATickAreHeldTogetherAndAllLetGo) {
+  struct Case {
+    const char* what;
+    bool switchedOff;
+  };
+  const Case cases[] = {{"every one checked", false}, {"switched off during the first check", true}};
+  AddProgram("C:\\Apps\\one.exe", 41);
+  AddProgram("C:\\Apps\\two.exe", 42);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.on = true;
+    Started();
+    const uint32_t one = processes().Start("C:\\Apps\\one.exe");
+    const uint32_t two = processes().Start("C:\\Apps\\two.exe");
+    bool bothHeld = false;
+    host.onYield = [&] {
+      if (!bothHeld) bothHeld = processes().IsSuspended(one) && processes().IsSuspended(two);
+      if (c.switchedOff) host.on = false;
+    };
+    host.lookedAt = 0;
+    watch.WatchProcesses();
+    host.onYield = nullptr;
+    EXPECT_TRUE(bothHeld);
+    EXPECT_EQ(host.lookedAt, c.switchedOff ? 1 : 2);
+    for (uint32_t id : {one, two}) {
+      EXPECT_TRUE(processes().IsRunning(id));
+      EXPECT_TRUE(AllThreadsAt(id, 0)) << id;
+      (void)processes().Terminate(id, 0);
+    }
+  }
+}
+
 // Suspended while checked, a threat whose end fails is not resumed; a clean program of
 // the same name beside it is.
 TEST_F(ProcessWatchTest, AThreatThatCannotBeEndedStaysSuspended) {

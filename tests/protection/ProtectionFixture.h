@@ -47,7 +47,10 @@ class RecordingHost final : public ProtectionHost {
   void RaiseAlert() override { events.push_back("alert"); }
   void ThreatHandled(const ThreatReport& report) override { handled.push_back(report); }
   void ShowProcessCount(size_t count) override { processCount = count; }
-  void ModuleListRebuilt(const std::vector<std::string>& lines) override { moduleLines = lines; }
+  void ModuleListRebuilt(const std::vector<std::string>& lines) override {
+    moduleLines = lines;
+    ++moduleListings;
+  }
   void FullPassFailed(const base::Error& error) override { events.push_back("failed " + error.text); }
 
   bool on = true;
@@ -59,6 +62,7 @@ class RecordingHost final : public ProtectionHost {
   std::vector<ThreatReport> handled;
   size_t processCount = 0;
   std::vector<std::string> moduleLines;
+  int moduleListings = 0;
 };
 
 class ProtectionFixture : public ::testing::Test {

@@ -33,9 +33,11 @@ class FakeProcessHandle final : public ProcessHandle {
   base::Expected<std::string> MainImagePath() override {
     auto process = Live(ProcessAccess::Query);
     if (!process) return process.error();
+    if ((*process)->starting) return std::string();
     return (*process)->path;
   }
   base::Expected<std::vector<std::string>> ModulePaths() override {
+    ++owner_.moduleReads;
     auto process = Live(ProcessAccess::ReadModules);
     if (!process) return process.error();
     if ((*process)->modulesUnreadable) return Error::Runtime(errc::PermissionDenied);
@@ -46,7 +48,7 @@ class FakeProcessHandle final : public ProcessHandle {
   base::Expected<FileIdentity> ImageIdentity() override {
     auto process = Live(ProcessAccess::Query);
     if (!process) return process.error();
-    if (!(*process)->image) return Error::Runtime(errc::PathFileAccessError);
+    if (!(*process)->image || (*process)->starting) return Error::Runtime(errc::PathFileAccessError);
     return (*process)->image->Identity();
   }
   base::Expected<bool> RunsFile(std::string_view path) override {
@@ -60,7 +62,7 @@ class FakeProcessHandle final : public ProcessHandle {
   base::Expected<size_t> ReadImageAt(uint64_t offset, std::span<uint8_t> buffer) override {
     auto process = Live(ProcessAccess::Query);
     if (!process) return process.error();
-    if (!(*process)->image) return Error::Runtime(errc::PathFileAccessError);
+    if (!(*process)->image || (*process)->starting) return Error::Runtime(errc::PathFileAccessError);
     return (*process)->image->ReadAt(offset, buffer);
   }
   base::Expected<uint64_t> ImageSize() override {
@@ -135,6 +137,7 @@ void FakeProcesses::StartAs(uint32_t id, std::string_view exePath, const Options
   }
   process.entry.threadCount = static_cast<uint32_t>(process.threads.size());
   process.generation = ++generations_;
+  process.entry.started = process.generation;
   if (files_ != nullptr && !exePath.empty()) {
     auto image = platform::OpenFileAt(*files_, exePath);
     process.image = image ? std::move(*image) : nullptr;
@@ -150,7 +153,10 @@ base::Expected<std::vector<ProcessEntry>> FakeProcesses::Snapshot() {
   if (beforeListing) beforeListing();
   if (snapshotFails_) return Error::Runtime(errc::PathFileAccessError);
   std::vector<ProcessEntry> entries;
-  for (const auto& [id, process] : running_) entries.push_back(process.entry);
+  for (const auto& [id, process] : running_) {
+    entries.push_back(process.entry);
+    if (process.starting) entries.back().exeName.clear();
+  }
   return entries;
 }
 
@@ -248,6 +254,10 @@ void FakeProcesses::LetImageGo(uint32_t id) {
   if (found == running_.end() || !found->second.holdsLock) return;
   found->second.holdsLock = false;
   ReleaseImage(found->second.path);
+}
+
+void FakeProcesses::SetStarting(uint32_t id, bool starting) {
+  if (auto found = running_.find(id); found != running_.end()) found->second.starting = starting;
 }
 
 void FakeProcesses::SetModules(uint32_t id, std::vector<std::string> modules) {

@@ -27,7 +27,8 @@ class FakeFiles;
 /// later; a process whose file did not exist has no image to read. Each process
 /// has its threads (ids from 0x10000 on, apart from process ids) with suspend counts as
 /// Windows keeps them, and its modules: its executable, then any the test adds.
-/// Handles refer to the process they opened; ids are never reused.
+/// Handles refer to the process they opened; ids are reused only where the test says
+/// (ReuseId). Each process's start time is a count of the processes started so far.
 class FakeProcesses final : public platform::Processes {
  public:
   explicit FakeProcesses(FakeFiles* files = nullptr) : files_(files) {}
@@ -96,6 +97,11 @@ class FakeProcesses final : public platform::Processes {
   /// from the file it started with, whatever the test puts at its name afterwards.
   void LetImageGo(uint32_t id);
 
+  /// A process still starting, as Wine shows one whose start has not finished: the walk
+  /// gives it no name, its path reads empty and its image cannot be read (75), until
+  /// called again with false.
+  void SetStarting(uint32_t id, bool starting);
+
   /// The modules after the executable, in load order.
   void SetModules(uint32_t id, std::vector<std::string> modules);
   /// A process whose module list cannot be read while its main path can (what a
@@ -112,12 +118,14 @@ class FakeProcesses final : public platform::Processes {
   /// Called at the start of each Snapshot and ProcessIds, before the list is made (a
   /// test starts or ends processes "between two ticks" here).
   std::function<void()> beforeListing;
-  /// How many times ProcessIds, OpenProcess and Snapshot were called.
+  /// How many times ProcessIds, OpenProcess and Snapshot were called, and how many
+  /// module lists were read (ProcessHandle::ModulePaths).
   int idListings = 0;
   int opens = 0;
   int snapshots = 0;
   /// How many times LookupAccount was called.
   int accountLookups = 0;
+  int moduleReads = 0;
 
  private:
   struct Thread {
@@ -134,6 +142,7 @@ class FakeProcesses final : public platform::Processes {
     std::vector<Thread> threads;
     std::vector<std::string> modules;
     bool modulesUnreadable = false;
+    bool starting = false;
     Options options;
     /// Tells a process from a later one under the same id.
     uint64_t generation = 0;

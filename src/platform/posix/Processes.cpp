@@ -222,6 +222,7 @@ std::optional<EntryRead> ReadEntry(uint32_t id) {
   const auto stat = ReadStat(id);
   if (!stat || HasEnded(stat->state)) return std::nullopt;
   EntryRead read{ProcessEntry{id, stat->parentId, stat->threadCount, BasePriorityOf(stat->priority, stat->nice), {}}};
+  read.entry.started = stat->startTicks;
   read.age = AgeOf(stat->startTicks);
   if (auto link = ReadExeLink(id)) {
     read.entry.exeName = BaseName(*link);

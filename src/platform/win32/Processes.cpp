@@ -1,4 +1,4 @@
-// Processes through the system's process list, Toolhelp's thread walk, EnumProcesses,
+// Processes through the system's process list (NtQuerySystemInformation), EnumProcesses,
 // the module functions, QueryFullProcessImageNameW, TerminateProcess and the thread
 // functions.
 #include "platform/win32/Processes.h"
@@ -7,13 +7,12 @@
 
 #include "base/win32/OwnedHandle.h"
 #include "platform/win32/Files.h"
-#include "platform/win32/SystemProcesses.h"
+#include "platform/win32/SystemProcessList.h"
 #include "platform/win32/WidePath.h"
 
 #include <windows.h>
 #include <psapi.h>
 #include <sddl.h>
-#include <tlhelp32.h>
 #include <wtsapi32.h>
 
 namespace platform::win32 {
@@ -284,23 +283,34 @@ Expected<std::unique_ptr<ProcessHandle>> Processes::OpenProcess(uint32_t id, Pro
 }
 
 Expected<std::vector<ThreadEntry>> Processes::ThreadsOf(uint32_t processId) {
-  OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-  if (!snapshot) return Error::Runtime(errc::PathFileAccessError);
+  return ThreadsOfProcesses(std::span<const uint32_t>(&processId, 1));
+}
+
+Expected<std::vector<ThreadEntry>> Processes::ThreadsOfProcesses(std::span<const uint32_t> processIds) {
+  auto listed = ListSystemProcesses(WithThreads::Yes);
+  if (!listed) return listed.error();
   std::vector<ThreadEntry> threads;
-  THREADENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Thread32First(snapshot.Get(), &entry); more; more = Thread32Next(snapshot.Get(), &entry)) {
-    if (entry.th32OwnerProcessID == processId) threads.push_back(ThreadEntry{entry.th32ThreadID, processId});
-    entry.dwSize = sizeof entry;
+  for (const SystemProcess& process : *listed) {
+    if (std::find(processIds.begin(), processIds.end(), process.entry.id) == processIds.end()) continue;
+    for (uint32_t thread : process.threadIds) threads.push_back(ThreadEntry{thread, process.entry.id});
   }
   return threads;
+}
+
+Expected<std::vector<ProcessEntry>> Processes::WatchSnapshot() {
+  auto listed = ListSystemProcesses(WithThreads::No);
+  if (!listed) return listed.error();
+  std::vector<ProcessEntry> entries;
+  entries.reserve(listed->size());
+  for (SystemProcess& process : *listed) entries.push_back(std::move(process.entry));
+  return entries;
 }
 
 Expected<uint32_t> Processes::SuspendThread(uint32_t threadId) { return ChangeSuspension(threadId, true); }
 
 Expected<uint32_t> Processes::ResumeThread(uint32_t threadId) { return ChangeSuspension(threadId, false); }
 
-Expected<std::vector<ProcessEntry>> Processes::Snapshot() { return SystemProcessEntries(); }
+Expected<std::vector<ProcessEntry>> Processes::Snapshot() { return WatchSnapshot(); }
 
 Expected<std::string> Processes::MainExecutablePath(uint32_t id) {
   if (id == 0) return Error::Runtime(errc::FileNotFound);

@@ -1,6 +1,8 @@
 // Freezing and thawing other programs, and the executables they run from.
 #include "protection/engine/ThreadControl.h"
 
+#include <algorithm>
+
 namespace protection {
 
 bool ThreadControl::IsUntouchable(uint32_t processId) const {
@@ -24,6 +26,24 @@ std::vector<uint32_t> ThreadControl::SuspendProcessThreads(uint32_t processId) {
   for (int i = 0; i <= last; ++i) {
     const platform::ThreadEntry& thread = threadList_[static_cast<size_t>(i)];
     if (thread.ownerId == processId && SuspendThreadById(thread.id)) suspended.push_back(thread.id);
+  }
+  return suspended;
+}
+
+std::unordered_map<uint32_t, std::vector<uint32_t>> ThreadControl::SuspendThreadsOfProcesses(
+    std::span<const uint32_t> processIds) {
+  std::unordered_map<uint32_t, std::vector<uint32_t>> suspended;
+  if (!processes_.SuspendsThreads()) return suspended;
+  std::vector<uint32_t> wanted;
+  for (uint32_t id : processIds) {
+    if (!IsUntouchable(id)) wanted.push_back(id);
+  }
+  if (wanted.empty()) return suspended;
+  auto threads = processes_.ThreadsOfProcesses(wanted);
+  if (!threads) return suspended;
+  for (const platform::ThreadEntry& thread : *threads) {
+    if (std::find(wanted.begin(), wanted.end(), thread.ownerId) == wanted.end()) continue;
+    if (SuspendThreadById(thread.id)) suspended[thread.ownerId].push_back(thread.id);
   }
   return suspended;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Processes.h"
@@ -42,6 +43,12 @@ class ThreadControl {
   std::vector<uint32_t> SuspendProcessThreads(uint32_t processId);
   /// Resumes each of these threads once.
   void ResumeThreads(std::span<const uint32_t> threadIds);
+
+  /// SuspendProcessThreads for several processes at once, from one listing of the
+  /// system's threads: the ids of the threads suspended, by process (a process with
+  /// none is not named). Where the system suspends no threads (Linux) nothing is
+  /// listed and none are given.
+  std::unordered_map<uint32_t, std::vector<uint32_t>> SuspendThreadsOfProcesses(std::span<const uint32_t> processIds);
 
   /// Every process whose main executable can be read, with that path at full length,
   /// in the order of the id list. `yield` runs once after the ids are read.
