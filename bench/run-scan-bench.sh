@@ -22,7 +22,10 @@
 #   CLAMSCAN_ROUNDS   rounds of clamscan (minutes each); 0 leaves clamscan out
 set -euo pipefail
 
-SCAN_FLOOR_LIMIT=${SCAN_FLOOR_LIMIT:-1.15}
+# On an idle 2-core machine the CLI's start-up, database load and per-file bookkeeping
+# put it at 1.14-1.16x the floor (the same before and after the 2026-12 changes, best
+# of 15 each, taken in turn): the limit leaves room for that and catches a slowdown.
+SCAN_FLOOR_LIMIT=${SCAN_FLOOR_LIMIT:-1.25}
 SCAN_ROUNDS=${SCAN_ROUNDS:-15}
 CLAMSCAN_ROUNDS=${CLAMSCAN_ROUNDS:-3}
 
