@@ -151,10 +151,7 @@ class Win32ProcessHandle final : public ProcessHandle {
   }
 
   Expected<FileIdentity> ImageIdentity() override {
-    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
-    auto path = ImagePathOf(process_.Get());
-    if (!path) return path.error();
-    auto image = OpenFileAt(*path, FILE_READ_ATTRIBUTES, false);
+    auto image = OpenImage(FILE_READ_ATTRIBUTES);
     if (!image) return image.error();
     return IdentityOfFile(image->Get());
   }
@@ -175,19 +172,13 @@ class Win32ProcessHandle final : public ProcessHandle {
   }
 
   Expected<size_t> ReadImageAt(uint64_t offset, std::span<uint8_t> buffer) override {
-    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
-    auto path = ImagePathOf(process_.Get());
-    if (!path) return path.error();
-    auto image = OpenFileAt(*path, GENERIC_READ, false);
+    auto image = OpenImage(GENERIC_READ);
     if (!image) return image.error();
     return ReadHandleAt(image->Get(), offset, buffer);
   }
 
   Expected<uint64_t> ImageSize() override {
-    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
-    auto path = ImagePathOf(process_.Get());
-    if (!path) return path.error();
-    auto image = OpenFileAt(*path, FILE_READ_ATTRIBUTES, false);
+    auto image = OpenImage(FILE_READ_ATTRIBUTES);
     if (!image) return image.error();
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(image->Get(), &size)) return Error::Runtime(errc::PathFileAccessError);
@@ -239,6 +230,15 @@ class Win32ProcessHandle final : public ProcessHandle {
   }
 
  private:
+  // The file at the process's image path (a running image can be neither replaced nor
+  // deleted here), opened with `access`. Needs Query.
+  Expected<OwnedHandle> OpenImage(DWORD access) {
+    if (!HasAccess(access_, ProcessAccess::Query)) return Error::Runtime(errc::PermissionDenied);
+    auto path = ImagePathOf(process_.Get());
+    if (!path) return path.error();
+    return OpenFileAt(*path, access, false);
+  }
+
   uint32_t id_;
   OwnedHandle process_;
   ProcessAccess access_;
